@@ -1,0 +1,35 @@
+#include "engine/core/Component.h"
+
+#include "engine/core/World.h"
+
+namespace engine {
+
+Transform& Component::GetTransform() const { return m_owner->GetTransform(); }
+
+World& Component::GetWorld() const { return m_owner->GetWorld(); }
+
+bool Component::IsActiveAndEnabled() const {
+    return m_enabled && !IsDestroyed() && m_owner->ActiveInHierarchy();
+}
+
+void Component::SetEnabled(bool enabled) {
+    if (m_enabled == enabled) return;
+    m_enabled = enabled;
+    if (IsDestroyed() || !m_awoken || !m_owner->ActiveInHierarchy()) return;
+    if (enabled && !m_enableDelivered) {
+        if (!m_started) GetWorld().QueueStart(*this);
+        m_enableDelivered = true;
+        OnEnable();
+    } else if (!enabled && m_enableDelivered) {
+        m_enableDelivered = false;
+        OnDisable();
+    }
+}
+
+RoutineHandle Component::StartRoutine(Routine routine) { return GetWorld().Routines().Start(*this, std::move(routine)); }
+
+void Component::StopAllRoutines() { GetWorld().Routines().StopAll(*this); }
+
+void Component::StopRoutine(const RoutineHandle& handle) { GetWorld().Routines().Stop(handle); }
+
+}  // namespace engine

@@ -1,0 +1,45 @@
+#include "engine/core/Console.h"
+
+#include <cstdio>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Component.h"
+
+namespace engine {
+
+namespace {
+std::string ContextName(const Object* context) {
+    if (!context || context->IsDestroyed()) return {};
+    if (auto* go = dynamic_cast<const GameObject*>(context)) return go->Name();
+    if (auto* c = dynamic_cast<const Component*>(context)) return c->GetGameObject().Name();
+    return {};
+}
+
+void DefaultSink(LogLevel level, const std::string& message, const Object* context) {
+    std::string where = ContextName(context);
+    std::fprintf(stderr, "[%s]%s%s%s %s\n", LogLevelName(level), where.empty() ? "" : " (", where.c_str(),
+                 where.empty() ? "" : ")", message.c_str());
+}
+
+Console::Sink& CurrentSink() {
+    static Console::Sink sink = DefaultSink;
+    return sink;
+}
+}  // namespace
+
+const char* LogLevelName(LogLevel level) {
+    switch (level) {
+        case LogLevel::Info: return "info";
+        case LogLevel::Warning: return "warning";
+        case LogLevel::Error: return "error";
+    }
+    return "?";
+}
+
+void Console::Log(LogLevel level, std::string_view message, const Object* context) {
+    if (auto& sink = CurrentSink()) sink(level, std::string(message), context);
+}
+
+Console::Sink Console::SetSink(Sink sink) { return std::exchange(CurrentSink(), std::move(sink)); }
+
+}  // namespace engine

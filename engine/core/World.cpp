@@ -1,0 +1,221 @@
+#include "engine/core/World.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "engine/core/Console.h"
+
+namespace engine {
+
+namespace {
+World* s_current = nullptr;
+
+GameObject* FindIn(const Transform& t, std::string_view name) {
+    const GameObject& go = t.GetGameObject();
+    if (go.IsDestroyed() || !go.ActiveSelf()) return nullptr;
+    if (go.Name() == name) return const_cast<GameObject*>(&go);
+    for (int i = 0; i < t.ChildCount(); ++i)
+        if (GameObject* hit = FindIn(t.GetChild(i), name)) return hit;
+    return nullptr;
+}
+}  // namespace
+
+World::World() : m_routines(std::make_unique<RoutineScheduler>(m_time)), m_previous(s_current) { s_current = this; }
+
+World::~World() {
+    m_tearingDown = true;
+    m_routines->StopEverything();
+    for (Transform* root : std::vector<Transform*>(m_roots)) Destroy(root->GetGameObject());
+    FlushDestroyed();
+    m_routines.reset();
+    m_systems.clear();
+    s_current = m_previous;
+}
+
+World& World::Current() {
+    if (!s_current) throw std::logic_error("no engine::World exists; create one before using the engine");
+    return *s_current;
+}
+
+bool World::HasCurrent() { return s_current != nullptr; }
+
+GameObject& World::CreateObject(std::string name, Transform* parent) {
+    if (parent && parent->IsDestroyed()) throw std::logic_error("cannot create \"" + name + "\" under a destroyed parent");
+    auto object = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
+    GameObject& go = *object;
+    m_objects.emplace(&go, std::move(object));
+    auto transform = std::make_unique<Transform>();
+    go.m_transform = transform.get();
+    transform->m_owner = &go;
+    if (parent) {
+        parent->CheckNotWalked("CreateObject");
+        transform->m_parent = parent;
+        parent->m_children.push_back(transform.get());
+    } else {
+        m_roots.push_back(transform.get());
+    }
+    go.Attach(std::move(transform));
+    return go;
+}
+
+GameObject* World::Find(std::string_view name) const {
+    for (Transform* root : m_roots)
+        if (GameObject* hit = FindIn(*root, name)) return hit;
+    return nullptr;
+}
+
+void World::Register(Component& component) { m_components.push_back(&component); }
+
+void World::QueueStart(Component& component) {
+    if (!component.m_started) m_pendingStart.emplace_back(&component);
+}
+
+void World::RunStarts() {
+    std::vector<Ref<Component>> waiting;
+    for (size_t i = 0; i < m_pendingStart.size(); ++i) {
+        Ref<Component> ref = m_pendingStart[i];
+        Component* c = ref.Get();
+        if (!c || c->m_started) continue;
+        if (!c->IsActiveAndEnabled()) {
+            if (c->m_awoken) waiting.push_back(ref);
+            continue;
+        }
+        c->m_started = true;
+        c->Start();
+    }
+    // Components disabled before their first frame start when they are enabled again.
+    m_pendingStart.clear();
+    for (auto& ref : waiting)
+        if (ref && ref->m_enabled) m_pendingStart.push_back(ref);
+}
+
+void World::MarkDestroyed(GameObject& object) {
+    object.MarkDestroyed();
+    for (auto& c : object.m_components) {
+        m_routines->StopAll(*c);
+        c->MarkDestroyed();
+    }
+    for (Transform* child : object.m_transform->m_children) MarkDestroyed(child->GetGameObject());
+}
+
+void World::Destroy(GameObject& object) {
+    if (object.IsDestroyed()) return;
+    MarkDestroyed(object);
+    m_destroyedObjects.push_back(&object);
+}
+
+void World::Destroy(Component& component) {
+    if (component.IsDestroyed()) return;
+    if (&component == component.m_owner->m_transform) {
+        throw std::logic_error("the Transform of \"" + component.m_owner->Name() +
+                               "\" cannot be destroyed on its own; destroy the object instead");
+    }
+    m_routines->StopAll(component);
+    component.MarkDestroyed();
+    m_destroyedComponents.push_back(&component);
+}
+
+void World::FinishDestroy(GameObject& object) {
+    for (auto& c : object.m_components) {
+        if (c->m_enableDelivered) {
+            c->m_enableDelivered = false;
+            c->OnDisable();
+        }
+        if (c->m_awoken) c->OnDestroy();
+    }
+    for (Transform* child : std::vector<Transform*>(object.m_transform->m_children))
+        FinishDestroy(child->GetGameObject());
+}
+
+void World::FreeObject(GameObject& object) {
+    for (Transform* child : object.m_transform->m_children) {
+        child->m_parent = nullptr;  // unlinked here; freed below
+        FreeObject(child->GetGameObject());
+    }
+    object.m_transform->m_children.clear();
+    m_objects.erase(&object);
+}
+
+void World::CompactComponents() {
+    std::erase_if(m_components, [](Component* c) { return c->IsDestroyed(); });
+}
+
+void World::FlushDestroyed() {
+    // Freeing compacts the component list; inside a walk of it that waits for the frame's end.
+    if (m_walkDepth > 0) return;
+    while (!m_destroyedObjects.empty() || !m_destroyedComponents.empty()) {
+        auto components = std::exchange(m_destroyedComponents, {});
+        auto objects = std::exchange(m_destroyedObjects, {});
+        CompactComponents();
+        for (Component* c : components) {
+            if (c->m_enableDelivered) {
+                c->m_enableDelivered = false;
+                c->OnDisable();
+            }
+            if (c->m_awoken) c->OnDestroy();
+        }
+        for (GameObject* o : objects) FinishDestroy(*o);
+        for (Component* c : components) {
+            auto& list = c->m_owner->m_components;
+            std::erase_if(list, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+        }
+        for (GameObject* o : objects) {
+            Transform& t = *o->m_transform;
+            auto& siblings = t.SiblingList();
+            std::erase(siblings, &t);
+            t.m_parent = nullptr;
+            FreeObject(*o);
+        }
+    }
+}
+
+void World::UnloadScene() {
+    for (Transform* root : std::vector<Transform*>(m_roots))
+        if (!root->GetGameObject().SurvivesSceneLoad()) Destroy(root->GetGameObject());
+}
+
+void World::Step(float deltaTime) {
+    m_time.BeginFrame(deltaTime);
+    RunStarts();
+    {
+    struct WalkScope {
+        int& depth;
+        ~WalkScope() { --depth; }
+    } walk{++m_walkDepth};
+    // Systems created during a phase join from the next phase on.
+    for (size_t i = 0, n = m_systems.size(); i < n; ++i) m_systems[i]->BeforeUpdate(deltaTime);
+    // Components added during the walk get their first Update next frame, after Start.
+    for (size_t i = 0, n = m_components.size(); i < n; ++i) {
+        Component* c = m_components[i];
+        if (c->m_started && c->IsActiveAndEnabled()) c->Update();
+    }
+    m_routines->ResumeDue();
+    for (size_t i = 0, n = m_systems.size(); i < n; ++i) m_systems[i]->AfterRoutines(deltaTime);
+    for (size_t i = 0, n = m_components.size(); i < n; ++i) {
+        Component* c = m_components[i];
+        if (c->m_started && c->IsActiveAndEnabled()) c->LateUpdate();
+    }
+    for (size_t i = 0, n = m_systems.size(); i < n; ++i) m_systems[i]->Render();
+    }
+    FlushDestroyed();
+}
+
+void World::SendApplicationPause(bool paused) {
+    for (size_t i = 0, n = m_components.size(); i < n; ++i)
+        if (!m_components[i]->IsDestroyed()) m_components[i]->OnApplicationPause(paused);
+}
+
+void World::SendApplicationFocus(bool focused) {
+    for (size_t i = 0, n = m_components.size(); i < n; ++i)
+        if (!m_components[i]->IsDestroyed()) m_components[i]->OnApplicationFocus(focused);
+}
+
+void World::AddSystem(std::type_index type, std::unique_ptr<WorldSystem> system) {
+    WorldSystem* raw = system.get();
+    auto at = std::upper_bound(m_systems.begin(), m_systems.end(), raw->Order(),
+                               [](int order, const std::unique_ptr<WorldSystem>& s) { return order < s->Order(); });
+    m_systems.insert(at, std::move(system));
+    m_systemsByType.emplace(type, raw);
+}
+
+}  // namespace engine

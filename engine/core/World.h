@@ -1,0 +1,134 @@
+#pragma once
+// The world: every live object, its time and randomness, its routines and its systems,
+// and the frame step that drives them.
+//
+// One frame step (Step):
+//   1. time advances by the step;
+//   2. Start runs for components that are due;
+//   3. systems' BeforeUpdate (physics steps and their contact callbacks);
+//   4. Update of every started, enabled and active component, in creation order;
+//   5. routines whose wait is over resume, in start order;
+//   6. systems' AfterRoutines (tweens, animations, audio, UI input);
+//   7. LateUpdate of components;
+//   8. systems' Render;
+//   9. objects and components destroyed during the frame get OnDisable and OnDestroy and
+//      are freed.
+//
+// One world is current at a time; static helpers (GameObject::Find, Time::Current, ...)
+// use it. Tests make their own world on the stack.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/routine/RoutineScheduler.h"
+
+namespace engine {
+
+// A world-wide service stepped with the frame: physics, tweens, rendering, audio, ...
+class WorldSystem {
+public:
+    virtual ~WorldSystem() = default;
+    // Lower runs first within each phase.
+    virtual int Order() const { return 0; }
+    virtual void BeforeUpdate(float /*deltaTime*/) {}
+    virtual void AfterRoutines(float /*deltaTime*/) {}
+    virtual void Render() {}
+};
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    static World& Current();
+    static bool HasCurrent();
+
+    Time& GetTime() { return m_time; }
+    const Time& GetTime() const { return m_time; }
+    Random& GetRandom() { return m_random; }
+    RoutineScheduler& Routines() { return *m_routines; }
+
+    GameObject& CreateObject(std::string name, Transform* parent = nullptr);
+    GameObject* Find(std::string_view name) const;
+
+    // Marks the object and its descendants destroyed at once (handles read empty, Find
+    // skips them, routines stop); OnDisable/OnDestroy and freeing come at the frame's end.
+    void Destroy(GameObject& object);
+    // Destroys one component the same way. The Transform goes only with its object.
+    void Destroy(Component& component);
+    // Runs the end-of-frame destruction now (the frame step does it by itself).
+    void FlushDestroyed();
+    // Destroys every root that does not survive scene loads.
+    void UnloadScene();
+
+    void Step(float deltaTime);
+
+    void SendApplicationPause(bool paused);
+    void SendApplicationFocus(bool focused);
+
+    const std::vector<Transform*>& Roots() const { return m_roots; }
+
+    template <class S>
+    S& GetSystem() {
+        auto it = m_systemsByType.find(typeid(S));
+        if (it != m_systemsByType.end()) return static_cast<S&>(*it->second);
+        auto system = std::make_unique<S>(*this);
+        S& ref = *system;
+        AddSystem(typeid(S), std::move(system));
+        return ref;
+    }
+    template <class S>
+    S* FindSystem() const {
+        auto it = m_systemsByType.find(typeid(S));
+        return it == m_systemsByType.end() ? nullptr : static_cast<S*>(it->second);
+    }
+
+    void RequestQuit() { m_quitRequested = true; }
+    bool QuitRequested() const { return m_quitRequested; }
+
+private:
+    friend class GameObject;
+    friend class Component;
+    friend class Transform;
+
+    void AddSystem(std::type_index type, std::unique_ptr<WorldSystem> system);
+    void Register(Component& component);
+    void QueueStart(Component& component);
+    void RunStarts();
+    void MarkDestroyed(GameObject& object);
+    void FinishDestroy(GameObject& object);
+    void FreeObject(GameObject& object);
+    void CompactComponents();
+
+    Time m_time;
+    Random m_random;
+    std::unique_ptr<RoutineScheduler> m_routines;
+    std::unordered_map<const GameObject*, std::unique_ptr<GameObject>> m_objects;
+    std::vector<Transform*> m_roots;
+    // Every component in creation order; destroyed ones are removed when freed.
+    std::vector<Component*> m_components;
+    std::vector<Ref<Component>> m_pendingStart;
+    std::vector<GameObject*> m_destroyedObjects;
+    std::vector<Component*> m_destroyedComponents;
+    std::vector<std::unique_ptr<WorldSystem>> m_systems;
+    std::unordered_map<std::type_index, WorldSystem*> m_systemsByType;
+    World* m_previous = nullptr;
+    bool m_quitRequested = false;
+    int m_walkDepth = 0;
+    bool m_tearingDown = false;
+};
+
+inline void Destroy(GameObject& object) { object.GetWorld().Destroy(object); }
+inline void Destroy(Component& component) { component.GetWorld().Destroy(component); }
+
+}  // namespace engine
