@@ -26,6 +26,7 @@ const char* KindOf(const Json& v) {
 
 [[noreturn]] void WrongType(const Json& v, const char* wanted, FieldReader& reader) {
     reader.Fail(std::string("expected ") + wanted + ", found " + KindOf(v));
+    __builtin_unreachable();
 }
 
 template <int N, class V>

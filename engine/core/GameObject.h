@@ -56,33 +56,15 @@ public:
     Component& AddComponent(std::unique_ptr<Component> component);
 
     template <class T>
-    T* GetComponent() const {
-        for (auto& c : m_components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) return t;
-        return nullptr;
-    }
+    T* GetComponent() const;
     template <class T>
-    std::vector<T*> GetComponents() const {
-        std::vector<T*> out;
-        for (auto& c : m_components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) out.push_back(t);
-        return out;
-    }
+    std::vector<T*> GetComponents() const;
     // This object and its descendants in hierarchy order (parent first, children in
     // sibling order); inactive objects are skipped with their subtrees unless asked for.
     template <class T>
-    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
-        std::vector<T*> out;
-        CollectInChildren(includeInactive, [&out](Component& c) {
-            if (auto* t = dynamic_cast<T*>(&c)) out.push_back(t);
-        });
-        return out;
-    }
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
     template <class T>
-    T* GetComponentInChildren(bool includeInactive = false) const {
-        auto all = GetComponentsInChildren<T>(includeInactive);
-        return all.empty() ? nullptr : all.front();
-    }
+    T* GetComponentInChildren(bool includeInactive = false) const;
 
     // Every component, destroyed ones included until the frame ends.
     const std::vector<std::unique_ptr<Component>>& Components() const { return m_components; }
@@ -109,3 +91,38 @@ private:
 
 }  // namespace engine
 
+#include "engine/core/Component.h"
+
+namespace engine {
+
+template <class T>
+T* GameObject::GetComponent() const {
+    for (auto& c : m_components)
+        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) return t;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponents() const {
+    std::vector<T*> out;
+    for (auto& c : m_components)
+        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) out.push_back(t);
+    return out;
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    CollectInChildren(includeInactive, [&out](Component& c) {
+        if (auto* t = dynamic_cast<T*>(&c)) out.push_back(t);
+    });
+    return out;
+}
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+    auto all = GetComponentsInChildren<T>(includeInactive);
+    return all.empty() ? nullptr : all.front();
+}
+
+}  // namespace engine
