@@ -1,5 +1,9 @@
 function(tapfall_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    # g++ 12 reports std::string concatenation at -O2 as overlapping memcpy (a false positive).
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   if(TAPFALL_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

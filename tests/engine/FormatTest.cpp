@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Format.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/core/TypeName.h"
+
+using namespace engine;
+
+namespace {
+
+struct Case {
+    const char* format;
+    std::vector<FormatArg> args;
+    const char* expected;
+};
+
+TEST(FormatTest, CompositeFormatting) {
+    const Case cases[] = {
+        {"levelId : {0} no XMap", {int64_t{3}}, "levelId : 3 no XMap"},
+        {"{1}-{0}-{1}", {std::string("a"), std::string("b")}, "b-a-b"},
+        {"[{0,5}]", {int64_t{42}}, "[   42]"},
+        {"[{0,-5}]", {int64_t{42}}, "[42   ]"},
+        {"{0:f2}", {3.14159}, "3.14"},
+        {"{0:F0}", {2.5f}, "2"},
+        {"{0:f2}", {int64_t{7}}, "7.00"},
+        {"{0:D3}", {int64_t{7}}, "007"},
+        {"{0:N0}", {int64_t{1234567}}, "1,234,567"},
+        {"{0:X}", {int64_t{255}}, "FF"},
+        {"{{literal}} {0}", {true}, "{literal} True"},
+        {"{0}", {0.1f}, "0.1"},
+        {"{0}", {1.5}, "1.5"},
+        {"{0}|{1}", {FormatArg(), std::string("x")}, "|x"},
+        {"no placeholders", {}, "no placeholders"},
+        {"{0,6:f1}", {-1.25}, "  -1.2"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FormatArgs(c.format, c.args), c.expected) << c.format;
+}
+
+TEST(FormatTest, ErrorsTheCallerCanCatch) {
+    const Case bad[] = {
+        {"{1}", {int64_t{1}}, "placeholder {1} has no argument"},
+        {"{0", {int64_t{1}}, "unbalanced '{'"},
+        {"}", {}, "unbalanced '}'"},
+        {"{x}", {int64_t{1}}, "bad placeholder"},
+        {"{0:Q}", {int64_t{1}}, "unknown format"},
+        {"{0:D2}", {1.5}, "needs an integer"},
+    };
+    for (const Case& c : bad) {
+        try {
+            FormatArgs(c.format, c.args);
+            ADD_FAILURE() << c.format << " did not throw";
+        } catch (const FormatError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(FormatTest, VariadicForm) { EXPECT_EQ(Format("{0} {1} {2}", 1, "two", 3.5f), "1 two 3.5"); }
+
+namespace Corvel {
+struct XUIManager {};
+template <class T>
+struct XCache {};
+}  // namespace Corvel
+
+TEST(TypeNameTest, SimpleClassNameWithoutNamespaceOrArguments) {
+    EXPECT_EQ(TypeName<Corvel::XUIManager>(), "XUIManager");
+    EXPECT_EQ(TypeName<Corvel::XCache<int>>(), "XCache");
+}
+
+TEST(RandomTest, IntegerMaxIsExcludedFloatEndsIncluded) {
+    Random random(7);
+    bool sawMin = false;
+    for (int i = 0; i < 2000; ++i) {
+        int v = random.Range(0, 3);
+        ASSERT_GE(v, 0);
+        ASSERT_LT(v, 3);
+        sawMin |= v == 0;
+        float f = random.Range(0.0f, 1.0f);
+        ASSERT_GE(f, 0.0f);
+        ASSERT_LE(f, 1.0f);
+    }
+    EXPECT_TRUE(sawMin);
+    EXPECT_EQ(random.Range(5, 5), 5);
+    EXPECT_EQ(random.Range(2.0f, 2.0f), 2.0f);
+    Random a(42), b(42);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(a.Range(0, 1000), b.Range(0, 1000));
+}
+
+TEST(TimeTest, ManualClockDrivesRealTime) {
+    Time time;
+    auto clock = std::make_shared<ManualClock>();
+    clock->Set(100.0);
+    time.SetClock(clock);
+    EXPECT_EQ(time.RealtimeSinceStartup(), 0.0);
+    clock->Advance(0.6);
+    EXPECT_NEAR(time.RealtimeSinceStartup(), 0.6, 1e-9);
+    time.BeginFrame(0.25f);
+    time.BeginFrame(0.25f);
+    EXPECT_EQ(time.FrameCount(), 2u);
+    EXPECT_DOUBLE_EQ(time.FrameTime(), 0.5);
+    EXPECT_FLOAT_EQ(time.DeltaTime(), 0.25f);
+}
+
+}  // namespace
