@@ -19,7 +19,9 @@ struct CanvasQuad {
     glm::vec4 color{1.0f};             // multiplies the texture; alpha included
     glm::vec2 min{0.0f};               // pixels, bottom-left origin, y up
     glm::vec2 max{0.0f};
-    glm::vec4 uv{0.0f, 0.0f, 1.0f, 1.0f};  // u0, v0, u1, v1; v = 0 is the texture's top row
+    // u0, v0 at the quad's top-left corner, u1, v1 at its bottom-right; v = 0 is the
+    // texture's top row, so the default shows the whole image upright.
+    glm::vec4 uv{0.0f, 0.0f, 1.0f, 1.0f};
 };
 
 class CanvasDrawList : public WorldSystem {
