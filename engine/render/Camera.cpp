@@ -37,10 +37,11 @@ glm::mat4 Camera::ProjectionMatrix(float aspect) const {
     return glm::perspective(glm::radians(fov), aspect > 0.0f ? aspect : 1.0f, nearPlane, farPlane);
 }
 
-Camera* Camera::Main() {
-    if (!World::HasCurrent()) return nullptr;
+Camera* Camera::Main() { return World::HasCurrent() ? Main(World::Current()) : nullptr; }
+
+Camera* Camera::Main(World& world) {
     Camera* first = nullptr;
-    for (Camera* camera : RenderRegistry::Of(World::Current()).Cameras()) {
+    for (Camera* camera : RenderRegistry::Of(world).Cameras()) {
         if (!camera->IsActiveAndEnabled()) continue;
         if (camera->IsMain()) return camera;
         if (!first) first = camera;

@@ -9,6 +9,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
+#include "engine/core/World.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/render/RenderRegistry.h"
 
@@ -34,6 +35,7 @@ public:
     // The first active and enabled camera marked main, else the first active and enabled
     // one, in creation order; nullptr when there is none.
     static Camera* Main();
+    static Camera* Main(World& world);
 
     void OnEnable() override;
     void OnDisable() override;
