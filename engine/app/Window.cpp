@@ -77,6 +77,8 @@ bool Window::PumpEvents(World& world) {
 
 void Window::Swap() { SDL_GL_SwapWindow(m_window); }
 
+void Window::MakeCurrent() { SDL_GL_MakeCurrent(m_window, m_context); }
+
 bool Window::SetSwapInterval(int interval) { return SDL_GL_SetSwapInterval(interval) == 0; }
 
 bool Window::Minimised() const { return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED) != 0; }

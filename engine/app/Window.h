@@ -40,6 +40,8 @@ public:
     // once the window is asked to close.
     bool PumpEvents(World& world);
     void Swap();
+    // Makes this window's context the one GL calls go to (needed with several windows).
+    void MakeCurrent();
     // 1: wait for the display's refresh; 0: do not. Returns false when the driver refuses.
     bool SetSwapInterval(int interval);
     bool Minimised() const;

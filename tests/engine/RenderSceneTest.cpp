@@ -10,7 +10,7 @@
 #include "engine/app/Window.h"
 #include "engine/render/ImageFile.h"
 #include "engine/render/RenderSystem.h"
-#include "fixtures/render/TestScene.h"
+#include "tests/fixtures/render/TestScene.h"
 
 using namespace engine;
 namespace fx = render_fixture;
