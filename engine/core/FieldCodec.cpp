@@ -99,6 +99,9 @@ size_t JsonArraySize(const Json& value, FieldReader& reader) {
 }
 const Json& JsonArrayAt(const Json& value, size_t index) { return value[index]; }
 void JsonMakeArray(Json& out) { out = Json::array(); }
+void WriteReference(Json& out, const Object* target, FieldWriter& writer) {
+    out = writer.WriteReference(target);
+}
 Json& JsonAppend(Json& array) {
     array.push_back(nullptr);
     return array.back();

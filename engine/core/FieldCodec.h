@@ -97,9 +97,11 @@ void ReadField(const Json& value, Ref<T>& out, FieldReader& reader) {
     if (!cast) reader.Fail("the reference names " + found + ", which is not a " + TypeName<T>());
     out = Ref<T>(dynamic_cast<T*>(cast));
 }
+// Out of line so that users of Ref<T> fields need only the forward declaration of Json.
+void WriteReference(Json& out, const Object* target, FieldWriter& writer);
 template <class T>
 void WriteField(Json& out, const Ref<T>& value, FieldWriter& writer) {
-    out = writer.WriteReference(value.Get());
+    WriteReference(out, value.Get(), writer);
 }
 
 // Arrays of any supported type.
