@@ -71,7 +71,7 @@ private:
     static void Log(const engine::Object* context, LogType logType, std::string_view text,
                     const Args&... values) {
         if (!IsLog(logType)) return;
-        const engine::FormatArg list[] = {engine::FormatArg(), ToFormatArg(values)...};
+        const engine::FormatArg list[] = {engine::FormatArg(), Corvel::ToFormatArg(values)...};
         LogImpl(context, logType, text, std::span<const engine::FormatArg>(list + 1, sizeof...(Args)));
     }
     static void LogImpl(const engine::Object* context, LogType logType, std::string_view text,
