@@ -13,3 +13,9 @@ if(TAPFALL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+if(TAPFALL_BUILD_FUZZ)
+  # The readers the fuzzers feed live in the layers: check their memory there too.
+  add_compile_options(-fsanitize=address,undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()

@@ -465,8 +465,9 @@ private:
         WriteField(json["rotation"], t.LocalRotation(), *this);
         WriteField(json["scale"], t.LocalScale(), *this);
         Json components = Json::array();
-        for (auto& c : go.Components()) {
-            if (c->IsDestroyed() || c.get() == &t) continue;
+        for (auto& owned : go.Components()) {
+            const Component* c = owned.get();
+            if (c->IsDestroyed() || c == &t) continue;
             const TypeInfo* info = TypeRegistry::Instance().Find(*c);
             if (!info || !info->create) {
                 throw TemplateError("cannot copy \"" + m_root->Name() + "\": its object \"" + go.Name() + "\" has a " +
@@ -475,7 +476,7 @@ private:
             }
             Json entry = Json::object();
             entry["type"] = info->name;
-            entry["id"] = m_ids.at(c.get());
+            entry["id"] = m_ids.at(c);
             if (!c->IsEnabled()) entry["enabled"] = false;
             for (const FieldInfo* f : info->AllFields()) f->write(*c, entry[f->name], *this);
             components.push_back(std::move(entry));
