@@ -113,6 +113,17 @@ LoadResult LoadFromDisk(const std::string& path, const std::type_info& type, con
     return {nullptr, "resource \"" + path + "\" not found: looked for " + list + " in " + root.string()};
 }
 
+// "Level/Map3" and "Level/Map3.json" are one resource, cached once.
+std::string CacheKey(std::string_view path, const std::type_info& type) {
+    std::string key(path);
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    if (auto it = state.loaders.find(type); it != state.loaders.end())
+        for (const std::string& extension : it->second.extensions)
+            if (key.size() > extension.size() && key.ends_with(extension)) return key.substr(0, key.size() - extension.size());
+    return key;
+}
+
 std::shared_ptr<void> FindCached(const std::string& path, const std::type_info& type) {
     auto& state = State();
     std::lock_guard lock(state.mutex);
@@ -150,10 +161,10 @@ public:
     }
     int Order() const override { return -1000; }
 
-    void Add(std::shared_ptr<ResourceRequestBase> request, const std::type_info& type, std::future<LoadResult> work,
-             std::shared_ptr<void> cached) {
-        m_pending.push_back(
-            Pending{std::move(request), &type, m_world.GetTime().FrameCount(), std::move(work), std::move(cached)});
+    void Add(std::shared_ptr<ResourceRequestBase> request, std::string key, const std::type_info& type,
+             std::future<LoadResult> work, std::shared_ptr<void> cached) {
+        m_pending.push_back(Pending{std::move(request), std::move(key), &type, m_world.GetTime().FrameCount(),
+                                    std::move(work), std::move(cached)});
     }
 
     void BeforeUpdate(float) override {
@@ -172,7 +183,7 @@ public:
             if (!asset) {
                 LoadResult result = p.work.get();
                 if (result.asset)
-                    asset = StoreCached(p.request->m_path, *p.type, std::move(result.asset));
+                    asset = StoreCached(p.key, *p.type, std::move(result.asset));
                 else
                     Console::Error(result.error);
             }
@@ -184,6 +195,7 @@ public:
 private:
     struct Pending {
         std::shared_ptr<ResourceRequestBase> request;
+        std::string key;
         const std::type_info* type;
         uint64_t askedInFrame;
         std::future<LoadResult> work;
@@ -237,9 +249,9 @@ bool Resources::HasLoader(const std::type_info& type) {
 }
 
 std::shared_ptr<void> Resources::TryLoad(std::string_view path, const std::type_info& type, std::string& error) {
-    std::string key(path);
+    std::string key = CacheKey(path, type);
     if (auto cached = FindCached(key, type)) return cached;
-    LoadResult result = LoadFromDisk(key, type, Root());
+    LoadResult result = LoadFromDisk(std::string(path), type, Root());
     if (!result.asset) {
         error = std::move(result.error);
         return nullptr;
@@ -258,13 +270,15 @@ void Resources::StartAsync(std::shared_ptr<ResourceRequestBase> request, std::st
                            const std::type_info& type) {
     request->m_path = std::string(path);
     auto& system = World::Current().GetSystem<ResourceLoadSystem>();
-    if (auto cached = FindCached(request->m_path, type)) {
-        system.Add(std::move(request), type, {}, std::move(cached));
+    std::string key = CacheKey(path, type);
+    if (auto cached = FindCached(key, type)) {
+        system.Add(std::move(request), std::move(key), type, {}, std::move(cached));
         return;
     }
-    std::future<LoadResult> work =
-        std::async(std::launch::async, [key = request->m_path, &type, root = Root()] { return LoadFromDisk(key, type, root); });
-    system.Add(std::move(request), type, std::move(work), nullptr);
+    std::future<LoadResult> work = std::async(std::launch::async, [path = request->m_path, &type, root = Root()] {
+        return LoadFromDisk(path, type, root);
+    });
+    system.Add(std::move(request), std::move(key), type, std::move(work), nullptr);
 }
 
 void Resources::ClearCache() {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TemplateTestTypes.h"
@@ -54,7 +55,7 @@ TEST_F(ResourcesTest, LoadsByPathWithTheTypesExtensionAndCaches) {
     ASSERT_TRUE(text);
     EXPECT_EQ(text->text, "Hello, level authors.\n");
     EXPECT_EQ(Resources::Load<TextAsset>("texts/hello"), text);
-    EXPECT_TRUE(Resources::Load<TextAsset>("texts/hello.txt"));  // an explicit extension is fine
+    EXPECT_EQ(Resources::Load<TextAsset>("texts/hello.txt"), text);  // an explicit extension names the same one
     // Another type reads the same path on its own, and fails on its own terms.
     EXPECT_EQ(Resources::Load<TplNumber>("texts/hello"), nullptr);
     Resources::ClearCache();
@@ -149,6 +150,24 @@ TEST_F(ResourcesTest, AsyncLoadOfAMissingOrBadFileCompletesEmptyWithOneError) {
               "Level/Broken.json: malformed JSON: line 4, column 18: syntax error while parsing object key - "
               "unexpected '}'; expected string literal");
     EXPECT_EQ(errors[1], "resource \"Level/Map99\" not found: looked for Level/Map99.json in " + Root());
+}
+
+TEST_F(ResourcesTest, WorldsOnSeveralThreadsShareOneCopyOfAResource) {
+    Resources::ClearCache();
+    std::vector<std::shared_ptr<Template>> loaded(4);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < loaded.size(); ++i) {
+        threads.emplace_back([&loaded, i] {
+            World own;
+            auto request = Resources::LoadAsync<Template>("Level/Map1");
+            own.Step(0.02f);
+            loaded[i] = request->Asset();
+        });
+    }
+    for (auto& t : threads) t.join();
+    ASSERT_TRUE(loaded[0]);
+    for (auto& t : loaded) EXPECT_EQ(t, loaded[0]);
+    EXPECT_EQ(Resources::Load<Template>("Level/Map1"), loaded[0]);
 }
 
 }  // namespace
