@@ -8,7 +8,8 @@
 namespace engine {
 
 namespace {
-World* s_current = nullptr;
+// One current world per thread, so tools can play several levels side by side.
+thread_local World* s_current = nullptr;
 
 GameObject* FindIn(const Transform& t, std::string_view name) {
     const GameObject& go = t.GetGameObject();

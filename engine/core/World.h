@@ -14,8 +14,9 @@
 //   9. objects and components destroyed during the frame get OnDisable and OnDestroy and
 //      are freed.
 //
-// One world is current at a time; static helpers (GameObject::Find, Time::Current, ...)
-// use it. Tests make their own world on the stack.
+// One world is current at a time on each thread (the newest one made there); static
+// helpers (GameObject::Find, Time::Current, ...) use it. Tests make their own world on
+// the stack; tools may run one world per thread.
 
 #include <memory>
 #include <string>

@@ -1,0 +1,20 @@
+#pragma once
+// The marker shared by managers, models and commands: "a framework object".
+
+namespace Corvel {
+
+class XObject {
+public:
+    virtual ~XObject() = default;
+
+protected:
+    XObject() = default;
+};
+
+// The marker of controllers.
+class IController {
+public:
+    virtual ~IController() = default;
+};
+
+}  // namespace Corvel

@@ -1,0 +1,86 @@
+#pragma once
+// The logging front: four levels filtered by a process-wide bit set, each line tagged
+// with its level, the local time and the frame number, written through the engine console.
+//
+//   XLog::Warn("Send event fail, because the {0} name not find.", name);
+//   -> warning: "<WARN>-(14:05:09)-[812]:Send event fail, because the AppPause name not find.\n"
+//
+// The filter test comes first, so a call at a closed level builds nothing.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Format.h"
+#include "engine/core/Object.h"
+#include "framework/core/ObjectExtension.h"
+
+namespace Corvel {
+
+class XLog {
+public:
+    enum class LogType : int32_t { Debug = 1, Info = 2, Warn = 4, Error = 8, All = 15 };
+
+    static void OpenLog(LogType logType);
+    static void CloseLog(LogType logType);
+    // True when logType shares at least one bit with the open levels.
+    static bool IsLog(LogType logType);
+
+    // context: the engine object the line is about (written without it once destroyed).
+    template <class... Args>
+    static void Debug(const engine::Ref<engine::Object>& context, std::string_view key,
+                      const Args&... values) {
+        Log(context.Get(), LogType::Debug, key, values...);
+    }
+    template <class... Args>
+    static void Debug(std::string_view key, const Args&... values) {
+        Log(nullptr, LogType::Debug, key, values...);
+    }
+    template <class... Args>
+    static void Info(const engine::Ref<engine::Object>& context, std::string_view key,
+                     const Args&... values) {
+        Log(context.Get(), LogType::Info, key, values...);
+    }
+    template <class... Args>
+    static void Info(std::string_view key, const Args&... values) {
+        Log(nullptr, LogType::Info, key, values...);
+    }
+    template <class... Args>
+    static void Warn(const engine::Ref<engine::Object>& context, std::string_view key,
+                     const Args&... values) {
+        Log(context.Get(), LogType::Warn, key, values...);
+    }
+    template <class... Args>
+    static void Warn(std::string_view key, const Args&... values) {
+        Log(nullptr, LogType::Warn, key, values...);
+    }
+    template <class... Args>
+    static void Error(const engine::Ref<engine::Object>& context, std::string_view key,
+                      const Args&... values) {
+        Log(context.Get(), LogType::Error, key, values...);
+    }
+    template <class... Args>
+    static void Error(std::string_view key, const Args&... values) {
+        Log(nullptr, LogType::Error, key, values...);
+    }
+
+private:
+    template <class... Args>
+    static void Log(const engine::Object* context, LogType logType, std::string_view text,
+                    const Args&... values) {
+        if (!IsLog(logType)) return;
+        const engine::FormatArg list[] = {engine::FormatArg(), ToFormatArg(values)...};
+        LogImpl(context, logType, text, std::span<const engine::FormatArg>(list + 1, sizeof...(Args)));
+    }
+    static void LogImpl(const engine::Object* context, LogType logType, std::string_view text,
+                        std::span<const engine::FormatArg> values);
+
+    static int32_t m_logFilter;
+};
+
+constexpr XLog::LogType operator|(XLog::LogType a, XLog::LogType b) {
+    return static_cast<XLog::LogType>(static_cast<int32_t>(a) | static_cast<int32_t>(b));
+}
+
+}  // namespace Corvel

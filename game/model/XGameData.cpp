@@ -1,0 +1,7 @@
+#include "game/model/XGameData.h"
+
+XGameData& XGameData::Init() {
+    LevelId = 1;
+    IsOpenSound = true;
+    return *this;
+}

@@ -1,0 +1,151 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "framework/storage/XStorageCodec.h"
+#include "game/model/XGameData.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using Corvel::XStorageCodec;
+
+namespace {
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class SaveToolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() /
+                ("tapfall-save-" + std::to_string(getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    // Runs the tool built beside this test binary, capturing its output.
+    ToolRun Tool(std::vector<std::string> args) {
+        const fs::path tool = fs::read_symlink("/proc/self/exe").parent_path() / "tapfall-save";
+        const std::string out = (m_dir / "stdout").string(), err = (m_dir / "stderr").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        args.insert(args.begin(), tool.string());
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        ToolRun run;
+        if (posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+            ADD_FAILURE() << "cannot start " << tool;
+            return run;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.out = Corvel::ReadWholeFile(out);
+        run.err = Corvel::ReadWholeFile(err);
+        return run;
+    }
+
+    std::string Put(const std::string& name, const std::string& content) {
+        const fs::path path = m_dir / name;
+        Corvel::WriteFileAtomically(path, content);
+        return path.string();
+    }
+
+    fs::path m_dir;
+};
+
+const std::string kKey = "57016490253816047295061839402716";
+const std::string kOtherKey = "abcdefghijklmnopqrstuvwxyz012345";
+
+TEST_F(SaveToolTest, ShowsFilesMadeByTheOpensslTool) {
+    const fs::path fixtures = fs::path(TAPFALL_TEST_FIXTURES) / "storage";
+    ToolRun run = Tool({"show", (fixtures / "level3-sound-on.data").string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "LevelId=3\nIsOpenSound=true\n");
+    run = Tool({"show", (fixtures / "level17-sound-off.data").string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "LevelId=17\nIsOpenSound=false\n");
+}
+
+TEST_F(SaveToolTest, WritesWhatTheGameWritesAndReadsItBack) {
+    const std::string file = (m_dir / "data").string();
+    Put("data", "an older file");
+    ASSERT_EQ(Tool({"write", file, "--level", "12", "--sound", "off"}).status, 0);
+    XGameData expected;
+    expected.LevelId = 12;
+    EXPECT_EQ(Corvel::ReadWholeFile(file), XStorageCodec::EncodeFile(expected, true, kKey));
+    EXPECT_EQ(Tool({"show", file}).out, "LevelId=12\nIsOpenSound=false\n");
+
+    ASSERT_EQ(Tool({"write", file, "--sound", "on", "--level", "4", "--key", kOtherKey}).status, 0);
+    EXPECT_EQ(Tool({"show", file, "--key", kOtherKey}).out, "LevelId=4\nIsOpenSound=true\n");
+    const ToolRun wrongKey = Tool({"show", file});
+    EXPECT_EQ(wrongKey.status, 1);
+    EXPECT_NE(wrongKey.err.find("another key"), std::string::npos) << wrongKey.err;
+}
+
+TEST_F(SaveToolTest, BadFilesGiveAClearErrorAndStatus1) {
+    const std::string good = XStorageCodec::Encrypt(XStorageCodec::SerializeObject(XGameData().Init()), kKey);
+    struct Case {
+        std::string file;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {(m_dir / "absent").string(), "no such file"},
+        {Put("text", "level=3\n"), "not Base64"},
+        {Put("short", good.substr(0, good.size() - 2)), "not a multiple of 4"},
+        {Put("blocks", good.substr(0, 24)), "not a whole number of 16-byte"},
+        {Put("key", XStorageCodec::Encrypt(XStorageCodec::SerializeObject(XGameData()), kOtherKey)),
+         "another key"},
+        {Put("xml", XStorageCodec::Encrypt("LevelId=3", kKey)), "not XML"},
+        {Put("root", XStorageCodec::Encrypt("<Progress><LevelId>3</LevelId></Progress>", kKey)),
+         "root element is <Progress>, not <XGameData>"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = Tool({"show", c.file});
+        EXPECT_EQ(run.status, 1) << c.file;
+        EXPECT_EQ(run.out, "") << c.file;
+        EXPECT_NE(run.err.find(c.file + ": "), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.expected), std::string::npos) << run.err;
+    }
+}
+
+TEST_F(SaveToolTest, WrongCommandsGiveUsageAndStatus2) {
+    const std::string file = (m_dir / "data").string();
+    const std::string key31 = kOtherKey.substr(1), key33 = kOtherKey + "6";
+    const std::vector<std::string> cases[] = {
+        {},
+        {"show"},
+        {"list", file},
+        {"write", file, "--level", "3"},
+        {"write", file, "--level", "three", "--sound", "on"},
+        {"write", file, "--level", "3", "--sound", "yes"},
+        {"show", file, "--level", "3"},
+        {"show", file, "--key"},
+        {"show", file, "--key", key31},
+        {"write", file, "--level", "3", "--sound", "on", "--key", key33},
+    };
+    for (const auto& args : cases) {
+        const ToolRun run = Tool(args);
+        EXPECT_EQ(run.status, 2) << testing::PrintToString(args);
+        EXPECT_NE(run.err.find("usage: tapfall-save"), std::string::npos);
+        EXPECT_EQ(run.err.find(key31), std::string::npos) << "a key was printed";
+    }
+    EXPECT_FALSE(fs::exists(file));
+}
+
+}  // namespace
