@@ -23,15 +23,21 @@ XUIInfo::TemplateLoader& XUIInfo::Loader() {
     return loader;
 }
 
-void XUIInfo::SetTemplateLoader(TemplateLoader loader) { Loader() = std::move(loader); }
+void XUIInfo::SetTemplateLoader(TemplateLoader loader) {
+    Loader() = std::move(loader);
+}
 
-void XUIInfo::Clear() { InfoMap().clear(); }
+void XUIInfo::Clear() {
+    InfoMap().clear();
+}
 
 void XUIInfo::Load() {
-    ObjectExtension::Assert(this, m_path.has_value(), "Load UIObject Error. Because the Path == null");
+    ObjectExtension::Assert(this, m_path.has_value(),
+                            "Load UIObject Error. Because the Path == null");
     engine::GameObject* clone = Loader() ? Loader()(*m_path) : nullptr;
-    ObjectExtension::Assert(this, clone != nullptr, "Load UIInfo Error. Because the {0} view path {1} no exists.",
-                            m_name, *m_path);
+    ObjectExtension::Assert(this, clone != nullptr,
+                            "Load UIInfo Error. Because the {0} view path {1} no exists.", m_name,
+                            *m_path);
     m_uiObject = engine::Ref<engine::GameObject>(clone);
 }
 

@@ -17,7 +17,8 @@ TEST_F(XViewRegistryTest, NameIsTheLastPathSegment) {
         const char* path;
         const char* name;
     };
-    const Case cases[] = {{"UI/Dialog", "Dialog"}, {"Dialog", "Dialog"}, {"a/b/c", "c"}, {"UI/", ""}};
+    const Case cases[] = {
+        {"UI/Dialog", "Dialog"}, {"Dialog", "Dialog"}, {"a/b/c", "c"}, {"UI/", ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         XUIInfo::Clear();
@@ -40,8 +41,9 @@ TEST_F(XViewRegistryTest, PrePlacedViewsAreHiddenAtRegistrationAndDuplicatesKeep
     XUIInfo::RegisterInfo(views["StartPanel"]->GetGameObject());
     XUIInfo::RegisterInfo(std::string("UI/StartPanel"));
     EXPECT_EQ(XUIInfo::GetUIInfo("StartPanel"), first);
-    EXPECT_EQ(console.Messages(), (Messages{"Register UIInfo Error. Because the StartPanel name has exist.",
-                                            "Register UI Info Failed. because the StartPanel name has exist."}));
+    EXPECT_EQ(console.Messages(),
+              (Messages{"Register UIInfo Error. Because the StartPanel name has exist.",
+                        "Register UI Info Failed. because the StartPanel name has exist."}));
     EXPECT_EQ(console.Lines()[0].level, engine::LogLevel::Error);
 }
 
@@ -110,9 +112,10 @@ TEST_F(XViewRegistryTest, ResolutionFailures) {
     EXPECT_EQ(ui->GetView("Unknown"), nullptr);
     EXPECT_EQ(ui->GetView("Bare"), nullptr);
     EXPECT_EQ(ui->GetView("Bare"), nullptr) << "tried again with the same result";
-    EXPECT_EQ(console.Messages(), (Messages{"Get View Failed. because the Unknown not exist info.",
-                                            "Instance View Failed. because the Bare view no XView Component.",
-                                            "Instance View Failed. because the Bare view no XView Component."}));
+    EXPECT_EQ(console.Messages(),
+              (Messages{"Get View Failed. because the Unknown not exist info.",
+                        "Instance View Failed. because the Bare view no XView Component.",
+                        "Instance View Failed. because the Bare view no XView Component."}));
 
     struct Case {
         const char* what;
