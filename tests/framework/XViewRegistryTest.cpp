@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "ViewFixture.h"
+#include "engine/resources/Resources.h"
 
 using namespace Corvel;
 using Messages = std::vector<std::string>;
@@ -143,6 +145,18 @@ TEST_F(XViewRegistryTest, ResolutionFailures) {
             EXPECT_STREQ(e.what(), c.message);
         }
     }
+}
+
+TEST_F(XViewRegistryTest, WithoutALoaderAPathNamingNoResourceFailsTheAssertion) {
+    BuildScene({});
+    const auto previous = engine::Resources::Root();
+    const auto empty = std::filesystem::temp_directory_path() / "xviewregistry_empty_resources";
+    std::filesystem::create_directories(empty);
+    engine::Resources::SetRoot(empty);
+    XUIInfo::RegisterInfo(std::string("UI/Dialog"));
+    EXPECT_THROW(ui->GetView("Dialog"), XAssertException);
+    engine::Resources::SetRoot(previous);
+    std::filesystem::remove_all(empty);
 }
 
 }  // namespace
