@@ -35,7 +35,7 @@ private:
 
 class NoRefs : public FieldWriter {
 public:
-    Json WriteReference(const Object*) override { return nullptr; }
+    void WriteReference(const Object*, Json& out) override { out = nullptr; }
 };
 
 struct ResolverScope {
