@@ -5,7 +5,9 @@ namespace engine {
 ENGINE_REGISTER_COMPONENT(Image);
 
 void Image::Reflect(TypeBuilder<Image>& type) {
-    type.Base<Graphic>().Field("m_preserveAspect", &Image::m_preserveAspect);
+    type.Base<Graphic>()
+        .Field("m_sprite", &Image::m_sprite)
+        .Field("m_preserveAspect", &Image::m_preserveAspect);
 }
 
 void Image::SetNativeSize() {
