@@ -50,8 +50,8 @@ protected:
         eventSystem.AddComponent<EventSystem>();
     }
 
-    RectTransform& Element(const char* name, GameObject& parent, glm::vec2 anchorMin, glm::vec2 anchorMax,
-                           glm::vec2 size, glm::vec2 position = {}) {
+    RectTransform& Element(const char* name, GameObject& parent, glm::vec2 anchorMin,
+                           glm::vec2 anchorMax, glm::vec2 size, glm::vec2 position = {}) {
         GameObject& go = world.CreateObject(name, &parent.GetTransform());
         auto& rt = go.AddComponent<RectTransform>();
         rt.SetAnchors(anchorMin, anchorMax);
@@ -61,8 +61,10 @@ protected:
         return rt;
     }
     // A button that counts its clicks.
-    Button& MakeButton(const char* name, GameObject& parent, glm::vec2 size, glm::vec2 position, int& clicks) {
-        GameObject& go = Element(name, parent, {0.5f, 0.5f}, {0.5f, 0.5f}, size, position).GetGameObject();
+    Button& MakeButton(const char* name, GameObject& parent, glm::vec2 size, glm::vec2 position,
+                       int& clicks) {
+        GameObject& go =
+            Element(name, parent, {0.5f, 0.5f}, {0.5f, 0.5f}, size, position).GetGameObject();
         auto& button = go.AddComponent<Button>();
         button.OnClick().AddListener([&clicks] { ++clicks; });
         return button;
@@ -107,11 +109,11 @@ TEST_F(UIClickLayoutTest, TapReachesTheFrontMostElementUnderItWithItsScreenAndLo
         int back, front, panel;
         glm::vec2 panelLocal;
     } cases[] = {
-        {{720 + 2 * 75, 1280}, 0, 1, 0, {}},       // the overlap: the later sibling wins
+        {{720 + 2 * 75, 1280}, 0, 1, 0, {}},  // the overlap: the later sibling wins
         {{720 + 2 * 200, 1280 + 2 * 40}, 0, 1, 0, {}},
         {{720 - 2 * 90, 1280 - 2 * 45}, 1, 0, 0, {}},  // only the back button
-        {{720 + 2 * 300, 1280}, 0, 0, 1, {300, 0}},   // beside both: the panel
-        {{10, 2550}, 0, 0, 1, {-355, 635}},           // panel's top-left corner area
+        {{720 + 2 * 300, 1280}, 0, 0, 1, {300, 0}},    // beside both: the panel
+        {{10, 2550}, 0, 0, 1, {-355, 635}},            // panel's top-left corner area
     };
     int expectedBack = 0, expectedFront = 0;
     size_t expectedPanel = 0;
@@ -164,7 +166,8 @@ TEST_F(UIClickLayoutTest, NonInteractableButtonTakesNothingAndHidesWhatIsBehind)
         void (*disable)(Button&);
         void (*enable)(Button&);
     } cases[] = {
-        {"button flag", [](Button& b) { b.SetInteractable(false); }, [](Button& b) { b.SetInteractable(true); }},
+        {"button flag", [](Button& b) { b.SetInteractable(false); },
+         [](Button& b) { b.SetInteractable(true); }},
         {"canvas group",
          [](Button& b) { b.GetGameObject().AddComponent<CanvasGroup>().SetInteractable(false); },
          [](Button& b) { b.GetComponent<CanvasGroup>()->SetEnabled(false); }},
@@ -274,9 +277,11 @@ TEST_F(UIClickLayoutTest, BoundHandlersRunByNameAndAGoneTargetIsReported) {
     Tap(onFront);
     EXPECT_EQ(frontClicks, 2);
     ASSERT_EQ(errors.size(), 2u);
-    EXPECT_NE(errors[0].find("\"OnClickStart\" is bound to an object that was destroyed"), std::string::npos)
+    EXPECT_NE(errors[0].find("\"OnClickStart\" is bound to an object that was destroyed"),
+              std::string::npos)
         << errors[0];
-    EXPECT_NE(errors[1].find("object \"GamePanel\" has no bindable method \"OnClickStart\""), std::string::npos)
+    EXPECT_NE(errors[1].find("object \"GamePanel\" has no bindable method \"OnClickStart\""),
+              std::string::npos)
         << errors[1];
 }
 

@@ -82,9 +82,11 @@ TEST_F(UISceneDataTest, ABindingToAMethodTheTargetLacksIsAnErrorNamingThePlace) 
         FAIL() << "instantiated without an error";
     } catch (const TemplateError& e) {
         const std::string what = e.what();
-        EXPECT_NE(what.find("StartPanel.json: /children/0/children/0/components/2/m_onClick/0/method: "
-                            "UISceneDataTestPanel on \"StartPanel\" has no bindable method \"OnClickStrat\""),
-                  std::string::npos)
+        EXPECT_NE(
+            what.find(
+                "StartPanel.json: /children/0/children/0/components/2/m_onClick/0/method: "
+                "UISceneDataTestPanel on \"StartPanel\" has no bindable method \"OnClickStrat\""),
+            std::string::npos)
             << what;
     }
     EXPECT_EQ(world.Find("Canvas"), nullptr);
@@ -94,7 +96,8 @@ TEST_F(UISceneDataTest, CopiesKeepSpriteLookLayoutAndBindingsToOutside) {
     GameObject& canvas = Instantiate(*Template::Parse(PanelJson(), "StartPanel.json"));
     auto* panel = canvas.GetComponentInChildren<UISceneDataTestPanel>();
     GameObject& start = *world.Find("Start");
-    auto sprite = Sprite::FromTexture(std::make_shared<Texture>("ring", 2, 2, std::vector<uint8_t>(16, 255)));
+    auto sprite =
+        Sprite::FromTexture(std::make_shared<Texture>("ring", 2, 2, std::vector<uint8_t>(16, 255)));
     start.GetComponent<Image>()->SetSprite(sprite);
 
     GameObject& copy = Clone(start, &panel->GetTransform());
