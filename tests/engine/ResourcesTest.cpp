@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "TemplateTestTypes.h"
+#include "engine/core/Console.h"
+#include "engine/core/World.h"
+#include "engine/resources/Resources.h"
+#include "engine/resources/Template.h"
+
+using namespace engine;
+
+namespace {
+
+// A resource type of the tests' own, read by a loader registered from outside this folder
+// the way the renderer and audio register theirs.
+struct TplNumber {
+    int value = 0;
+};
+
+const bool s_numberLoader = [] {
+    Resources::RegisterLoader<TplNumber>({".num", ".txt"}, [](const std::filesystem::path& file) {
+        std::ifstream in(file);
+        int v = 0;
+        if (!(in >> v)) throw std::runtime_error("holds no number");
+        return std::make_shared<TplNumber>(TplNumber{v});
+    });
+    return true;
+}();
+
+class ResourcesTest : public ::testing::Test {
+protected:
+    ResourcesTest()
+        : m_previousRoot(Resources::Root()),
+          m_sink([this](LogLevel level, const std::string& message, const Object*) {
+              if (level == LogLevel::Error) errors.push_back(message);
+          }) {
+        Resources::SetRoot(Root());
+    }
+    ~ResourcesTest() override { Resources::SetRoot(m_previousRoot); }
+    static std::string Root() { return std::string(TAPFALL_TEST_FIXTURES) + "/templates"; }
+
+    std::filesystem::path m_previousRoot;
+    std::vector<std::string> errors;
+    ScopedConsoleSink m_sink;
+    World world;
+};
+
+TEST_F(ResourcesTest, LoadsByPathWithTheTypesExtensionAndCaches) {
+    auto text = Resources::Load<TextAsset>("texts/hello");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text, "Hello, level authors.\n");
+    EXPECT_EQ(Resources::Load<TextAsset>("texts/hello"), text);
+    EXPECT_TRUE(Resources::Load<TextAsset>("texts/hello.txt"));  // an explicit extension is fine
+    // Another type reads the same path on its own, and fails on its own terms.
+    EXPECT_EQ(Resources::Load<TplNumber>("texts/hello"), nullptr);
+    Resources::ClearCache();
+    EXPECT_NE(Resources::Load<TextAsset>("texts/hello"), text);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "texts/hello.txt: holds no number");
+}
+
+TEST_F(ResourcesTest, MissingAndUnsafePathsAreOneErrorEach) {
+    EXPECT_EQ(Resources::Load<TplNumber>("texts/none"), nullptr);
+    EXPECT_EQ(Resources::Load<TextAsset>("/etc/hostname"), nullptr);
+    EXPECT_EQ(Resources::Load<TextAsset>("texts/../../x"), nullptr);
+    EXPECT_EQ(Resources::Load<int>("texts/hello"), nullptr);
+    ASSERT_EQ(errors.size(), 4u);
+    EXPECT_EQ(errors[0], "resource \"texts/none\" not found: looked for texts/none.num, texts/none.txt in " + Root());
+    EXPECT_EQ(errors[1],
+              "resource path \"/etc/hostname\" is not a relative path below the resources folder; write it like "
+              "\"Level/Map3\"");
+    EXPECT_EQ(errors[2],
+              "resource path \"texts/../../x\" is not a relative path below the resources folder; write it like "
+              "\"Level/Map3\"");
+    EXPECT_EQ(errors[3],
+              "resource \"texts/hello\": no loader is registered for int resources; register one with "
+              "Resources::RegisterLoader");
+}
+
+// Loads a level the way the game panel does: asynchronously, in a routine, then clones it.
+class TplLevelLoader : public Component {
+public:
+    std::string path;
+    uint64_t askedFrame = 0;
+    uint64_t resumedFrame = 0;
+    bool doneBeforeAwait = true;
+    Ref<GameObject> level;
+    std::shared_ptr<Template> asset;
+    bool finished = false;
+
+    void Start() override { StartRoutine(LoadLevel()); }
+
+    Routine LoadLevel() {
+        auto request = Resources::LoadAsync<Template>(path);
+        askedFrame = GetWorld().GetTime().FrameCount();
+        doneBeforeAwait = request->IsDone();
+        co_await request;
+        resumedFrame = GetWorld().GetTime().FrameCount();
+        asset = request->Asset();
+        if (asset) level = &Instantiate(*asset);
+        finished = true;
+    }
+};
+
+TEST_F(ResourcesTest, AsyncLoadCompletesAtTheNextFrameAndResumesTheAwaitingRoutine) {
+    auto& loader = world.CreateObject("Panel").AddComponent<TplLevelLoader>();
+    loader.path = "Level/Map1";
+    world.Step(0.02f);  // Start: the routine asks and suspends
+    EXPECT_EQ(loader.askedFrame, 1u);
+    EXPECT_FALSE(loader.doneBeforeAwait);
+    EXPECT_FALSE(loader.finished);
+    world.Step(0.02f);
+    EXPECT_TRUE(loader.finished);
+    EXPECT_EQ(loader.resumedFrame, 2u);
+    ASSERT_TRUE(loader.level);
+    EXPECT_EQ(loader.level->Name(), "Map1");
+    EXPECT_TRUE(loader.level->GetComponentInChildren<TplMover>());
+    // The async result is the cached one.
+    EXPECT_EQ(loader.asset, Resources::Load<Template>("Level/Map1"));
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(ResourcesTest, AsyncLoadOfACachedResourceStillCompletesNextFrame) {
+    auto cached = Resources::Load<TextAsset>("texts/hello");
+    auto request = Resources::LoadAsync<TextAsset>("texts/hello");
+    EXPECT_FALSE(request->IsDone());
+    world.Step(0.02f);
+    ASSERT_TRUE(request->IsDone());
+    EXPECT_EQ(request->Asset(), cached);
+    EXPECT_EQ(request->Path(), "texts/hello");
+}
+
+TEST_F(ResourcesTest, AsyncLoadOfAMissingOrBadFileCompletesEmptyWithOneError) {
+    auto& missing = world.CreateObject("Panel").AddComponent<TplLevelLoader>();
+    missing.path = "Level/Map99";
+    auto broken = Resources::LoadAsync<Template>("Level/Broken");
+    world.Step(0.02f);
+    EXPECT_TRUE(broken->IsDone());
+    EXPECT_EQ(broken->Asset(), nullptr);
+    world.Step(0.02f);
+    EXPECT_TRUE(missing.finished);
+    EXPECT_FALSE(missing.level);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0],
+              "Level/Broken.json: malformed JSON: line 4, column 18: syntax error while parsing object key - "
+              "unexpected '}'; expected string literal");
+    EXPECT_EQ(errors[1], "resource \"Level/Map99\" not found: looked for Level/Map99.json in " + Root());
+}
+
+}  // namespace
