@@ -7,6 +7,7 @@
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <type_traits>
@@ -29,6 +30,9 @@ public:
     // The object or component a reference value names (an object when the reference
     // names one, a component when it names one); empty for null. Fails on a dangling one.
     virtual Object* ResolveReference(const Json& value) = 0;
+    // The resource a value names (a resource path such as "ui/star"), loaded as `type`;
+    // empty for null. Fails when it is missing or cannot be loaded.
+    virtual std::shared_ptr<void> LoadResource(const Json& value, const std::type_info& type);
     // Throws the loader's error naming the file and the JSON path of the current value.
     [[noreturn]] virtual void Fail(const std::string& what) = 0;
     // Descends into an array element or object member for error paths.
@@ -40,7 +44,9 @@ public:
 class FieldWriter {
 public:
     virtual ~FieldWriter() = default;
-    virtual Json WriteReference(const Object* target) = 0;
+    virtual void WriteReference(const Object* target, Json& out) = 0;
+    // Writes a resource held by a field; the default writes null.
+    virtual void WriteResource(const std::shared_ptr<void>& asset, const std::type_info& type, Json& out);
 };
 
 void ReadField(const Json& value, bool& out, FieldReader& reader);
@@ -79,9 +85,9 @@ void WriteField(Json& out, const E& value, FieldWriter& writer) {
 
 // References to objects or components inside the same tree.
 namespace detail {
-// The T on `target`: the object itself, or for component types its first T component.
-Object* CastReference(Object* target, const std::type_info& wanted,
-                      Object* (*cast)(Object*), std::string& whatWasFound);
+// The T on `target`: the target itself, or for component types the first T component of
+// a referenced object; nullptr with `error` set when there is none.
+Object* CastReference(Object* target, const std::type_info& wanted, Object* (*cast)(Object*), std::string& error);
 }  // namespace detail
 
 template <class T>
@@ -91,15 +97,27 @@ void ReadField(const Json& value, Ref<T>& out, FieldReader& reader) {
         out = Ref<T>();
         return;
     }
-    std::string found;
+    std::string error;
     Object* cast = detail::CastReference(target, typeid(T),
-                                         [](Object* o) -> Object* { return dynamic_cast<T*>(o); }, found);
-    if (!cast) reader.Fail("the reference names " + found + ", which is not a " + TypeName<T>());
+                                         [](Object* o) -> Object* { return dynamic_cast<T*>(o); }, error);
+    if (!cast) reader.Fail(error);
     out = Ref<T>(dynamic_cast<T*>(cast));
 }
 template <class T>
 void WriteField(Json& out, const Ref<T>& value, FieldWriter& writer) {
-    out = writer.WriteReference(value.Get());
+    writer.WriteReference(value.Get(), out);
+}
+
+// Shared resources (sprites, clips, texts, templates), named by their resource path.
+template <class T>
+    requires(!std::is_const_v<T>)
+void ReadField(const Json& value, std::shared_ptr<T>& out, FieldReader& reader) {
+    out = std::static_pointer_cast<T>(reader.LoadResource(value, typeid(T)));
+}
+template <class T>
+    requires(!std::is_const_v<T>)
+void WriteField(Json& out, const std::shared_ptr<T>& value, FieldWriter& writer) {
+    writer.WriteResource(std::static_pointer_cast<void>(value), typeid(T), out);
 }
 
 // Arrays of any supported type.
@@ -114,7 +132,7 @@ void ReadField(const Json& value, std::vector<T>& out, FieldReader& reader) {
     out.clear();
     out.resize(n);
     for (size_t i = 0; i < n; ++i) {
-        reader.PushPath("[" + std::to_string(i) + "]");
+        reader.PushPath(std::to_string(i));
         ReadField(JsonArrayAt(value, i), out[i], reader);
         reader.PopPath();
     }

@@ -1,0 +1,86 @@
+#include "engine/app/Window.h"
+
+#include <SDL2/SDL.h>
+
+#include "engine/app/Screen.h"
+
+namespace engine {
+
+Window::Window(const WindowSettings& settings) : m_es(settings.es) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        throw WindowError(std::string("no display can be opened (") + SDL_GetError() +
+                          "); run with --headless, or under xvfb-run on a machine without one");
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        m_es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, m_es ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    m_window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                SDL_WINDOWPOS_CENTERED, settings.width, settings.height, flags);
+    if (!m_window) {
+        std::string why = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        throw WindowError("cannot create the window: " + why);
+    }
+    m_context = SDL_GL_CreateContext(m_window);
+    if (!m_context) {
+        std::string why = SDL_GetError();
+        SDL_DestroyWindow(m_window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        throw WindowError(std::string("cannot create an OpenGL ") + (m_es ? "ES 3.0" : "3.3 core") +
+                          " context: " + why);
+    }
+    SDL_GL_MakeCurrent(m_window, m_context);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(m_window, &w, &h);
+    m_events.SetSizes({w, h}, DrawableSize());
+}
+
+Window::~Window() {
+    SDL_GL_DeleteContext(m_context);
+    SDL_DestroyWindow(m_window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+glm::ivec2 Window::DrawableSize() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(m_window, &w, &h);
+    return {w, h};
+}
+
+void Window::UpdateSizes(World& world) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(m_window, &w, &h);
+    glm::ivec2 drawable = DrawableSize();
+    m_events.SetSizes({w, h}, drawable);
+    world.GetSystem<Screen>().SetSize(drawable.x, drawable.y);
+}
+
+bool Window::PumpEvents(World& world) {
+    UpdateSizes(world);
+    bool open = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                                          e.window.event == SDL_WINDOWEVENT_RESIZED))
+            UpdateSizes(world);
+        if (!m_events.Handle(e, world)) open = false;
+    }
+    return open;
+}
+
+void Window::Swap() { SDL_GL_SwapWindow(m_window); }
+
+void Window::MakeCurrent() { SDL_GL_MakeCurrent(m_window, m_context); }
+
+bool Window::SetSwapInterval(int interval) { return SDL_GL_SetSwapInterval(interval) == 0; }
+
+bool Window::Minimised() const { return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED) != 0; }
+
+}  // namespace engine

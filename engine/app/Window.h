@@ -1,0 +1,59 @@
+#pragma once
+// A window with an OpenGL context (3.3 core, or ES 3.0 when asked), high-density aware:
+// the world's screen size is the drawable size in pixels.
+
+#include <glm/glm.hpp>
+#include <stdexcept>
+#include <string>
+
+#include "engine/app/SdlEvents.h"
+#include "engine/core/World.h"
+
+struct SDL_Window;
+
+namespace engine {
+
+// No display, no GL driver, or no context of the wanted version.
+class WindowError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct WindowSettings {
+    int width = 720;  // screen points
+    int height = 1280;
+    std::string title = "Tapfall";
+    bool es = false;
+    bool resizable = true;
+};
+
+class Window {
+public:
+    explicit Window(const WindowSettings& settings);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    bool IsEs() const { return m_es; }
+    glm::ivec2 DrawableSize() const;
+    // Sets the screen's size and hands every pending event to the world; returns false
+    // once the window is asked to close.
+    bool PumpEvents(World& world);
+    void Swap();
+    // Makes this window's context the one GL calls go to (needed with several windows).
+    void MakeCurrent();
+    // 1: wait for the display's refresh; 0: do not. Returns false when the driver refuses.
+    bool SetSwapInterval(int interval);
+    bool Minimised() const;
+    SdlEventTranslator& Events() { return m_events; }
+
+private:
+    void UpdateSizes(World& world);
+
+    SDL_Window* m_window = nullptr;
+    void* m_context = nullptr;
+    bool m_es = false;
+    SdlEventTranslator m_events;
+};
+
+}  // namespace engine

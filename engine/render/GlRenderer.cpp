@@ -1,0 +1,504 @@
+#include "engine/render/GlRenderer.h"
+
+#include <imgui.h>
+#include <backends/imgui_impl_opengl3.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <glm/gtc/type_ptr.hpp>
+#include <stdexcept>
+
+#include "engine/core/Console.h"
+#include "engine/render/Font.h"
+
+namespace engine {
+
+std::string ShaderPrefix(bool es) {
+    return es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+              : "#version 330 core\n";
+}
+
+namespace {
+
+const char* kMeshVertex = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_uv;
+uniform mat4 u_model;
+uniform mat4 u_viewProj;
+uniform mat3 u_normalMatrix;
+uniform vec4 u_mainTexST;
+out vec3 v_normal;
+out vec2 v_uv;
+void main() {
+    v_normal = u_normalMatrix * a_normal;
+    v_uv = a_uv * u_mainTexST.xy + u_mainTexST.zw;
+    gl_Position = u_viewProj * u_model * vec4(a_position, 1.0);
+}
+)";
+
+// "_IsFail" blends the lit colour into a desaturated red, keeping the shading so the
+// failed piece still reads as a solid.
+const char* kMeshFragment = R"(
+in vec3 v_normal;
+in vec2 v_uv;
+uniform sampler2D u_mainTex;
+uniform vec4 u_color;
+uniform vec3 u_lightDir;
+uniform vec3 u_lightColor;
+uniform vec3 u_ambient;
+uniform float _IsFail;
+out vec4 o_color;
+void main() {
+    // Images are stored top row first; v grows upwards on meshes.
+    vec4 base = texture(u_mainTex, vec2(v_uv.x, 1.0 - v_uv.y)) * u_color;
+    float diffuse = max(dot(normalize(v_normal), -u_lightDir), 0.0);
+    vec3 lit = base.rgb * (u_ambient + u_lightColor * diffuse);
+    float grey = dot(lit, vec3(0.299, 0.587, 0.114));
+    vec3 failed = vec3(0.45 + 0.55 * grey, 0.08 * grey, 0.08 * grey);
+    o_color = vec4(mix(lit, failed, clamp(_IsFail, 0.0, 1.0)), base.a);
+}
+)";
+
+const char* kCanvasVertex = R"(
+layout(location = 0) in vec2 a_position;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+uniform mat4 u_projection;
+out vec2 v_uv;
+out vec4 v_color;
+void main() {
+    v_uv = a_uv;
+    v_color = a_color;
+    gl_Position = u_projection * vec4(a_position, 0.0, 1.0);
+}
+)";
+
+const char* kCanvasFragment = R"(
+in vec2 v_uv;
+in vec4 v_color;
+uniform sampler2D u_texture;
+out vec4 o_color;
+void main() {
+    o_color = texture(u_texture, v_uv) * v_color;
+}
+)";
+
+GLuint Compile(GLenum kind, const std::string& source, const char* name) {
+    GLuint shader = glCreateShader(kind);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        glDeleteShader(shader);
+        throw std::runtime_error(std::string("the ") + name + " shader does not compile: " + log);
+    }
+    return shader;
+}
+
+GLuint Link(bool es, const char* vertex, const char* fragment, const char* name) {
+    std::string prefix = ShaderPrefix(es);
+    GLuint vs = Compile(GL_VERTEX_SHADER, prefix + vertex, name);
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, prefix + fragment, name);
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        glDeleteProgram(program);
+        throw std::runtime_error(std::string("the ") + name + " shader does not link: " + log);
+    }
+    return program;
+}
+
+// Position, normal, uv per vertex.
+void Face(std::vector<float>& v, std::vector<uint16_t>& idx, glm::vec3 normal, glm::vec3 right,
+          glm::vec3 up) {
+    auto base = static_cast<uint16_t>(v.size() / 8);
+    glm::vec3 centre = normal * 0.5f;
+    const glm::vec2 corners[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (glm::vec2 c : corners) {
+        glm::vec3 p = centre + right * (c.x - 0.5f) + up * (c.y - 0.5f);
+        v.insert(v.end(), {p.x, p.y, p.z, normal.x, normal.y, normal.z, c.x, c.y});
+    }
+    idx.insert(idx.end(), {base, uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2),
+                           uint16_t(base + 3)});
+}
+
+}  // namespace
+
+GlRenderer::GlRenderer(bool es) : m_es(es) {
+    m_meshProgram = Link(es, kMeshVertex, kMeshFragment, "lit mesh");
+    m_canvasProgram = Link(es, kCanvasVertex, kCanvasFragment, "canvas");
+    m_uModel = glGetUniformLocation(m_meshProgram, "u_model");
+    m_uViewProj = glGetUniformLocation(m_meshProgram, "u_viewProj");
+    m_uNormal = glGetUniformLocation(m_meshProgram, "u_normalMatrix");
+    m_uColor = glGetUniformLocation(m_meshProgram, "u_color");
+    m_uSt = glGetUniformLocation(m_meshProgram, "u_mainTexST");
+    m_uLightDir = glGetUniformLocation(m_meshProgram, "u_lightDir");
+    m_uLightColor = glGetUniformLocation(m_meshProgram, "u_lightColor");
+    m_uAmbient = glGetUniformLocation(m_meshProgram, "u_ambient");
+    m_uMeshTex = glGetUniformLocation(m_meshProgram, "u_mainTex");
+    m_uCanvasProj = glGetUniformLocation(m_canvasProgram, "u_projection");
+    m_uCanvasTex = glGetUniformLocation(m_canvasProgram, "u_texture");
+
+    {
+        std::vector<float> v;
+        std::vector<uint16_t> idx;
+        // u follows x on the faces a side view shows, so texture offsets along x line up.
+        Face(v, idx, {0, 0, 1}, {1, 0, 0}, {0, 1, 0});
+        Face(v, idx, {0, 0, -1}, {-1, 0, 0}, {0, 1, 0});
+        Face(v, idx, {0, 1, 0}, {1, 0, 0}, {0, 0, -1});
+        Face(v, idx, {0, -1, 0}, {1, 0, 0}, {0, 0, 1});
+        Face(v, idx, {1, 0, 0}, {0, 0, -1}, {0, 1, 0});
+        Face(v, idx, {-1, 0, 0}, {0, 0, 1}, {0, 1, 0});
+        m_box = MakeMesh(v, idx);
+        v.clear(), idx.clear();
+        Face(v, idx, {0, 0, 1}, {1, 0, 0}, {0, 1, 0});
+        for (size_t i = 0; i < v.size(); i += 8) v[i + 2] = 0.0f;  // the quad sits at z = 0
+        m_quad = MakeMesh(v, idx);
+    }
+
+    glGenVertexArrays(1, &m_canvasVao);
+    glGenBuffers(1, &m_canvasVbo);
+    glGenBuffers(1, &m_canvasIbo);
+    glBindVertexArray(m_canvasVao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_canvasVbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_canvasIbo);
+    const GLsizei stride = 8 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(2 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(4 * sizeof(float)));
+    glBindVertexArray(0);
+
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &m_white);
+    glBindTexture(GL_TEXTURE_2D, m_white);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    glGenSamplers(1, &m_repeatSampler);
+    glGenSamplers(1, &m_clampSampler);
+    for (GLuint s : {m_repeatSampler, m_clampSampler}) {
+        GLint wrap = s == m_repeatSampler ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        glSamplerParameteri(s, GL_TEXTURE_WRAP_S, wrap);
+        glSamplerParameteri(s, GL_TEXTURE_WRAP_T, wrap);
+        glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    }
+
+    IMGUI_CHECKVERSION();
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    m_imgui = ImGui::CreateContext();
+    ImGui::SetCurrentContext(m_imgui);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // no settings file next to the executable
+    io.LogFilename = nullptr;
+    if (!ImGui_ImplOpenGL3_Init(es ? "#version 300 es" : "#version 330 core"))
+        throw std::runtime_error("the immediate-mode GUI cannot start its OpenGL back-end");
+    ImGui::SetCurrentContext(previous ? previous : m_imgui);
+}
+
+GlRenderer::~GlRenderer() {
+    if (m_imgui) {
+        ImGuiContext* previous = ImGui::GetCurrentContext();
+        ImGui::SetCurrentContext(m_imgui);
+        ImGui_ImplOpenGL3_Shutdown();
+        ImGui::DestroyContext(m_imgui);
+        ImGui::SetCurrentContext(previous == m_imgui ? nullptr : previous);
+    }
+    for (auto& [_, t] : m_textures) glDeleteTextures(1, &t.id);
+    glDeleteTextures(1, &m_white);
+    glDeleteSamplers(1, &m_repeatSampler);
+    glDeleteSamplers(1, &m_clampSampler);
+    for (Mesh* m : {&m_box, &m_quad}) {
+        glDeleteVertexArrays(1, &m->vao);
+        glDeleteBuffers(1, &m->vbo);
+        glDeleteBuffers(1, &m->ibo);
+    }
+    glDeleteVertexArrays(1, &m_canvasVao);
+    glDeleteBuffers(1, &m_canvasVbo);
+    glDeleteBuffers(1, &m_canvasIbo);
+    glDeleteProgram(m_meshProgram);
+    glDeleteProgram(m_canvasProgram);
+}
+
+GlRenderer::Mesh GlRenderer::MakeMesh(const std::vector<float>& vertices,
+                                      const std::vector<uint16_t>& indices) {
+    Mesh m;
+    glGenVertexArrays(1, &m.vao);
+    glGenBuffers(1, &m.vbo);
+    glGenBuffers(1, &m.ibo);
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint16_t)),
+                 indices.data(), GL_STATIC_DRAW);
+    const GLsizei stride = 8 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    glBindVertexArray(0);
+    m.indexCount = GLsizei(indices.size());
+    return m;
+}
+
+GLuint GlRenderer::TextureFor(const std::shared_ptr<Texture>& texture) {
+    if (!texture || texture->Width() <= 0 || texture->Height() <= 0 ||
+        texture->Pixels().size() < size_t(texture->Width()) * size_t(texture->Height()) * 4)
+        return m_white;
+    GpuTexture& entry = m_textures[texture.get()];
+    // An entry left by a freed texture at the same address is not this one.
+    if (entry.id && entry.source.lock() != texture) entry.version = 0;
+    if (!entry.id) glGenTextures(1, &entry.id);
+    glBindTexture(GL_TEXTURE_2D, entry.id);
+    if (entry.version != texture->Version()) {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->Width(), texture->Height(), 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, texture->Pixels().data());
+        entry.version = texture->Version();
+        entry.source = texture;
+    }
+    return entry.id;
+}
+
+void GlRenderer::Sweep() {
+    for (auto it = m_textures.begin(); it != m_textures.end();) {
+        if (it->second.source.expired()) {
+            glDeleteTextures(1, &it->second.id);
+            it = m_textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void GlRenderer::BeginFrame(int width, int height, glm::vec4 clearColor) {
+    m_width = std::max(width, 1), m_height = std::max(height, 1);
+    if (++m_frames % 120 == 0) Sweep();
+    glViewport(0, 0, m_width, m_height);
+    glDepthMask(GL_TRUE);
+    glClearColor(clearColor.r, clearColor.g, clearColor.b, clearColor.a);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+GLint GlRenderer::FloatLocation(const std::string& name) {
+    auto it = m_floatLocations.find(name);
+    if (it != m_floatLocations.end()) return it->second;
+    GLint location = glGetUniformLocation(m_meshProgram, name.c_str());
+    m_floatLocations.emplace(name, location);
+    return location;
+}
+
+void GlRenderer::DrawMeshes(const glm::mat4& viewProjection, const SceneLight& light,
+                            const std::vector<MeshDraw>& draws) {
+    if (draws.empty()) return;
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(m_meshProgram);
+    glUniformMatrix4fv(m_uViewProj, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform3fv(m_uLightDir, 1, glm::value_ptr(light.direction));
+    glUniform3fv(m_uLightColor, 1, glm::value_ptr(light.color));
+    glUniform3fv(m_uAmbient, 1, glm::value_ptr(light.ambient));
+    glUniform1i(m_uMeshTex, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindSampler(0, m_repeatSampler);
+    FloatLocation("_IsFail");
+    static const Material kDefault;
+    for (const MeshDraw& d : draws) {
+        const Material& m = d.material ? *d.material : kDefault;
+        const Mesh& mesh = d.mesh == 1 ? m_quad : m_box;
+        // A quad is seen from both sides; boxes are closed.
+        if (d.mesh == 1) glDisable(GL_CULL_FACE);
+        else glEnable(GL_CULL_FACE);
+        glUniformMatrix4fv(m_uModel, 1, GL_FALSE, glm::value_ptr(d.model));
+        glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(d.model)));
+        glUniformMatrix3fv(m_uNormal, 1, GL_FALSE, glm::value_ptr(normal));
+        glm::vec4 color = m.Color();
+        glUniform4fv(m_uColor, 1, glm::value_ptr(color));
+        glm::vec4 st(m.TextureScale(), m.TextureOffset());
+        glUniform4fv(m_uSt, 1, glm::value_ptr(st));
+        for (auto& [name, value] : m.Floats()) FloatLocation(name);
+        for (auto& [name, location] : m_floatLocations)
+            if (location >= 0) glUniform1f(location, m.GetFloat(name));
+        glBindTexture(GL_TEXTURE_2D, TextureFor(m.MainTexture()));
+        glBindVertexArray(mesh.vao);
+        glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr);
+    }
+    glBindVertexArray(0);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+}
+
+int GlRenderer::DrawCanvas(const std::vector<CanvasQuad>& quads) {
+    if (quads.empty()) return 0;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(m_canvasProgram);
+    glm::mat4 projection(1.0f);
+    projection[0][0] = 2.0f / float(m_width);
+    projection[1][1] = 2.0f / float(m_height);
+    projection[3][0] = -1.0f;
+    projection[3][1] = -1.0f;
+    glUniformMatrix4fv(m_uCanvasProj, 1, GL_FALSE, glm::value_ptr(projection));
+    glUniform1i(m_uCanvasTex, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindSampler(0, m_clampSampler);
+    glBindVertexArray(m_canvasVao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_canvasVbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_canvasIbo);
+
+    // 16-bit indices address 16384 quads per draw; longer runs split.
+    constexpr size_t kMaxQuads = 16384;
+    size_t needed = std::min(quads.size(), kMaxQuads);
+    if (m_canvasIndexQuads < needed) {
+        std::vector<uint16_t> idx;
+        idx.reserve(needed * 6);
+        for (size_t q = 0; q < needed; ++q) {
+            auto b = uint16_t(q * 4);
+            idx.insert(idx.end(), {b, uint16_t(b + 1), uint16_t(b + 2), b, uint16_t(b + 2), uint16_t(b + 3)});
+        }
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint16_t)), idx.data(),
+                     GL_STATIC_DRAW);
+        m_canvasIndexQuads = needed;
+    }
+
+    int batches = 0;
+    size_t i = 0;
+    while (i < quads.size()) {
+        const Texture* texture = quads[i].texture.get();
+        size_t end = i;
+        m_canvasVertices.clear();
+        while (end < quads.size() && quads[end].texture.get() == texture && end - i < kMaxQuads) {
+            const CanvasQuad& q = quads[end];
+            const glm::vec4 c = q.color;
+            // Corners: bottom-left, bottom-right, top-right, top-left; uv v grows downwards.
+            const float corners[4][4] = {{q.min.x, q.min.y, q.uv.x, q.uv.w},
+                                         {q.max.x, q.min.y, q.uv.z, q.uv.w},
+                                         {q.max.x, q.max.y, q.uv.z, q.uv.y},
+                                         {q.min.x, q.max.y, q.uv.x, q.uv.y}};
+            for (auto& k : corners)
+                m_canvasVertices.insert(m_canvasVertices.end(), {k[0], k[1], k[2], k[3], c.r, c.g, c.b, c.a});
+            ++end;
+        }
+        glBindTexture(GL_TEXTURE_2D, TextureFor(quads[i].texture));
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_canvasVertices.size() * sizeof(float)),
+                     m_canvasVertices.data(), GL_STREAM_DRAW);
+        glDrawElements(GL_TRIANGLES, GLsizei((end - i) * 6), GL_UNSIGNED_SHORT, nullptr);
+        ++batches;
+        i = end;
+    }
+    glBindVertexArray(0);
+    glBindSampler(0, 0);
+    return batches;
+}
+
+ImFont* GlRenderer::FontOfSize(int size) {
+    auto it = m_fonts.find(size);
+    if (it != m_fonts.end()) return it->second;
+    ImGuiIO& io = ImGui::GetIO();
+    ImFont* font = nullptr;
+    if (std::filesystem::exists(Font::DefaultPath())) {
+        font = io.Fonts->AddFontFromFileTTF(Font::DefaultPath().c_str(), float(size));
+    }
+    if (!font) {
+        static bool warned = false;
+        if (!warned) {
+            warned = true;
+            Console::Warning("the font '" + Font::DefaultPath() +
+                             "' is missing (install fonts-dejavu-core); labels use the built-in font");
+        }
+        ImFontConfig config;
+        config.SizePixels = float(size);
+        font = io.Fonts->AddFontDefault(&config);
+    }
+    m_fonts[size] = font;
+    m_fontsDirty = true;
+    return font;
+}
+
+void GlRenderer::DrawLabels(const std::vector<GuiLabel>& labels, float deltaTime) {
+    if (labels.empty()) return;
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(m_imgui);
+    ImGuiIO& io = ImGui::GetIO();
+    for (const GuiLabel& l : labels) FontOfSize(std::clamp(l.style.fontSize, 4, 256));
+    if (m_fontsDirty) {
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        ImGui_ImplOpenGL3_CreateFontsTexture();
+        m_fontsDirty = false;
+    }
+    io.DisplaySize = ImVec2(float(m_width), float(m_height));
+    io.DisplayFramebufferScale = ImVec2(1.0f, 1.0f);
+    io.DeltaTime = deltaTime > 0.0f ? deltaTime : 1.0f / 60.0f;
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(io.DisplaySize);
+    ImGui::Begin("##labels", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
+                     ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoSavedSettings |
+                     ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    for (const GuiLabel& l : labels) {
+        if (l.position) ImGui::SetCursorPos(ImVec2(l.position->x, l.position->y));
+        ImGui::PushFont(FontOfSize(std::clamp(l.style.fontSize, 4, 256)));
+        const glm::vec4 c = l.style.textColor;
+        ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(c.r, c.g, c.b, c.a));
+        draw->ChannelsSplit(2);
+        draw->ChannelsSetCurrent(1);
+        ImGui::TextUnformatted(l.text.c_str());
+        if (l.style.background) {
+            draw->ChannelsSetCurrent(0);
+            draw->AddRectFilled(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(),
+                                ImGui::GetColorU32(ImGuiCol_WindowBg));
+        }
+        draw->ChannelsMerge();
+        ImGui::PopStyleColor();
+        ImGui::PopFont();
+    }
+    ImGui::End();
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    ImGui::SetCurrentContext(previous ? previous : m_imgui);
+}
+
+std::shared_ptr<Texture> GlRenderer::ReadPixels() const {
+    std::vector<uint8_t> pixels(size_t(m_width) * size_t(m_height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // GL reads bottom row first; images are stored top row first.
+    std::vector<uint8_t> flipped(pixels.size());
+    const size_t row = size_t(m_width) * 4;
+    for (int y = 0; y < m_height; ++y)
+        std::copy_n(pixels.begin() + std::ptrdiff_t(size_t(m_height - 1 - y) * row), row,
+                    flipped.begin() + std::ptrdiff_t(size_t(y) * row));
+    return std::make_shared<Texture>("frame", m_width, m_height, std::move(flipped));
+}
+
+}  // namespace engine

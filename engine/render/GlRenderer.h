@@ -1,0 +1,90 @@
+#pragma once
+// The OpenGL side of the render system (internal to engine/render).
+
+#include <epoxy/gl.h>
+
+#include <glm/glm.hpp>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render/CanvasDrawList.h"
+#include "engine/render/ImmediateGui.h"
+#include "engine/render/Material.h"
+#include "engine/render/Texture.h"
+
+struct ImGuiContext;
+struct ImFont;
+
+namespace engine {
+
+// Sources are written once and compiled as "#version 330 core" or "#version 300 es".
+std::string ShaderPrefix(bool es);
+
+struct MeshDraw {
+    glm::mat4 model;
+    int mesh;  // MeshKind
+    const Material* material;
+};
+
+struct SceneLight {
+    glm::vec3 direction{0.0f, -1.0f, 0.0f};
+    glm::vec3 color{0.0f};
+    glm::vec3 ambient{1.0f};
+};
+
+class GlRenderer {
+public:
+    explicit GlRenderer(bool es);
+    ~GlRenderer();
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    void BeginFrame(int width, int height, glm::vec4 clearColor);
+    void DrawMeshes(const glm::mat4& viewProjection, const SceneLight& light,
+                    const std::vector<MeshDraw>& draws);
+    // Returns the number of draw calls.
+    int DrawCanvas(const std::vector<CanvasQuad>& quads);
+    void DrawLabels(const std::vector<GuiLabel>& labels, float deltaTime);
+    std::shared_ptr<Texture> ReadPixels() const;
+
+private:
+    struct Mesh {
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLsizei indexCount = 0;
+    };
+    struct GpuTexture {
+        std::weak_ptr<Texture> source;
+        GLuint id = 0;
+        uint64_t version = 0;
+    };
+    GLuint TextureFor(const std::shared_ptr<Texture>& texture);
+    void Sweep();
+    Mesh MakeMesh(const std::vector<float>& vertices, const std::vector<uint16_t>& indices);
+    GLint FloatLocation(const std::string& name);
+    ImFont* FontOfSize(int size);
+
+    bool m_es;
+    int m_width = 0, m_height = 0;
+    GLuint m_meshProgram = 0, m_canvasProgram = 0;
+    GLint m_uModel = -1, m_uViewProj = -1, m_uNormal = -1, m_uColor = -1, m_uSt = -1,
+          m_uLightDir = -1, m_uLightColor = -1, m_uAmbient = -1, m_uMeshTex = -1;
+    GLint m_uCanvasProj = -1, m_uCanvasTex = -1;
+    std::map<std::string, GLint, std::less<>> m_floatLocations;
+    Mesh m_box, m_quad;
+    GLuint m_canvasVao = 0, m_canvasVbo = 0, m_canvasIbo = 0;
+    size_t m_canvasIndexQuads = 0;
+    GLuint m_white = 0;
+    GLuint m_repeatSampler = 0, m_clampSampler = 0;
+    std::unordered_map<const Texture*, GpuTexture> m_textures;
+    uint64_t m_frames = 0;
+    std::vector<float> m_canvasVertices;
+
+    ImGuiContext* m_imgui = nullptr;
+    std::map<int, ImFont*> m_fonts;
+    bool m_fontsDirty = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,81 @@
+#include "engine/render/RenderSystem.h"
+
+#include <exception>
+
+#include "engine/app/Screen.h"
+#include "engine/core/Console.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/CanvasDrawList.h"
+#include "engine/render/GlRenderer.h"
+#include "engine/render/ImageFile.h"
+#include "engine/render/ImmediateGui.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderRegistry.h"
+
+namespace engine {
+
+RenderSystem::RenderSystem(World& world) : m_world(world) {}
+RenderSystem::~RenderSystem() = default;
+
+void RenderSystem::AttachGraphics(bool es) { m_gl = std::make_unique<GlRenderer>(es); }
+
+void RenderSystem::DetachGraphics() { m_gl.reset(); }
+
+void RenderSystem::Render() {
+    m_stats = {};
+    if (!m_gl) return;
+    Screen& screen = m_world.GetSystem<Screen>();
+    RenderRegistry& registry = RenderRegistry::Of(m_world);
+
+    Camera* camera = Camera::Main(m_world);
+    m_gl->BeginFrame(screen.Width(), screen.Height(),
+                     camera ? camera->BackgroundColor() : glm::vec4(0, 0, 0, 1));
+
+    if (camera) {
+        SceneLight light;
+        for (Light* l : registry.Lights()) {
+            if (!l->IsActiveAndEnabled()) continue;
+            light.direction = l->Direction();
+            light.color = l->Color() * l->Intensity();
+            light.ambient = l->Ambient();
+            break;
+        }
+        std::vector<MeshDraw> draws;
+        for (MeshRenderer* r : registry.Renderers()) {
+            if (!r->IsActiveAndEnabled()) continue;
+            draws.push_back({r->GetTransform().LocalToWorldMatrix(), int(r->Mesh()),
+                             r->SharedMaterial().get()});
+        }
+        glm::mat4 viewProjection = camera->ProjectionMatrix(screen.Aspect()) * camera->ViewMatrix();
+        m_gl->DrawMeshes(viewProjection, light, draws);
+        m_stats.meshes = int(draws.size());
+    }
+
+    if (auto* canvas = m_world.FindSystem<CanvasDrawList>()) {
+        m_stats.canvasQuads = int(canvas->Quads().size());
+        m_stats.canvasBatches = m_gl->DrawCanvas(canvas->Quads());
+    }
+    if (auto* gui = m_world.FindSystem<ImmediateGui>()) {
+        m_stats.labels = int(gui->Labels().size());
+        m_gl->DrawLabels(gui->Labels(), m_world.GetTime().DeltaTime());
+    }
+
+    if (m_screenshotPath) {
+        std::string path = std::move(*m_screenshotPath);
+        m_screenshotPath.reset();
+        try {
+            SavePng(path, *m_gl->ReadPixels());
+        } catch (const std::exception& e) {
+            Console::Error(e.what());
+        }
+    }
+}
+
+std::shared_ptr<Texture> RenderSystem::CaptureFrame() const {
+    return m_gl ? m_gl->ReadPixels() : nullptr;
+}
+
+}  // namespace engine

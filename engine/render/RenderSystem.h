@@ -1,0 +1,58 @@
+#pragma once
+// Draws the world each frame: the main camera's view of every enabled mesh renderer, lit
+// by the first light, then the UI canvas quads in order, then the immediate-mode labels.
+//
+// It draws only once a graphics context is attached (the windowed back-end calls
+// AttachGraphics after making its context current); headless it does nothing and the
+// scene stays pure data. This is the only part of the program that calls OpenGL.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/core/World.h"
+#include "engine/render/Texture.h"
+
+namespace engine {
+
+class GlRenderer;
+
+struct RenderStats {
+    int meshes = 0;        // mesh renderers drawn
+    int canvasQuads = 0;
+    int canvasBatches = 0;  // draw calls for the canvas
+    int labels = 0;
+};
+
+class RenderSystem : public WorldSystem {
+public:
+    explicit RenderSystem(World& world);
+    ~RenderSystem() override;
+    // After every other system, so the UI has filled the canvas list.
+    int Order() const override { return 1000; }
+
+    // Needs the context current; `es` for OpenGL ES 3 contexts (shaders get the ES
+    // prefix). Throws std::runtime_error naming the shader or call that failed.
+    void AttachGraphics(bool es);
+    // Frees every GL object; needs the context still current.
+    void DetachGraphics();
+    bool HasGraphics() const { return m_gl != nullptr; }
+
+    void Render() override;
+
+    // Saves the next frame drawn to this PNG file (errors go to the console).
+    void RequestScreenshot(std::string path) { m_screenshotPath = std::move(path); }
+    // What the last Render drew, rows top to bottom; needs the context current and the
+    // frame not yet swapped. Empty without graphics.
+    std::shared_ptr<Texture> CaptureFrame() const;
+
+    const RenderStats& LastFrameStats() const { return m_stats; }
+
+private:
+    World& m_world;
+    std::unique_ptr<GlRenderer> m_gl;
+    std::optional<std::string> m_screenshotPath;
+    RenderStats m_stats;
+};
+
+}  // namespace engine

@@ -1,0 +1,276 @@
+#include "engine/resources/Resources.h"
+
+#include <fstream>
+#include <future>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <system_error>
+#include <typeindex>
+#include <utility>
+
+#include "engine/core/Console.h"
+#include "engine/core/World.h"
+#include "engine/resources/Template.h"
+
+namespace fs = std::filesystem;
+
+namespace engine {
+
+namespace {
+
+struct Loader {
+    std::string typeName;
+    std::vector<std::string> extensions;
+    Resources::LoadFunction load;
+};
+
+struct LoadResult {
+    std::shared_ptr<void> asset;
+    std::string error;
+};
+
+// Worlds may run on several threads (tools), and asynchronous loads read on workers, so
+// everything shared here is behind one lock. Loaders themselves run outside it.
+struct Registry {
+    std::mutex mutex;
+    std::map<std::type_index, Loader> loaders;
+    std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> cache;
+    fs::path root;
+    bool rootSet = false;
+};
+
+Registry& State() {
+    static Registry registry;
+    return registry;
+}
+
+std::string ReadWholeFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot be opened for reading");
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) throw std::runtime_error("could not be read to the end");
+    return text.str();
+}
+
+// Paths are written with "/" and stay inside the root: data never reaches other files.
+bool IsSafeResourcePath(std::string_view path) {
+    if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos) return false;
+    if (path.find(':') != std::string_view::npos) return false;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string_view::npos) end = path.size();
+        std::string_view segment = path.substr(start, end - start);
+        if (segment.empty() || segment == "." || segment == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// Finds the file and runs the loader; safe on any thread.
+LoadResult LoadFromDisk(const std::string& path, const std::type_info& type, const fs::path& root) {
+    Loader loader;
+    {
+        auto& state = State();
+        std::lock_guard lock(state.mutex);
+        auto it = state.loaders.find(type);
+        if (it == state.loaders.end()) {
+            return {nullptr, "resource \"" + path + "\": no loader is registered for " + SimpleTypeName(type) +
+                                 " resources; register one with Resources::RegisterLoader"};
+        }
+        loader = it->second;
+    }
+    if (!IsSafeResourcePath(path)) {
+        return {nullptr, "resource path \"" + path +
+                             "\" is not a relative path below the resources folder; write it like \"Level/Map3\""};
+    }
+    std::vector<std::string> tried;
+    for (const std::string& extension : loader.extensions) {
+        std::string name = path;
+        bool hasExtension = name.size() > extension.size() && name.ends_with(extension);
+        if (!hasExtension) name += extension;
+        fs::path file = root / fs::path(name);
+        std::error_code ec;
+        if (!fs::is_regular_file(file, ec)) {
+            tried.push_back(name);
+            continue;
+        }
+        ResourceFile resource{file, path, name};
+        try {
+            auto asset = loader.load(resource);
+            if (!asset) return {nullptr, name + ": the " + loader.typeName + " loader could not read it"};
+            return {std::move(asset), {}};
+        } catch (const TemplateError& e) {
+            return {nullptr, e.what()};  // already names the file and the place
+        } catch (const std::exception& e) {
+            return {nullptr, name + ": " + e.what()};
+        }
+    }
+    std::string list;
+    for (size_t i = 0; i < tried.size(); ++i) list += (i ? ", " : "") + tried[i];
+    return {nullptr, "resource \"" + path + "\" not found: looked for " + list + " in " + root.string()};
+}
+
+std::shared_ptr<void> FindCached(const std::string& path, const std::type_info& type) {
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    auto it = state.cache.find({std::type_index(type), path});
+    return it == state.cache.end() ? nullptr : it->second;
+}
+
+// Keeps the first copy when two loads of one resource race, so every holder shares one.
+std::shared_ptr<void> StoreCached(const std::string& path, const std::type_info& type, std::shared_ptr<void> asset) {
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    auto [it, inserted] = state.cache.emplace(std::make_pair(std::type_index(type), path), std::move(asset));
+    return it->second;
+}
+
+const bool s_builtInLoaders = [] {
+    Resources::RegisterLoader<TextAsset>({".txt"}, [](const fs::path& file) {
+        return std::make_shared<TextAsset>(TextAsset{ReadWholeFile(file)});
+    });
+    Resources::RegisterLoader<Template>({".json"}, [](const ResourceFile& file) {
+        return Template::Parse(ReadWholeFile(file.file), file.name);
+    });
+    return true;
+}();
+
+}  // namespace
+
+// Finishes asynchronous loads at frame boundaries, before anything of the frame runs.
+class ResourceLoadSystem : public WorldSystem {
+public:
+    explicit ResourceLoadSystem(World& world) : m_world(world) {}
+    ~ResourceLoadSystem() override {
+        for (auto& p : m_pending)
+            if (p.work.valid()) p.work.wait();
+    }
+    int Order() const override { return -1000; }
+
+    void Add(std::shared_ptr<ResourceRequestBase> request, const std::type_info& type, std::future<LoadResult> work,
+             std::shared_ptr<void> cached) {
+        m_pending.push_back(
+            Pending{std::move(request), &type, m_world.GetTime().FrameCount(), std::move(work), std::move(cached)});
+    }
+
+    void BeforeUpdate(float) override {
+        uint64_t frame = m_world.GetTime().FrameCount();
+        std::vector<Pending> due;
+        for (auto it = m_pending.begin(); it != m_pending.end();) {
+            if (it->askedInFrame < frame) {
+                due.push_back(std::move(*it));
+                it = m_pending.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (Pending& p : due) {
+            std::shared_ptr<void> asset = std::move(p.cached);
+            if (!asset) {
+                LoadResult result = p.work.get();
+                if (result.asset)
+                    asset = StoreCached(p.request->m_path, *p.type, std::move(result.asset));
+                else
+                    Console::Error(result.error);
+            }
+            p.request->m_asset = std::move(asset);
+            p.request->m_done = true;
+        }
+    }
+
+private:
+    struct Pending {
+        std::shared_ptr<ResourceRequestBase> request;
+        const std::type_info* type;
+        uint64_t askedInFrame;
+        std::future<LoadResult> work;
+        std::shared_ptr<void> cached;
+    };
+    World& m_world;
+    std::vector<Pending> m_pending;
+};
+
+fs::path Resources::DefaultRoot() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        fs::path beside = exe.parent_path() / "content" / "resources";
+        if (fs::is_directory(beside, ec)) return beside;
+    }
+    return fs::path("content") / "resources";
+}
+
+void Resources::SetRoot(fs::path root) {
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    state.root = std::move(root);
+    state.rootSet = true;
+    state.cache.clear();
+}
+
+fs::path Resources::Root() {
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    if (!state.rootSet) {
+        state.root = DefaultRoot();
+        state.rootSet = true;
+    }
+    return state.root;
+}
+
+void Resources::RegisterLoaderUntyped(const std::type_info& type, std::string typeName,
+                                      std::vector<std::string> extensions, LoadFunction load) {
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    if (state.loaders.count(type))
+        throw std::logic_error("a loader for " + typeName + " resources is registered twice");
+    state.loaders[type] = Loader{std::move(typeName), std::move(extensions), std::move(load)};
+}
+
+bool Resources::HasLoader(const std::type_info& type) {
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    return state.loaders.count(type) > 0;
+}
+
+std::shared_ptr<void> Resources::TryLoad(std::string_view path, const std::type_info& type, std::string& error) {
+    std::string key(path);
+    if (auto cached = FindCached(key, type)) return cached;
+    LoadResult result = LoadFromDisk(key, type, Root());
+    if (!result.asset) {
+        error = std::move(result.error);
+        return nullptr;
+    }
+    return StoreCached(key, type, std::move(result.asset));
+}
+
+std::shared_ptr<void> Resources::LoadLogged(std::string_view path, const std::type_info& type) {
+    std::string error;
+    auto asset = TryLoad(path, type, error);
+    if (!asset) Console::Error(error);
+    return asset;
+}
+
+void Resources::StartAsync(std::shared_ptr<ResourceRequestBase> request, std::string_view path,
+                           const std::type_info& type) {
+    request->m_path = std::string(path);
+    auto& system = World::Current().GetSystem<ResourceLoadSystem>();
+    if (auto cached = FindCached(request->m_path, type)) {
+        system.Add(std::move(request), type, {}, std::move(cached));
+        return;
+    }
+    std::future<LoadResult> work =
+        std::async(std::launch::async, [key = request->m_path, &type, root = Root()] { return LoadFromDisk(key, type, root); });
+    system.Add(std::move(request), type, std::move(work), nullptr);
+}
+
+void Resources::ClearCache() {
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    state.cache.clear();
+}
+
+}  // namespace engine

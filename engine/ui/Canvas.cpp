@@ -1,0 +1,62 @@
+#include "engine/ui/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/app/Screen.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/UISystem.h"
+
+namespace engine {
+
+ENGINE_REGISTER_COMPONENT(Canvas);
+
+void Canvas::Reflect(TypeBuilder<Canvas>& type) {
+    type.Field("m_referenceResolution", &Canvas::m_referenceResolution)
+        .Field("m_matchWidthOrHeight", &Canvas::m_matchWidthOrHeight)
+        .Field("m_sortingOrder", &Canvas::m_sortingOrder);
+}
+
+float Canvas::ScaleFactor() const {
+    const Screen& screen = GetWorld().GetSystem<Screen>();
+    const float w = float(screen.Width()), h = float(screen.Height());
+    // A minimised window or a bad reference would give a scale of 0 or infinity, from
+    // which no point maps back; keep the layout at one pixel per unit instead.
+    if (w <= 0.0f || h <= 0.0f || m_referenceResolution.x <= 0.0f || m_referenceResolution.y <= 0.0f)
+        return 1.0f;
+    // Blending in log space makes doubling one side and halving the other cancel out.
+    const float match = std::clamp(m_matchWidthOrHeight, 0.0f, 1.0f);
+    const float logWidth = std::log2(w / m_referenceResolution.x);
+    const float logHeight = std::log2(h / m_referenceResolution.y);
+    return std::exp2(logWidth + (logHeight - logWidth) * match);
+}
+
+glm::vec2 Canvas::Size() const {
+    const Screen& screen = GetWorld().GetSystem<Screen>();
+    return glm::vec2(float(screen.Width()), float(screen.Height())) / ScaleFactor();
+}
+
+UIPlacement Canvas::RootPlacement() const {
+    const Screen& screen = GetWorld().GetSystem<Screen>();
+    const float scale = ScaleFactor();
+    UIPlacement out;
+    out.toScreen = glm::translate(glm::mat4(1.0f),
+                                  glm::vec3(float(screen.Width()) * 0.5f, float(screen.Height()) * 0.5f, 0.0f));
+    out.toScreen = glm::scale(out.toScreen, glm::vec3(scale, scale, 1.0f));
+    const glm::vec2 size = Size();
+    out.rect = {-size * 0.5f, size};
+    return out;
+}
+
+bool Canvas::IsRootCanvas() const {
+    for (const Transform* t = GetTransform().Parent(); t; t = t->Parent())
+        if (t->GetComponent<Canvas>()) return false;
+    return true;
+}
+
+void Canvas::OnEnable() { UISystem::Of(GetWorld()).Add(*this); }
+void Canvas::OnDisable() { UISystem::Of(GetWorld()).Remove(*this); }
+
+}  // namespace engine

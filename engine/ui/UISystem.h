@@ -1,0 +1,92 @@
+#pragma once
+// The UI of one world: it knows the canvases, event systems, buttons and animations,
+// and each frame
+//   - after routines: dispatches the frame's pointer events (Input.h) to the elements
+//     under them, then moves animations on;
+//   - at render: lays the button tints on their graphics and fills the canvas draw list
+//     (CanvasDrawList.h) with every canvas in drawing order.
+// Handlers run after hit-testing, outside any walk of the hierarchy, so they may change
+// the hierarchy freely.
+
+#include <glm/glm.hpp>
+#include <map>
+#include <vector>
+
+#include "engine/app/Input.h"
+#include "engine/core/World.h"
+#include "engine/render/CanvasDrawList.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+
+class Animation;
+class Button;
+class Canvas;
+class EventSystem;
+
+class UISystem : public WorldSystem {
+public:
+    explicit UISystem(World& world);
+    static UISystem& Of(World& world) { return world.GetSystem<UISystem>(); }
+
+    void AfterRoutines(float deltaTime) override;
+    void Render() override;
+
+    // Registration, from the components' OnEnable / OnDisable.
+    void Add(Canvas& canvas);
+    void Remove(Canvas& canvas);
+    void Add(EventSystem& system);
+    void Remove(EventSystem& system);
+    void Add(Button& button);
+    void Remove(Button& button);
+    void Add(Animation& animation);
+    void Remove(Animation& animation);
+
+    // Active root canvases in drawing order (back to front).
+    std::vector<Canvas*> RootCanvases() const;
+    bool HasActiveEventSystem() const;
+
+    // The object of the front-most raycast-target graphic under the point, or nullptr.
+    GameObject* Raycast(glm::vec2 screenPoint) const;
+    // One pointer event, as the frame dispatch does it.
+    void Dispatch(const PointerEvent& event);
+    // Replaces the list's quads with every canvas's, back to front.
+    void FillDrawList(CanvasDrawList& list) const;
+
+private:
+    template <class T>
+    static void Insert(std::vector<Ref<T>>& list, T& item) {
+        Erase(list, item);
+        list.emplace_back(&item);
+    }
+    template <class T>
+    static void Erase(std::vector<Ref<T>>& list, T& item) {
+        std::erase_if(list, [&](const Ref<T>& r) { return !r || r.Get() == &item; });
+    }
+    template <class T>
+    static std::vector<T*> Live(const std::vector<Ref<T>>& list) {
+        std::vector<T*> out;
+        for (auto& r : list)
+            if (T* t = r.Get()) out.push_back(t);
+        return out;
+    }
+
+    void PointerDown(const PointerEvent& event);
+    void PointerUp(const PointerEvent& event);
+
+    struct Press {
+        Ref<GameObject> clickTarget;
+        Ref<GameObject> downTarget;
+        Ref<GameObject> upTarget;
+        glm::vec2 position{0.0f};
+    };
+
+    World& m_world;
+    std::vector<Ref<Canvas>> m_canvases;
+    std::vector<Ref<EventSystem>> m_eventSystems;
+    std::vector<Ref<Button>> m_buttons;
+    std::vector<Ref<Animation>> m_animations;
+    std::map<int, Press> m_presses;  // by pointer id
+};
+
+}  // namespace engine

@@ -1,0 +1,92 @@
+#include "framework/il8n/XIl8NManager.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "framework/core/XException.h"
+#include "framework/log/XLog.h"
+
+namespace Corvel {
+
+namespace {
+
+const char* const kLanguageKey = "language";
+
+}  // namespace
+
+XIl8NManager::XIl8NManager() : m_defaultLanguage(ELanguage::English) {}
+
+void XIl8NManager::Init() {
+    m_il8nMap.clear();
+    m_supportList.clear();
+}
+
+ELanguage XIl8NManager::Language() {
+    std::string name = m_platform.getPreference ? m_platform.getPreference(kLanguageKey, "") : "";
+    if (name.empty()) {
+        const ELanguage device =
+            m_platform.deviceLanguage ? m_platform.deviceLanguage() : m_defaultLanguage;
+        name = engine::LanguageName(device);
+    }
+    return LanguageByString(name);
+}
+
+void XIl8NManager::SetLanguage(ELanguage language) {
+    if (m_platform.setPreference) m_platform.setPreference(kLanguageKey, engine::LanguageName(language));
+}
+
+ELanguage XIl8NManager::LanguageByString(const std::string& text) {
+    std::optional<ELanguage> parsed = engine::LanguageFromName(text);
+    if (!parsed) {
+        int number = 0;
+        const char* first = text.data() + (text.starts_with('+') ? 1 : 0);
+        const char* last = text.data() + text.size();
+        auto [end, ec] = std::from_chars(first, last, number);
+        if (first != last && ec == std::errc() && end == last) parsed = static_cast<ELanguage>(number);
+    }
+    if (!parsed) {
+        XLog::Error("language by string : {0} error : {1}", text,
+                    "'" + text + "' is neither a language name (names are case-sensitive, as in "
+                    "English) nor a language number");
+        return m_defaultLanguage;
+    }
+    if (std::find(m_supportList.begin(), m_supportList.end(), *parsed) == m_supportList.end())
+        return m_defaultLanguage;
+    return *parsed;
+}
+
+std::optional<std::string> XIl8NManager::Load(ELanguage language) {
+    const std::string path = std::string("il8n/") + engine::LanguageName(language);
+    std::optional<std::string> text = m_platform.loadText ? m_platform.loadText(path) : std::nullopt;
+    if (!text) XLog::Error("Load il8n {0} Error", engine::LanguageName(language));
+    return text;
+}
+
+const XIl8N& XIl8NManager::GetIl8N(ELanguage language) {
+    if (auto it = m_il8nMap.find(language); it != m_il8nMap.end()) return *it->second;
+    std::optional<std::string> text = Load(language);
+    if (!text) {
+        throw XException(std::string("the text resource il8n/") + engine::LanguageName(language) +
+                         " is missing; add it under content/resources");
+    }
+    auto table = std::make_unique<XIl8N>(*text);
+    return *m_il8nMap.emplace(language, std::move(table)).first->second;
+}
+
+std::string XIl8NManager::ValueByKeyArgs(const std::string& key,
+                                         std::span<const engine::FormatArg> args) {
+    try {
+        const ELanguage language = Language();
+        std::optional<std::string> pattern = GetIl8N(language).ValueByKey(key);
+        if (!pattern) {
+            throw XKeyNotFoundException("the key '" + key + "' is not in il8n/" +
+                                        engine::LanguageName(language));
+        }
+        return engine::FormatArgs(*pattern, args);
+    } catch (const std::exception& e) {
+        XLog::Error("Value By Key ({0}) Error : {1}", key, e.what());
+        return "<Error>";
+    }
+}
+
+}  // namespace Corvel

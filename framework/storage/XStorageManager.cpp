@@ -1,0 +1,51 @@
+#include "framework/storage/XStorageManager.h"
+
+namespace Corvel {
+
+XStorageManager::XStorageManager() : m_encryptKey(DefaultStorageKey()) {}
+
+void XStorageManager::SetEncryptKey(const std::string& key) {
+    size_t characters = 0;
+    bool ascii = true;
+    for (unsigned char c : key) {
+        if ((c & 0xC0) != 0x80) ++characters;
+        ascii = ascii && c < 0x80;
+    }
+    // A non-ASCII character makes the key longer than 32 bytes, which the cipher refuses:
+    // accepting it would make every later Read and Write fail.
+    if (characters != 32 || !ascii) {
+        XLog::Error(
+            "Set EncryptKey rejected: a key is exactly 32 ASCII characters, this one has {0} "
+            "characters{1}. The key is unchanged.",
+            characters, ascii ? "" : " and some are not ASCII");
+        return;
+    }
+    m_encryptKey = key;
+}
+
+std::filesystem::path XStorageManager::GetFileFullPath(const std::string& fileName) const {
+    if (m_dataDirectory.empty()) {
+        throw XStorageError(
+            "the storage manager has no data directory; set it with SetDataDirectory at "
+            "start-up");
+    }
+    return m_dataDirectory / fileName;
+}
+
+bool XStorageManager::IsFileExist(const std::string& fileName) const {
+    std::error_code error;
+    return std::filesystem::exists(GetFileFullPath(fileName), error);
+}
+
+std::string XStorageManager::ReadFile(const std::string& fileName, bool isEncryption) const {
+    const std::string content = ReadWholeFile(GetFileFullPath(fileName));
+    const std::string_view text = XStorageCodec::SkipByteOrderMark(content);
+    return isEncryption ? Decrypt(text) : UTF8ByteArrayToString(text);
+}
+
+void XStorageManager::WriteFile(const std::string& fileName, const std::string& text,
+                                bool isEncryption) const {
+    WriteFileAtomically(GetFileFullPath(fileName), isEncryption ? Encrypt(text) : text);
+}
+
+}  // namespace Corvel

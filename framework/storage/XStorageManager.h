@@ -1,0 +1,97 @@
+#pragma once
+// The persistence service: one record per named file in the persistent data directory,
+// as an XML document, optionally enciphered and carried as Base64 text.
+//
+//   storage.Write(data, "data", true);
+//   std::optional<XGameData> read = storage.Read<XGameData>("data", true);
+//
+// Failures are logged at error level and never reach the caller: a failed Read gives no
+// record, a failed Write leaves the previous file as it was (files are replaced whole).
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+
+#include "engine/core/TypeName.h"
+#include "framework/core/XManager.h"
+#include "framework/log/XLog.h"
+#include "framework/storage/XStorageCodec.h"
+#include "framework/storage/XStorageData.h"
+
+namespace Corvel {
+
+class XStorageManager : public XManager {
+public:
+    // The key comes from the build setting.
+    XStorageManager();
+
+    // Serialises the record as the declared type T.
+    template <XStorageRecord T>
+    void Write(const T& data, const std::string& fileName, bool isEncryption) {
+        try {
+            WriteFile(fileName, SerializeObject(data), isEncryption);
+        } catch (const std::exception& e) {
+            XLog::Error("Write {0} error, Because {1}!", fileName,
+                        engine::SimpleTypeName(typeid(e)) + ": " + e.what());
+        }
+    }
+
+    // The record, or nothing when the file is missing (not logged) or cannot be read.
+    template <XStorageRecord T>
+    std::optional<T> Read(const std::string& fileName, bool isEncryption) {
+        try {
+            if (!IsFileExist(fileName)) return std::nullopt;
+            return DeserializeObject<T>(ReadFile(fileName, isEncryption));
+        } catch (const std::exception& e) {
+            XLog::Error("Read fileName : {0} error. Because {1}", fileName, e.what());
+            return std::nullopt;
+        }
+    }
+
+    const std::string& EncryptKey() const { return m_encryptKey; }
+    // Accepts exactly 32 ASCII characters; anything else is logged (without the key) and
+    // the key stays as it was.
+    void SetEncryptKey(const std::string& key);
+
+    // The folder the files live in. It must be set before the first Read or Write.
+    void SetDataDirectory(std::filesystem::path directory) {
+        m_dataDirectory = std::move(directory);
+    }
+    const std::filesystem::path& DataDirectory() const { return m_dataDirectory; }
+
+private:
+    std::filesystem::path GetFileFullPath(const std::string& fileName) const;
+    bool IsFileExist(const std::string& fileName) const;
+    // The file's text, deciphered when isEncryption is true.
+    std::string ReadFile(const std::string& fileName, bool isEncryption) const;
+    // Replaces the file whole, so a failure midway keeps the previous one.
+    void WriteFile(const std::string& fileName, const std::string& text, bool isEncryption) const;
+
+    template <XStorageRecord T>
+    static std::string SerializeObject(const T& data) {
+        return UTF8ByteArrayToString(XStorageCodec::SerializeObject(data));
+    }
+    template <XStorageRecord T>
+    static T DeserializeObject(const std::string& text) {
+        return XStorageCodec::DeserializeObject<T>(StringToUTF8ByteArray(text));
+    }
+    static std::string UTF8ByteArrayToString(std::string_view bytes) {
+        return XStorageCodec::UTF8ByteArrayToString(bytes);
+    }
+    static std::string StringToUTF8ByteArray(std::string_view text) {
+        return XStorageCodec::StringToUTF8ByteArray(text);
+    }
+    std::string Encrypt(std::string_view text) const {
+        return XStorageCodec::Encrypt(text, m_encryptKey);
+    }
+    std::string Decrypt(std::string_view text) const {
+        return XStorageCodec::Decrypt(text, m_encryptKey);
+    }
+
+    std::string m_encryptKey;
+    std::filesystem::path m_dataDirectory;
+};
+
+}  // namespace Corvel

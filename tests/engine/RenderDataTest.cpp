@@ -1,0 +1,263 @@
+// The render layer as data, headless: materials and their instances, template data of
+// materials, the main camera, labels, font layout.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "engine/core/TypeRegistry.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Font.h"
+#include "engine/render/ImmediateGui.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSystem.h"
+
+using namespace engine;
+
+namespace {
+
+// Fails with the JSON path, as the template loader does.
+class PathReader : public FieldReader {
+public:
+    Object* ResolveReference(const Json&) override { return nullptr; }
+    [[noreturn]] void Fail(const std::string& what) override {
+        std::string path = "test.json:";
+        for (auto& p : m_path) path += "/" + p;
+        throw std::runtime_error(path + ": " + what);
+    }
+    void PushPath(const std::string& s) override { m_path.push_back(s); }
+    void PopPath() override { m_path.pop_back(); }
+
+private:
+    std::vector<std::string> m_path;
+};
+
+class NoRefs : public FieldWriter {
+public:
+    void WriteReference(const Object*, Json& out) override { out = nullptr; }
+};
+
+struct ResolverScope {
+    explicit ResolverScope(TextureResolver r) { SetTextureResolver(std::move(r)); }
+    ~ResolverScope() { SetTextureResolver(nullptr); }
+};
+
+TEST(RenderMaterial, GetMaterialGivesEachRendererItsOwnCopy) {
+    World world;
+    auto shared = std::make_shared<Material>();
+    shared->SetColor({0, 1, 0, 1});
+    auto& a = world.CreateObject("a").AddComponent<MeshRenderer>();
+    auto& b = world.CreateObject("b").AddComponent<MeshRenderer>();
+    a.SetSharedMaterial(shared);
+    b.SetSharedMaterial(shared);
+
+    Material& mine = a.GetMaterial();
+    mine.SetFloat("_IsFail", 1.0f);
+    mine.SetTextureOffset({1, 0});
+    EXPECT_EQ(&a.GetMaterial(), &mine) << "the instance is made once";
+    EXPECT_EQ(a.GetMaterial().Color(), glm::vec4(0, 1, 0, 1)) << "copied from the shared one";
+    EXPECT_EQ(shared->GetFloat("_IsFail"), 0.0f);
+    EXPECT_FALSE(shared->HasFloat("_IsFail"));
+    EXPECT_EQ(b.SharedMaterial(), shared);
+    EXPECT_EQ(b.GetMaterial().GetFloat("_IsFail"), 0.0f);
+
+    // A new list (the authoring command) replaces the instance; the next access copies again.
+    a.SetMaterials({shared});
+    EXPECT_EQ(a.SharedMaterial(), shared);
+    EXPECT_NE(&a.GetMaterial(), shared.get());
+    EXPECT_EQ(a.GetMaterial().GetFloat("_IsFail"), 0.0f);
+
+    // A renderer without any material gets a default white one.
+    auto& c = world.CreateObject("c").AddComponent<MeshRenderer>();
+    EXPECT_EQ(c.GetMaterial().Color(), glm::vec4(1.0f));
+}
+
+TEST(RenderMaterial, TemplateDataRoundTrips) {
+    auto wood = std::make_shared<Texture>("Pieces/Wood", 2, 2, std::vector<uint8_t>(16, 9));
+    int loads = 0;
+    ResolverScope scope([&](const std::string& path) -> std::shared_ptr<Texture> {
+        ++loads;
+        return path == "Pieces/Wood" ? wood : nullptr;
+    });
+    PathReader reader;
+    NoRefs writer;
+    Json data = Json::parse(R"({"color": [1, 0.5, 0, 1], "texture": "Pieces/Wood",
+        "offset": [0.25, 0], "scale": [2, 1], "floats": {"_IsFail": 1, "_Glow": 0.5}})");
+    Material m;
+    ReadField(data, m, reader);
+    EXPECT_EQ(m.Color(), glm::vec4(1, 0.5f, 0, 1));
+    EXPECT_EQ(m.MainTexture(), wood);
+    EXPECT_EQ(m.TextureOffset(), glm::vec2(0.25f, 0));
+    EXPECT_EQ(m.TextureScale(), glm::vec2(2, 1));
+    EXPECT_EQ(m.GetFloat("_IsFail"), 1.0f);
+    EXPECT_EQ(m.GetFloat("_Glow"), 0.5f);
+
+    Json written;
+    WriteField(written, m, writer);
+    Material back;
+    ReadField(written, back, reader);
+    EXPECT_EQ(back, m);
+    EXPECT_EQ(loads, 1) << "an image already in memory is reused, not loaded again";
+
+    // Missing members keep the defaults of a new material.
+    Material plain;
+    ReadField(Json::parse(R"({"floats": {"_IsFail": 0}})"), plain, reader);
+    EXPECT_EQ(plain.Color(), glm::vec4(1.0f));
+    EXPECT_EQ(plain.MainTexture(), nullptr);
+    EXPECT_TRUE(plain.HasFloat("_IsFail"));
+}
+
+TEST(RenderMaterial, BadTemplateDataNamesThePath) {
+    ResolverScope scope([](const std::string& path) -> std::shared_ptr<Texture> {
+        throw std::runtime_error("cannot read the image '" + path + ".png'");
+    });
+    struct Case {
+        const char* json;
+        const char* mentions;
+    } cases[] = {
+        {R"([1, 2])", "expected a material object"},
+        {R"({"colour": [1, 1, 1, 1]})", "test.json:/colour: unknown material member 'colour'"},
+        {R"({"color": [1, 1]})", "test.json:/color"},
+        {R"({"texture": 3})", "test.json:/texture: expected a texture resource path"},
+        {R"({"texture": "Missing/Thing"})", "test.json:/texture: cannot read the image 'Missing/Thing.png'"},
+        {R"({"floats": {"_IsFail": "yes"}})", "test.json:/floats/_IsFail"},
+        {R"({"floats": [1]})", "test.json:/floats: expected an object of named numbers"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        PathReader reader;
+        Material m;
+        try {
+            ReadField(Json::parse(c.json), m, reader);
+            ADD_FAILURE() << "accepted";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(RenderMaterial, RendererFieldsAreInTheTypeTable) {
+    // Templates set the mesh and the material list by name.
+    const TypeInfo* info = TypeRegistry::Instance().Find("MeshRenderer");
+    ASSERT_NE(info, nullptr);
+    ASSERT_NE(info->FindField("m_mesh"), nullptr);
+    ASSERT_NE(info->FindField("m_materials"), nullptr);
+    World world;
+    auto& r = world.CreateObject("piece").AddComponent<MeshRenderer>();
+    PathReader reader;
+    info->FindField("m_mesh")->read(r, Json(1), reader);
+    info->FindField("m_materials")->read(r, Json::parse(R"([{"floats": {"_IsFail": 0}}])"), reader);
+    EXPECT_EQ(r.Mesh(), MeshKind::Quad);
+    ASSERT_EQ(r.Materials().size(), 1u);
+    EXPECT_TRUE(r.GetMaterial().HasFloat("_IsFail"));
+    for (const char* type : {"Camera", "Light"}) EXPECT_NE(TypeRegistry::Instance().Find(type), nullptr);
+}
+
+TEST(RenderCamera, MainIsTheFirstMarkedMainThenTheFirstActive) {
+    World world;
+    EXPECT_EQ(Camera::Main(), nullptr);
+    auto& side = world.CreateObject("side").AddComponent<Camera>();
+    side.SetMain(false);
+    auto& a = world.CreateObject("a").AddComponent<Camera>();
+    auto& b = world.CreateObject("b").AddComponent<Camera>();
+    EXPECT_EQ(Camera::Main(), &a);
+    a.GetGameObject().SetActive(false);
+    EXPECT_EQ(Camera::Main(), &b);
+    // Re-enabling keeps creation order, not the order of enabling.
+    a.GetGameObject().SetActive(true);
+    EXPECT_EQ(Camera::Main(), &a);
+    Destroy(a.GetGameObject());
+    EXPECT_EQ(Camera::Main(), &b) << "a destroyed camera is gone at once";
+    b.SetEnabled(false);
+    EXPECT_EQ(Camera::Main(), &side) << "with no main camera, the first active one";
+}
+
+TEST(RenderCamera, FieldOfViewIsKeptAsSetAndProjectedFinitely) {
+    World world;
+    auto& cam = world.CreateObject("cam").AddComponent<Camera>();
+    EXPECT_EQ(cam.FieldOfView(), 60.0f);
+    cam.SetFieldOfView(180.0f);
+    EXPECT_EQ(cam.FieldOfView(), 180.0f);
+    glm::mat4 p = cam.ProjectionMatrix(720.0f / 1280.0f);
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) EXPECT_TRUE(std::isfinite(p[c][r]));
+    // Vertical: at 90 degrees a point at 45 degrees up lands on the top edge.
+    cam.SetFieldOfView(90.0f);
+    glm::vec4 clip = cam.ProjectionMatrix(0.5f) * glm::vec4(0, 1, -1, 1);
+    EXPECT_NEAR(clip.y / clip.w, 1.0f, 1e-5f);
+}
+
+TEST(RenderHeadless, DrawsNothingAndKeepsTheFramesData) {
+    World world;
+    RenderSystem& render = world.GetSystem<RenderSystem>();
+    world.CreateObject("cam").AddComponent<Camera>();
+    world.CreateObject("box").AddComponent<MeshRenderer>();
+    struct Fps : Component {
+        void Update() override { ImmediateGui::Current().Label("FPS : 60.00", {false, {1, 0, 0, 1}, 40}); }
+    };
+    auto& fps = world.CreateObject("fps").AddComponent<Fps>();
+    world.Step(1.0f / 60.0f);
+    EXPECT_FALSE(render.HasGraphics());
+    EXPECT_EQ(render.CaptureFrame(), nullptr);
+    EXPECT_EQ(render.LastFrameStats().meshes, 0);
+    auto& gui = world.GetSystem<ImmediateGui>();
+    ASSERT_EQ(gui.Labels().size(), 1u);
+    EXPECT_EQ(gui.Labels()[0].text, "FPS : 60.00");
+    EXPECT_EQ(gui.Labels()[0].style.fontSize, 40);
+    EXPECT_FALSE(gui.Labels()[0].style.background);
+    // A label lives for the frame it was drawn in.
+    world.Step(1.0f / 60.0f);
+    EXPECT_EQ(gui.Labels().size(), 1u);
+    fps.SetEnabled(false);
+    world.Step(1.0f / 60.0f);
+    EXPECT_TRUE(gui.Labels().empty());
+}
+
+TEST(RenderFont, LaysOutTextAsQuadsHeadless) {
+    auto font = Font::Load(Font::DefaultPath(), 32.0f);
+    EXPECT_GT(font->Ascent(), 0.0f);
+    EXPECT_LT(font->Descent(), 0.0f);
+    std::vector<CanvasQuad> quads;
+    EXPECT_EQ(font->AppendText("", {0, 0}, glm::vec4(1), quads), 0.0f);
+    EXPECT_TRUE(quads.empty());
+    float width = font->AppendText("A b", {100, 50}, {1, 0, 0, 1}, quads);
+    ASSERT_EQ(quads.size(), 2u) << "a space has no quad";
+    EXPECT_FLOAT_EQ(width, font->MeasureWidth("A b"));
+    EXPECT_FLOAT_EQ(width, font->MeasureWidth("A") + font->MeasureWidth(" ") + font->MeasureWidth("b"));
+    EXPECT_GE(quads[0].min.x, 100.0f - 2.0f);
+    EXPECT_LT(quads[0].min.y, quads[0].max.y);
+    EXPECT_GT(quads[0].max.y, 50.0f) << "capitals rise above the baseline";
+    EXPECT_GT(quads[1].min.x, quads[0].max.x) << "glyphs advance left to right";
+    EXPECT_EQ(quads[0].texture, font->Atlas());
+    EXPECT_EQ(quads[0].color, glm::vec4(1, 0, 0, 1));
+
+    // A glyph outside the first atlas is added on use, and the atlas changes version.
+    uint64_t version = font->Atlas()->Version();
+    quads.clear();
+    font->AppendText("\u0416", {0, 0}, glm::vec4(1), quads);  // Cyrillic Zhe
+    EXPECT_EQ(quads.size(), 1u);
+    EXPECT_GT(font->Atlas()->Version(), version);
+
+    EXPECT_THROW(Font::Load("no-such-font.ttf", 12.0f), std::runtime_error);
+}
+
+TEST(RenderFont, DecodesUtf8AndReplacesMalformedBytes) {
+    struct Case {
+        std::string in;
+        std::u32string out;
+    } cases[] = {
+        {"", U""},
+        {"ab", U"ab"},
+        {"\xC3\xA9", U"\u00E9"},
+        {"\xE2\x82\xAC!", U"\u20AC!"},
+        {"\xF0\x9F\x98\x80", U"\U0001F600"},
+        {"\xC3", U"\uFFFD"},             // cut short at the end
+        {"\xE2\x82" "a", U"\uFFFD\uFFFDa"},  // cut short before a plain byte
+        {"\x80z", U"\uFFFDz"},           // a continuation byte alone
+        {"\xFF", U"\uFFFD"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DecodeUtf8(c.in), c.out) << c.in;
+}
+
+}  // namespace

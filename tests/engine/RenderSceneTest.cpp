@@ -1,0 +1,193 @@
+// Draws the fixture scene in a real window (a virtual display under xvfb-run) and checks
+// the pixels where each part must appear.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "engine/app/Screen.h"
+#include "engine/app/Window.h"
+#include "engine/render/ImageFile.h"
+#include "engine/render/RenderSystem.h"
+#include "tests/fixtures/render/TestScene.h"
+
+using namespace engine;
+namespace fx = render_fixture;
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+class RenderScene : public ::testing::Test {
+protected:
+    void SetUp() override {
+        try {
+            window = std::make_unique<Window>(WindowSettings{720, 1280, "render test", false, false});
+        } catch (const WindowError& e) {
+            GTEST_SKIP() << "no display for the windowed test: " << e.what();
+        }
+        glm::ivec2 size = window->DrawableSize();
+        world = std::make_unique<World>();
+        world->GetSystem<Screen>().SetSize(size.x, size.y);
+        world->GetSystem<RenderSystem>().AttachGraphics(window->IsEs());
+    }
+    void TearDown() override {
+        if (world) world->GetSystem<RenderSystem>().DetachGraphics();
+        world.reset();
+        window.reset();
+    }
+
+    // Row 0 is the top of the image.
+    Rgb At(const Texture& img, int x, int yFromTop) const {
+        const uint8_t* p = &img.Pixels()[(size_t(yFromTop) * img.Width() + x) * 4];
+        return {p[0], p[1], p[2]};
+    }
+    // Canvas coordinates: bottom-left origin.
+    Rgb AtCanvas(const Texture& img, glm::vec2 p) const {
+        return At(img, int(p.x), img.Height() - 1 - int(p.y));
+    }
+    glm::vec2 Project(const Camera& camera, glm::vec3 world, int w, int h) const {
+        glm::vec4 clip = camera.ProjectionMatrix(float(w) / float(h)) * camera.ViewMatrix() *
+                         glm::vec4(world, 1.0f);
+        glm::vec2 ndc = glm::vec2(clip) / clip.w;
+        return {(ndc.x * 0.5f + 0.5f) * float(w), (ndc.y * 0.5f + 0.5f) * float(h)};
+    }
+    int CountIn(const Texture& img, glm::vec2 min, glm::vec2 max, bool (*match)(Rgb)) const {
+        int n = 0;
+        for (int y = int(min.y); y < int(max.y); ++y)
+            for (int x = int(min.x); x < int(max.x); ++x)
+                if (match(AtCanvas(img, {float(x), float(y)}))) ++n;
+        return n;
+    }
+
+    std::unique_ptr<Window> window;
+    std::unique_ptr<World> world;
+};
+
+TEST_F(RenderScene, EveryPartAppearsWhereItShould) {
+    fx::Scene scene = fx::Build(*world);
+    RenderSystem& render = world->GetSystem<RenderSystem>();
+    world->Step(1.0f / 60.0f);
+    world->Step(1.0f / 60.0f);
+    std::shared_ptr<Texture> frame = render.CaptureFrame();
+    ASSERT_TRUE(frame);
+    const int w = frame->Width(), h = frame->Height();
+    ASSERT_EQ(w, world->GetSystem<Screen>().Width());
+    const std::string png = (std::filesystem::current_path() / "RenderSceneTest.png").string();
+    SavePng(png, *frame);
+
+    EXPECT_EQ(render.LastFrameStats().meshes, 3);
+    EXPECT_EQ(render.LastFrameStats().labels, 1);
+    // Image, caption glyphs and button all share no texture with their neighbours except
+    // the glyph runs, which batch: image | "Tapfall" | panel | "Play".
+    EXPECT_EQ(render.LastFrameStats().canvasBatches, 4);
+
+    // The background is the camera's clear colour.
+    Rgb corner = AtCanvas(*frame, {float(w) - 5, float(h) / 2});
+    EXPECT_NEAR(corner.r, 26, 3);
+    EXPECT_NEAR(corner.b, 51, 3);
+
+    // Same green material on both boxes: lit green on one, red on the failed one.
+    Rgb lit = AtCanvas(*frame, Project(*scene.camera, fx::kLitBox, w, h));
+    EXPECT_GT(lit.g, 110) << "lit box";  // ambient alone gives about 61
+    EXPECT_GT(lit.g, lit.r + 60);
+    EXPECT_GT(lit.g, lit.b + 60);
+    Rgb failed = AtCanvas(*frame, Project(*scene.camera, fx::kFailBox, w, h));
+    EXPECT_GT(failed.r, 90) << "failed box";
+    EXPECT_GT(failed.r, failed.g * 3);
+    EXPECT_GT(failed.r, failed.b * 3);
+    // Two faces of the lit box facing different ways get different light.
+    Transform& box = world->Find("Lit Box")->GetTransform();
+    Rgb front = AtCanvas(*frame, Project(*scene.camera, box.TransformPoint({0, 0, 0.5f}), w, h));
+    Rgb side = AtCanvas(*frame, Project(*scene.camera, box.TransformPoint({-0.5f, 0, 0}), w, h));
+    EXPECT_GT(std::abs(side.g - front.g), 30) << "side " << side.g << " front " << front.g;
+
+    // u' = 2u + 0.25 over a red|blue texture: blue at u 0.25, red at 0.5, blue at 0.75.
+    auto quadAt = [&](float u) {
+        glm::vec3 p = fx::kQuad + glm::vec3((u - 0.5f) * fx::kQuadSize.x, 0.0f, 0.0f);
+        return AtCanvas(*frame, Project(*scene.camera, p, w, h));
+    };
+    for (auto [u, red] : {std::pair{0.25f, false}, {0.5f, true}, {0.75f, false}}) {
+        Rgb c = quadAt(u);
+        SCOPED_TRACE(testing::Message() << "quad at u " << u);
+        if (red) {
+            EXPECT_GT(c.r, 150);
+            EXPECT_LT(c.b, 40);
+        } else {
+            EXPECT_GT(c.b, 150);
+            EXPECT_LT(c.r, 40);
+        }
+    }
+
+    // White at half alpha over the clear colour.
+    Rgb image = AtCanvas(*frame, (fx::kImageMin + fx::kImageMax) * 0.5f);
+    EXPECT_NEAR(image.r, (255 + 26) / 2, 6);
+    EXPECT_NEAR(image.b, (255 + 51) / 2, 6);
+
+    // Yellow caption glyphs inside the text's box, and none outside it.
+    auto yellow = +[](Rgb c) { return c.r > 200 && c.g > 200 && c.b < 90; };
+    EXPECT_GT(CountIn(*frame, fx::kTextOrigin + glm::vec2(0, -12), fx::kTextOrigin + glm::vec2(200, 40), yellow), 400);
+    EXPECT_EQ(CountIn(*frame, fx::kTextOrigin + glm::vec2(260, -12), fx::kTextOrigin + glm::vec2(400, 40), yellow), 0);
+
+    // The button's panel, with its white caption drawn over it.
+    Rgb panel = AtCanvas(*frame, fx::kButtonMax - glm::vec2(8, 8));
+    EXPECT_NEAR(panel.r, 230, 6);
+    EXPECT_NEAR(panel.g, 128, 6);
+    EXPECT_NEAR(panel.b, 26, 6);
+    auto white = +[](Rgb c) { return c.r > 220 && c.g > 220 && c.b > 220; };
+    EXPECT_GT(CountIn(*frame, fx::kButtonMin, fx::kButtonMax, white), 200);
+
+    // The immediate label: red text in the top-left corner, no background behind it.
+    auto red = +[](Rgb c) { return c.r > 200 && c.g < 60 && c.b < 60; };
+    int labelRed = CountIn(*frame, {0, float(h) - 60}, {300, float(h)}, red);
+    EXPECT_GT(labelRed, 150);
+    Rgb besideGlyphs = AtCanvas(*frame, {2, float(h) - 2});
+    EXPECT_NEAR(besideGlyphs.b, 51, 3);
+
+    // The saved file holds the same picture.
+    auto reread = LoadTexturePng(png);
+    EXPECT_EQ(reread->Pixels(), frame->Pixels());
+}
+
+TEST_F(RenderScene, TextureChangesReachTheScreen) {
+    // A texture re-uploads when its pixels change (version), not only on first use.
+    world->CreateObject("Main Camera").GetTransform().SetPosition({0, 0, 2});
+    world->Find("Main Camera")->AddComponent<Camera>().SetBackgroundColor({0, 0, 0, 1});
+    auto image = std::make_shared<Texture>("test/one", 1, 1, std::vector<uint8_t>{255, 0, 0, 255});
+    auto& canvas = world->GetSystem<CanvasDrawList>();
+    canvas.Add({image, glm::vec4(1.0f), {0, 0}, {100, 100}, {0, 0, 1, 1}});
+    RenderSystem& render = world->GetSystem<RenderSystem>();
+    world->Step(1.0f / 60.0f);
+    EXPECT_GT(AtCanvas(*render.CaptureFrame(), {50, 50}).r, 250);
+    image->SetPixels(1, 1, {0, 255, 0, 255});
+    world->Step(1.0f / 60.0f);
+    Rgb after = AtCanvas(*render.CaptureFrame(), {50, 50});
+    EXPECT_LT(after.r, 5);
+    EXPECT_GT(after.g, 250);
+}
+
+TEST_F(RenderScene, ShadersCompileForOpenGlEs) {
+    // The same sources must build as ES 3.0; an ES context is what a phone gives.
+    world->GetSystem<RenderSystem>().DetachGraphics();
+    world.reset();
+    window.reset();
+    std::unique_ptr<Window> es;
+    try {
+        es = std::make_unique<Window>(WindowSettings{64, 64, "es test", true, false});
+    } catch (const WindowError& e) {
+        GTEST_SKIP() << "no OpenGL ES context on this display: " << e.what();
+    }
+    World w;
+    w.GetSystem<Screen>().SetSize(64, 64);
+    RenderSystem& render = w.GetSystem<RenderSystem>();
+    ASSERT_NO_THROW(render.AttachGraphics(true));
+    w.CreateObject("Main Camera").AddComponent<Camera>().SetBackgroundColor({0, 1, 0, 1});
+    w.Step(1.0f / 60.0f);
+    EXPECT_GT(At(*render.CaptureFrame(), 32, 32).g, 250);
+    render.DetachGraphics();
+}
+
+}  // namespace
