@@ -13,7 +13,8 @@ void BM_TweenFrame(benchmark::State& state) {
     for (int i = 0; i < count; ++i) {
         engine::GameObject& object = world.CreateObject("piece");
         // Long enough never to end inside the benchmark.
-        engine::Tween::MoveTo(object, {.position = {100, 0, 0}, .time = 1e6f, .ease = engine::EaseType::EaseOutExpo});
+        engine::Tween::MoveTo(
+            object, {.position = {100, 0, 0}, .time = 1e6f, .ease = engine::EaseType::EaseOutExpo});
     }
     for (auto _ : state) world.Step(1.0f / 60.0f);
     state.SetItemsProcessed(state.iterations() * count);

@@ -39,7 +39,9 @@ std::string Lower(std::string_view s) {
     return out;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) { return Lower(a) == Lower(b); }
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    return Lower(a) == Lower(b);
+}
 
 fs::path DefaultDataDirectory() {
     // Creates the folder as a side effect, which is what we want of it.
@@ -66,36 +68,37 @@ struct LanguageCode {
 };
 
 constexpr std::array kLanguageCodes = {
-    LanguageCode{"af", ELanguage::Afrikaans},   LanguageCode{"ar", ELanguage::Arabic},
-    LanguageCode{"eu", ELanguage::Basque},      LanguageCode{"be", ELanguage::Belarusian},
-    LanguageCode{"bg", ELanguage::Bulgarian},   LanguageCode{"ca", ELanguage::Catalan},
-    LanguageCode{"cs", ELanguage::Czech},       LanguageCode{"da", ELanguage::Danish},
-    LanguageCode{"nl", ELanguage::Dutch},       LanguageCode{"en", ELanguage::English},
-    LanguageCode{"et", ELanguage::Estonian},    LanguageCode{"fo", ELanguage::Faroese},
-    LanguageCode{"fi", ELanguage::Finnish},     LanguageCode{"fr", ELanguage::French},
-    LanguageCode{"de", ELanguage::German},      LanguageCode{"el", ELanguage::Greek},
-    LanguageCode{"he", ELanguage::Hebrew},      LanguageCode{"iw", ELanguage::Hebrew},
-    LanguageCode{"hu", ELanguage::Hungarian},   LanguageCode{"is", ELanguage::Icelandic},
-    LanguageCode{"id", ELanguage::Indonesian},  LanguageCode{"in", ELanguage::Indonesian},
-    LanguageCode{"it", ELanguage::Italian},     LanguageCode{"ja", ELanguage::Japanese},
-    LanguageCode{"ko", ELanguage::Korean},      LanguageCode{"lv", ELanguage::Latvian},
-    LanguageCode{"lt", ELanguage::Lithuanian},  LanguageCode{"nb", ELanguage::Norwegian},
-    LanguageCode{"nn", ELanguage::Norwegian},   LanguageCode{"no", ELanguage::Norwegian},
-    LanguageCode{"pl", ELanguage::Polish},      LanguageCode{"pt", ELanguage::Portuguese},
-    LanguageCode{"ro", ELanguage::Romanian},    LanguageCode{"ru", ELanguage::Russian},
+    LanguageCode{"af", ELanguage::Afrikaans},     LanguageCode{"ar", ELanguage::Arabic},
+    LanguageCode{"eu", ELanguage::Basque},        LanguageCode{"be", ELanguage::Belarusian},
+    LanguageCode{"bg", ELanguage::Bulgarian},     LanguageCode{"ca", ELanguage::Catalan},
+    LanguageCode{"cs", ELanguage::Czech},         LanguageCode{"da", ELanguage::Danish},
+    LanguageCode{"nl", ELanguage::Dutch},         LanguageCode{"en", ELanguage::English},
+    LanguageCode{"et", ELanguage::Estonian},      LanguageCode{"fo", ELanguage::Faroese},
+    LanguageCode{"fi", ELanguage::Finnish},       LanguageCode{"fr", ELanguage::French},
+    LanguageCode{"de", ELanguage::German},        LanguageCode{"el", ELanguage::Greek},
+    LanguageCode{"he", ELanguage::Hebrew},        LanguageCode{"iw", ELanguage::Hebrew},
+    LanguageCode{"hu", ELanguage::Hungarian},     LanguageCode{"is", ELanguage::Icelandic},
+    LanguageCode{"id", ELanguage::Indonesian},    LanguageCode{"in", ELanguage::Indonesian},
+    LanguageCode{"it", ELanguage::Italian},       LanguageCode{"ja", ELanguage::Japanese},
+    LanguageCode{"ko", ELanguage::Korean},        LanguageCode{"lv", ELanguage::Latvian},
+    LanguageCode{"lt", ELanguage::Lithuanian},    LanguageCode{"nb", ELanguage::Norwegian},
+    LanguageCode{"nn", ELanguage::Norwegian},     LanguageCode{"no", ELanguage::Norwegian},
+    LanguageCode{"pl", ELanguage::Polish},        LanguageCode{"pt", ELanguage::Portuguese},
+    LanguageCode{"ro", ELanguage::Romanian},      LanguageCode{"ru", ELanguage::Russian},
     LanguageCode{"sr", ELanguage::SerboCroatian}, LanguageCode{"hr", ELanguage::SerboCroatian},
     LanguageCode{"bs", ELanguage::SerboCroatian}, LanguageCode{"sh", ELanguage::SerboCroatian},
-    LanguageCode{"sk", ELanguage::Slovak},      LanguageCode{"sl", ELanguage::Slovenian},
-    LanguageCode{"es", ELanguage::Spanish},     LanguageCode{"sv", ELanguage::Swedish},
-    LanguageCode{"th", ELanguage::Thai},        LanguageCode{"tr", ELanguage::Turkish},
-    LanguageCode{"uk", ELanguage::Ukrainian},   LanguageCode{"vi", ELanguage::Vietnamese},
+    LanguageCode{"sk", ELanguage::Slovak},        LanguageCode{"sl", ELanguage::Slovenian},
+    LanguageCode{"es", ELanguage::Spanish},       LanguageCode{"sv", ELanguage::Swedish},
+    LanguageCode{"th", ELanguage::Thai},          LanguageCode{"tr", ELanguage::Turkish},
+    LanguageCode{"uk", ELanguage::Ukrainian},     LanguageCode{"vi", ELanguage::Vietnamese},
 };
 
 ELanguage ChineseVariant(const std::vector<std::string>& subtags) {
     for (const std::string& tag : subtags) {
         std::string t = Lower(tag);
         if (t == "hans" || t == "cn" || t == "sg" || t == "my") return ELanguage::ChineseSimplified;
-        if (t == "hant" || t == "tw" || t == "hk" || t == "mo") return ELanguage::ChineseTraditional;
+        if (t == "hant" || t == "tw" || t == "hk" || t == "mo")
+            return ELanguage::ChineseTraditional;
     }
     return ELanguage::Chinese;
 }
@@ -139,7 +142,8 @@ bool SystemLauncher(const std::string& url) {
 // Only web addresses, and only ones that reach the opener as one plain argument.
 bool IsWebAddress(std::string_view url, std::string& why) {
     size_t colon = url.find("://");
-    std::string_view scheme = colon == std::string_view::npos ? std::string_view() : url.substr(0, colon);
+    std::string_view scheme =
+        colon == std::string_view::npos ? std::string_view() : url.substr(0, colon);
     if (!EqualsNoCase(scheme, "http") && !EqualsNoCase(scheme, "https")) {
         why = "only http and https addresses are opened";
         return false;

@@ -20,7 +20,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ErrnoText(int error) { return std::strerror(error); }
+std::string ErrnoText(int error) {
+    return std::strerror(error);
+}
 
 // NAME.bad, or NAME.bad.1, .2, ... when earlier bad files are still there.
 fs::path FreeBadName(const fs::path& file) {
@@ -58,7 +60,9 @@ Preferences& Preferences::Shared() {
     return *shared;
 }
 
-Preferences::Preferences(fs::path file) : m_file(std::move(file)) { Load(); }
+Preferences::Preferences(fs::path file) : m_file(std::move(file)) {
+    Load();
+}
 
 void Preferences::Load() {
     std::error_code ec;
@@ -152,7 +156,8 @@ bool Preferences::WriteLocked() {
     int fd = Fails("open") ? (errno = EACCES, -1)
                            : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return fail("open", errno, -1);
-    if (Fails("write") ? (errno = ENOSPC, true) : !WriteAll(fd, text)) return fail("write", errno, fd);
+    if (Fails("write") ? (errno = ENOSPC, true) : !WriteAll(fd, text))
+        return fail("write", errno, fd);
     if (Fails("sync") ? (errno = EIO, true) : ::fsync(fd) != 0) return fail("sync", errno, fd);
     if (::close(fd) != 0) return fail("close", errno, -1);
     if (Fails("rename") ? (errno = EXDEV, true) : ::rename(temp.c_str(), m_file.c_str()) != 0)

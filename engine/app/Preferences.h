@@ -41,7 +41,9 @@ public:
 
     // Makes the write fail at the named step ("open", "write", "sync", "rename") when the
     // function returns true for it; for tests of failures the disk will not produce.
-    void SetWriteFault(std::function<bool(std::string_view step)> fault) { m_fault = std::move(fault); }
+    void SetWriteFault(std::function<bool(std::string_view step)> fault) {
+        m_fault = std::move(fault);
+    }
 
 private:
     void Load();

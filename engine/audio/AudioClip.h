@@ -36,7 +36,9 @@ public:
     int Frequency() const { return m_frequency; }
     size_t FrameCount() const { return m_samples.size() / static_cast<size_t>(m_channels); }
     // Seconds.
-    float Length() const { return static_cast<float>(FrameCount()) / static_cast<float>(m_frequency); }
+    float Length() const {
+        return static_cast<float>(FrameCount()) / static_cast<float>(m_frequency);
+    }
     const std::vector<int16_t>& Samples() const { return m_samples; }
 
 private:

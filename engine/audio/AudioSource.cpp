@@ -44,7 +44,8 @@ void AudioSource::Play() {
     }
     if (!IsActiveAndEnabled() || !m_system) {
         Console::Warning("the audio source on \"" + GetGameObject().Name() +
-                             "\" is disabled or inactive and cannot play \"" + m_clip->Name() + "\"",
+                             "\" is disabled or inactive and cannot play \"" + m_clip->Name() +
+                             "\"",
                          this);
         return;
     }
@@ -69,7 +70,9 @@ void AudioSource::OnEnable() {
     if (m_playOnAwake && m_clip) Play();
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable() {
+    Stop();
+}
 
 void AudioSource::OnDestroy() {
     if (m_system) m_system->Remove(*this);

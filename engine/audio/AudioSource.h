@@ -57,7 +57,7 @@ private:
     bool m_playing = false;
     double m_time = 0.0;
     uint64_t m_playedInFrame = 0;
-    unsigned m_outputSource = 0;  // the device's source, 0 without one
+    unsigned m_outputSource = 0;      // the device's source, 0 without one
     AudioSystem* m_system = nullptr;  // the world's, which outlives its components
 };
 

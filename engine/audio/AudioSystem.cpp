@@ -59,7 +59,8 @@ std::shared_ptr<AudioDevice> AcquireDevice() {
         name = alcGetString(device->device, ALC_ALL_DEVICES_SPECIFIER);
     if (!name) name = alcGetString(device->device, ALC_DEVICE_SPECIFIER);
     device->name = name ? name : "";
-    if (device->name == "No Output") ReportOnce("sound goes to the \"No Output\" device; the game runs silent");
+    if (device->name == "No Output")
+        ReportOnce("sound goes to the \"No Output\" device; the game runs silent");
     s_device = device;
     return device;
 }
@@ -75,9 +76,13 @@ AudioSystem::~AudioSystem() {
     for (auto& [clip, buffer] : m_buffers) alDeleteBuffers(1, &buffer.id);
 }
 
-std::string AudioSystem::OutputName() const { return m_device ? m_device->name : std::string(); }
+std::string AudioSystem::OutputName() const {
+    return m_device ? m_device->name : std::string();
+}
 
-void AudioSystem::Add(AudioSource& source) { m_sources.emplace_back(&source); }
+void AudioSystem::Add(AudioSource& source) {
+    m_sources.emplace_back(&source);
+}
 
 void AudioSystem::Remove(AudioSource& source) {
     if (m_device && source.m_outputSource) {
@@ -85,7 +90,8 @@ void AudioSystem::Remove(AudioSource& source) {
         alDeleteSources(1, &source.m_outputSource);
         source.m_outputSource = 0;
     }
-    std::erase_if(m_sources, [&source](const Ref<AudioSource>& s) { return s.RawUnchecked() == &source; });
+    std::erase_if(m_sources,
+                  [&source](const Ref<AudioSource>& s) { return s.RawUnchecked() == &source; });
 }
 
 unsigned AudioSystem::BufferFor(const std::shared_ptr<AudioClip>& clip) {

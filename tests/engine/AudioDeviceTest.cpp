@@ -1,7 +1,6 @@
 // Each test here runs its body in a fresh process: OpenAL picks its back-end at the first
 // call in a process, and these tests need a back-end of their own.
 #include <gtest/gtest.h>
-
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -25,14 +24,23 @@ namespace fs = std::filesystem;
 namespace {
 
 // Exit codes of the child processes: which expectation failed.
-enum ChildResult { kPassed = 0, kNoDevice = 10, kWrongDevice, kNotPlaying, kWrongPosition, kStillPlaying,
-                   kOutputNeverEnded, kWrongReports };
+enum ChildResult {
+    kPassed = 0,
+    kNoDevice = 10,
+    kWrongDevice,
+    kNotPlaying,
+    kWrongPosition,
+    kStillPlaying,
+    kOutputNeverEnded,
+    kWrongReports
+};
 
 std::shared_ptr<AudioClip> Sine(float seconds, float amplitude) {
     const int rate = 44100;
     std::vector<int16_t> samples(size_t(seconds * rate));
     for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = int16_t(std::lround(amplitude * 32767.0 * std::sin(2.0 * M_PI * 440.0 * double(i) / rate)));
+        samples[i] = int16_t(
+            std::lround(amplitude * 32767.0 * std::sin(2.0 * M_PI * 440.0 * double(i) / rate)));
     return std::make_shared<AudioClip>("Sine", 1, rate, std::move(samples));
 }
 
@@ -60,13 +68,16 @@ fs::path SharedTempDir() {
         if (audio.OutputName() != "Wave File Writer") _exit(kWrongDevice);
         source.Play();
         for (int i = 0; i < 10; ++i) world.Step(0.02f);
-        if (!source.IsPlaying()) result = kNotPlaying;
-        else if (std::fabs(source.Time() - 0.2f) > 1e-4f) result = kWrongPosition;
+        if (!source.IsPlaying())
+            result = kNotPlaying;
+        else if (std::fabs(source.Time() - 0.2f) > 1e-4f)
+            result = kWrongPosition;
         for (int i = 0; i < 15; ++i) world.Step(0.02f);
         if (result == kPassed && source.IsPlaying()) result = kStillPlaying;
         // The writer plays in real time; wait for it so the whole clip is in the file.
         int waited = 0;
-        while (audio.IsOutputPlaying(source) && waited++ < 500) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        while (audio.IsOutputPlaying(source) && waited++ < 500)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (result == kPassed && audio.IsOutputPlaying(source)) result = kOutputNeverEnded;
     }  // the last world closes the device, which completes the file
     exit(result);
@@ -87,7 +98,8 @@ fs::path SharedTempDir() {
         if (world.GetSystem<AudioSystem>().HasOutput() != expectDevice) result = kWrongDevice;
         source.Play();
         world.Step(0.05f);
-        if (!source.IsPlaying() || std::fabs(source.Time() - 0.05f) > 1e-4f) result = kWrongPosition;
+        if (!source.IsPlaying() || std::fabs(source.Time() - 0.05f) > 1e-4f)
+            result = kWrongPosition;
         world.Step(0.05f);
         if (source.IsPlaying()) result = kStillPlaying;
     }
@@ -140,7 +152,8 @@ TEST(AudioDeviceDeathTest, NullDeviceRunsSilentAndSaysSoOnce) {
 
 TEST(AudioDeviceDeathTest, NoDeviceRunsSilentAndSaysSoOnce) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(CountSilentReports("no-such-backend", false), ::testing::ExitedWithCode(kPassed), "");
+    EXPECT_EXIT(CountSilentReports("no-such-backend", false), ::testing::ExitedWithCode(kPassed),
+                "");
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <cmath>
@@ -37,8 +36,11 @@ struct WavSpec {
 void Put16(std::vector<uint8_t>& out, uint32_t v) {
     out.push_back(uint8_t(v)), out.push_back(uint8_t(v >> 8));
 }
-void Put32(std::vector<uint8_t>& out, uint32_t v) { Put16(out, v & 0xffff), Put16(out, v >> 16); }
-void Chunk(std::vector<uint8_t>& out, const std::string& id, const std::vector<uint8_t>& body, uint32_t declared) {
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+    Put16(out, v & 0xffff), Put16(out, v >> 16);
+}
+void Chunk(std::vector<uint8_t>& out, const std::string& id, const std::vector<uint8_t>& body,
+           uint32_t declared) {
     out.insert(out.end(), id.begin(), id.end());
     Put32(out, declared);
     out.insert(out.end(), body.begin(), body.end());
@@ -100,14 +102,18 @@ TEST(AudioClipWav, DecodesEverySupportedEncodingTo16Bit) {
         {"pcm8", {.bits = 8, .data = {0, 128, 255}}, {-32768, 0, 32512}},
         {"pcm24", {.bits = 24, .data = {0x00, 0x34, 0x12, 0xff, 0xff, 0x80}}, {0x1234, -32513}},
         {"pcm32", {.bits = 32, .data = {0, 0, 0x34, 0x12}}, {0x1234}},
-        {"float", {.format = 3, .bits = 32, .data = BytesFloat({0.5f, -1.0f, 2.0f, NAN})}, {16384, -32767, 32767, 0}},
+        {"float",
+         {.format = 3, .bits = 32, .data = BytesFloat({0.5f, -1.0f, 2.0f, NAN})},
+         {16384, -32767, 32767, 0}},
         {"extensible stereo",
          {.channels = 2, .data = Bytes16({1, -1, 2, -2}), .extensible = true},
          {1, -1, 2, -2}},
         {"odd chunk before the format",
          {.data = Bytes16({7}), .before = {{"LIST", {1, 2, 3}}}},
          {7}},
-        {"half a stereo frame at the end is dropped", {.channels = 2, .data = Bytes16({1, 2, 3})}, {1, 2}},
+        {"half a stereo frame at the end is dropped",
+         {.channels = 2, .data = Bytes16({1, 2, 3})},
+         {1, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,7 +129,8 @@ TEST(AudioClipWav, LengthAndNameComeFromTheFile) {
     WavSpec spec{.channels = 2, .rate = 8000};
     spec.data.assign(4000 * 2 * 2, 0);  // 4000 stereo frames
     auto bytes = MakeWav(spec);
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     auto clip = AudioClip::LoadWav(file);
     fs::remove(file);
     EXPECT_EQ(clip->Name(), file.stem().string());
@@ -145,7 +152,8 @@ TEST(AudioClipWav, BadDataIsRefusedWithTheReason) {
         {MakeWav({.channels = 3, .data = Bytes16({1, 2, 3})}), "3 channels"},
         {MakeWav({.bits = 12, .data = Bytes16({1})}), "unsupported encoding"},
         {MakeWav({.format = 2, .bits = 4, .data = {1, 2}}), "unsupported encoding (format 2"},
-        {MakeWav({.format = 3, .bits = 64, .data = std::vector<uint8_t>(8)}), "unsupported encoding"},
+        {MakeWav({.format = 3, .bits = 64, .data = std::vector<uint8_t>(8)}),
+         "unsupported encoding"},
         {MakeWav({.data = Bytes16({1}), .blockAlign = 4}), "block size"},
         {MakeWav({.rate = 0, .data = Bytes16({1})}), "sample rate is 0"},
     };
@@ -166,7 +174,8 @@ TEST(AudioClipWav, FileErrorsNameTheFile) {
             try {
                 AudioClip::LoadWav(missing);
             } catch (const AudioFormatError& e) {
-                EXPECT_NE(std::string(e.what()).find(missing.string()), std::string::npos) << e.what();
+                EXPECT_NE(std::string(e.what()).find(missing.string()), std::string::npos)
+                    << e.what();
                 throw;
             }
         },
@@ -185,12 +194,14 @@ TEST(AudioClipWav, FileErrorsNameTheFile) {
 }
 
 std::shared_ptr<AudioClip> Silence(float seconds, std::string name = "Success") {
-    return std::make_shared<AudioClip>(std::move(name), 1, 1000, std::vector<int16_t>(size_t(seconds * 1000)));
+    return std::make_shared<AudioClip>(std::move(name), 1, 1000,
+                                       std::vector<int16_t>(size_t(seconds * 1000)));
 }
 
 struct PlaysOnUpdate : Component {
     void Update() override {
-        if (auto* s = GetComponent<AudioSource>(); s && !s->IsPlaying() && !done) s->Play(), done = true;
+        if (auto* s = GetComponent<AudioSource>(); s && !s->IsPlaying() && !done)
+            s->Play(), done = true;
     }
     bool done = false;
 };

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -23,16 +22,22 @@ namespace {
 class ScopedEnv {
 public:
     ScopedEnv& Set(const char* name, const char* value) {
-        if (const char* old = getenv(name)) m_saved.push_back({name, std::string(old)});
-        else m_saved.push_back({name, std::nullopt});
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
+        if (const char* old = getenv(name))
+            m_saved.push_back({name, std::string(old)});
+        else
+            m_saved.push_back({name, std::nullopt});
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
         return *this;
     }
     ~ScopedEnv() {
         for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
-            if (it->second) setenv(it->first.c_str(), it->second->c_str(), 1);
-            else unsetenv(it->first.c_str());
+            if (it->second)
+                setenv(it->first.c_str(), it->second->c_str(), 1);
+            else
+                unsetenv(it->first.c_str());
         }
     }
 
@@ -108,7 +113,10 @@ TEST(PlatformLanguage, DeviceLanguageFollowsTheEnvironment) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("LANG=") + (c.lang ? c.lang : "(unset)"));
         ScopedEnv env;
-        env.Set("LANGUAGE", nullptr).Set("LANG", c.lang).Set("LC_MESSAGES", c.lcMessages).Set("LC_ALL", c.lcAll);
+        env.Set("LANGUAGE", nullptr)
+            .Set("LANG", c.lang)
+            .Set("LC_MESSAGES", c.lcMessages)
+            .Set("LC_ALL", c.lcAll);
         EXPECT_EQ(DeviceLanguage(), c.expected);
     }
 }
@@ -146,13 +154,21 @@ TEST_F(PlatformOpenUrl, WebAddressesAreHandedOnUnchanged) {
 }
 
 TEST_F(PlatformOpenUrl, OtherAddressesAreRefusedWithAnError) {
-    const char* urls[] = {"file:///etc/passwd", "javascript:alert(1)", "ftp://example.org", "example.org",
-                          "http://", "https:///path", "https://exa mple.org", "https://example.org\n-x", ""};
+    const char* urls[] = {"file:///etc/passwd",
+                          "javascript:alert(1)",
+                          "ftp://example.org",
+                          "example.org",
+                          "http://",
+                          "https:///path",
+                          "https://exa mple.org",
+                          "https://example.org\n-x",
+                          ""};
     for (const char* url : urls) {
         CapturedErrors errors;
         EXPECT_FALSE(OpenURL(url)) << url;
         ASSERT_EQ(errors.lines.size(), 1u) << url;
-        EXPECT_NE(errors.lines[0].find(std::string("\"") + url + "\""), std::string::npos) << errors.lines[0];
+        EXPECT_NE(errors.lines[0].find(std::string("\"") + url + "\""), std::string::npos)
+            << errors.lines[0];
     }
     EXPECT_TRUE(opened.empty());
 }
@@ -175,13 +191,15 @@ TEST(PlatformSystemOpener, RunsTheOpenerWithTheAddressAsItsOnlyArgument) {
     }
     fs::permissions(dir / "xdg-open", fs::perms::owner_all);
     ScopedEnv env;
-    env.Set("PATH", (dir.string() + ":/usr/bin:/bin").c_str()).Set("TAPFALL_OPENER_OUT", out.c_str());
+    env.Set("PATH", (dir.string() + ":/usr/bin:/bin").c_str())
+        .Set("TAPFALL_OPENER_OUT", out.c_str());
 
     // A shell would cut this at "&" and ";" and run the "$(...)".
     const std::string url = "https://example.org/a?b=1&c=$(echo%20hi);d='q'";
     ASSERT_TRUE(OpenURL(url));
     // Waits for the opener to finish; the bound only keeps a broken run from hanging.
-    for (int i = 0; i < 1000 && !fs::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 1000 && !fs::exists(out); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::ifstream in(out);
     std::string count, argument;
     std::getline(in, count);

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <algorithm>
@@ -25,7 +24,9 @@ std::string ReadFile(const fs::path& file) {
     return s.str();
 }
 
-void WriteFile(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
+void WriteFile(const fs::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary) << text;
+}
 
 class PreferencesTest : public ::testing::Test {
 protected:
@@ -69,7 +70,8 @@ TEST_F(PreferencesTest, ValuesSurviveARestart) {
     EXPECT_FALSE(again.HasKey("gone"));
     EXPECT_EQ(again.GetString("gone", "fallback"), "fallback");
     EXPECT_TRUE(errors.empty());
-    EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"preferences.json"}) << "no temporary file stays behind";
+    EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"preferences.json"})
+        << "no temporary file stays behind";
 }
 
 TEST_F(PreferencesTest, FailedWriteLeavesTheOldFile) {
@@ -104,7 +106,8 @@ TEST_F(PreferencesTest, DirectoryThatCannotHoldFilesIsReported) {
 }
 
 TEST_F(PreferencesTest, DamagedFileIsReportedOnceAndKeptAside) {
-    const char* damaged[] = {"{\"language\": \"Ger", "[\"language\", \"German\"]", "{\"language\": 15}", "\xff\xfe"};
+    const char* damaged[] = {"{\"language\": \"Ger", "[\"language\", \"German\"]",
+                             "{\"language\": 15}", "\xff\xfe"};
     for (const char* text : damaged) {
         SCOPED_TRACE(text);
         fs::remove_all(dir);
@@ -116,7 +119,8 @@ TEST_F(PreferencesTest, DamagedFileIsReportedOnceAndKeptAside) {
         EXPECT_FALSE(prefs.HasKey("language"));
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_NE(errors[0].find(file.string()), std::string::npos) << errors[0];
-        EXPECT_EQ(ReadFile(dir / "preferences.json.bad"), text) << "the damaged file is kept as it was";
+        EXPECT_EQ(ReadFile(dir / "preferences.json.bad"), text)
+            << "the damaged file is kept as it was";
 
         EXPECT_TRUE(prefs.SetString("language", "Dutch"));
         EXPECT_EQ(Preferences(file).GetString("language"), "Dutch");
