@@ -456,7 +456,7 @@ struct PhysicsWorld::Impl {
 
         for (const Touch* t = first; t != last; ++t) {
             Ref<Collider> touched = t->other->collider;
-            if (!touched || !self.object || !self.object->ActiveInHierarchy()) continue;
+            if (!touched || !self.body || !self.object->ActiveInHierarchy()) continue;
             std::vector<Ref<Component>> listeners;
             for (auto& c : self.object->Components())
                 if (!c->IsDestroyed() && dynamic_cast<ContactListener*>(c.get())) listeners.emplace_back(c.get());
