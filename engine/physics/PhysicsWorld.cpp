@@ -114,8 +114,6 @@ struct PhysicsWorld::Impl {
         Build build;
         std::unique_ptr<btCollisionShape> shape;
         std::unique_ptr<btRigidBody> rb;
-        // Follow: the pose of the last step and where this frame's steps take it.
-        btTransform from, target;
         // Dynamic: the body at the start of the previous and of the current step.
         btTransform previousStart, start;
         // The object's world pose as physics last left it; anything else was a teleport.
@@ -287,7 +285,6 @@ struct PhysicsWorld::Impl {
         }
         ApplySettings(e);
         if (keepVelocity) rb.setLinearVelocity(linear), rb.setAngularVelocity(angular);
-        e.from = e.target = t;
         e.previousStart = e.start = t;
         e.written = pose;
     }
@@ -314,20 +311,19 @@ struct PhysicsWorld::Impl {
         }
     }
 
-    // Reads the transforms at the start of a frame: where follow-objects go, and
-    // free bodies that were moved by hand.
+    // Reads the transforms at the start of a frame: follow-objects go where their objects
+    // are, and so do free bodies moved by hand or with a parent. Both are teleports: the
+    // move gives no velocity (Bullet derives a kinematic body's from its last two poses).
     void ReadTransforms() {
         for (auto& owned : entries) {
             Entry& e = *owned;
             Pose pose = ObjectPose(e.object->GetTransform());
-            if (e.build.mode == Mode::Follow) {
-                e.target = BodyTransform(pose, e.build.offset);
-            } else if (!(pose == e.written)) {
-                btTransform t = BodyTransform(pose, e.build.offset);
-                e.rb->setWorldTransform(t);
-                e.rb->setInterpolationWorldTransform(t);
-                e.written = pose;
-            }
+            if (e.build.mode == Mode::Dynamic && pose == e.written) continue;
+            btTransform t = BodyTransform(pose, e.build.offset);
+            if (t == e.rb->getWorldTransform()) continue;
+            e.rb->setWorldTransform(t);
+            e.rb->setInterpolationWorldTransform(t);
+            e.written = pose;
         }
     }
 
@@ -354,23 +350,15 @@ struct PhysicsWorld::Impl {
         ApplyMembership();
         for (auto& e : entries) Sync(*e);
         ReadTransforms();
-        for (int i = 0; i < count; ++i) Step(i, count);
-        if (count > 0)
-            for (auto& e : entries)
-                if (e->build.mode == Mode::Follow) e->from = e->target;
+        for (int i = 0; i < count; ++i) Step();
     }
 
-    void Step(int index, int count) {
+    void Step() {
         ApplyMembership();
-        float t = static_cast<float>(index + 1) / static_cast<float>(count);
         for (auto& owned : entries) {
             Entry& e = *owned;
             btRigidBody& rb = *e.rb;
-            if (e.build.mode == Mode::Follow) {
-                btTransform pose = index + 1 == count ? e.target : Lerp(e.from, e.target, t);
-                if (!(pose == rb.getWorldTransform())) rb.setWorldTransform(pose);
-                continue;
-            }
+            if (e.build.mode == Mode::Follow) continue;
             e.previousStart = e.start;
             e.start = rb.getWorldTransform();
             if (Rigidbody* body = e.body.Get()) {

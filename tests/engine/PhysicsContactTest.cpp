@@ -123,7 +123,7 @@ TEST(PhysicsSlidingGround, FrozenPieceRidesWithItsGroundAndHearsNothingNew) {
     Tween::MoveTo(map, {.position = {100, 0, 0}, .time = 0.3f, .ease = EaseType::EaseInExpo});
     RunFrames(world, 30);
     ASSERT_FALSE(Tween::IsMoving(map));
-    RunFrames(world, 2);  // the colliders catch up with the last tweened frame
+    world.Step(1.0f / 60.0f);  // colliders take the tween's last move at the next frame's steps
     EXPECT_EQ(piece.GetTransform().LocalPosition(), local);
     EXPECT_NEAR(piece.GetTransform().Position().x, 101.5f, 1e-4f);
     EXPECT_EQ(piece.touched.size(), 1u);
@@ -133,6 +133,22 @@ TEST(PhysicsSlidingGround, FrozenPieceRidesWithItsGroundAndHearsNothingNew) {
     ASSERT_TRUE(RunUntilTouched(world, next));
     EXPECT_EQ(next.First(), "ground");
     EXPECT_NEAR(next.GetTransform().Position().y, 0.5f, 1e-3f);
+}
+
+TEST(PhysicsSlidingGround, APieceDroppedWhileItsMapSlidesInLandsOnItsGround) {
+    World world;
+    GameObject& map = world.CreateObject("map");
+    Box(world, "ground", {0, -0.5f, 0}, {2, 1, 4}, &map.GetTransform());
+    Box(world, "other", {3.0f, -0.5f, 0}, {2, 1, 4}, &map.GetTransform());
+    GameObject& piece = Box(world, "piece", {0, 1.0f, 0}, glm::vec3(1.0f), &map.GetTransform());
+    Tween::MoveFrom(map, {.position = {-100, 0, 0}, .time = 0.7f, .ease = EaseType::EaseOutExpo});
+    RunFrames(world, 5);
+    ASSERT_TRUE(Tween::IsMoving(map));
+    Rigidbody::FindOrAdd(piece).m_constraints = RigidbodyConstraints::FreezeRotation;
+    TouchRecorder& recorder = piece.AddComponent<TouchRecorder>();
+    ASSERT_TRUE(RunUntilTouched(world, recorder));
+    EXPECT_EQ(recorder.First(), "ground");
+    EXPECT_NEAR(piece.GetTransform().LocalPosition().x, 0.0f, 1e-3f);
 }
 
 // Records into a shared log, to check who hears what in which order.
