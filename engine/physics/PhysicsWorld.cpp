@@ -154,6 +154,8 @@ struct PhysicsWorld::Impl {
 
     // Brings the set of Bullet bodies in line with the components that are live now.
     void ApplyMembership() {
+        // Touches being delivered point at entries; changes wait for the delivery to end.
+        if (dispatching) return;
         bool removed = false;
         for (auto& owned : entries) {
             Entry& e = *owned;
@@ -406,12 +408,18 @@ struct PhysicsWorld::Impl {
             if (x.distance != y.distance) return x.distance < y.distance;
             return x.other->serial < y.other->serial;
         });
+        dispatching = true;
+        struct Done {
+            bool& flag;
+            ~Done() { flag = false; }
+        } done{dispatching};
         for (size_t i = 0; i < touches.size();) {
             size_t end = i;
             while (end < touches.size() && touches[end].self == touches[i].self) ++end;
             DispatchBody(touches.data() + i, touches.data() + end);
             i = end;
         }
+        dispatching = false;
         // Freezes, new bodies and destructions from the callbacks take effect in this step.
         ApplyMembership();
         for (auto& e : entries) Sync(*e);
@@ -450,7 +458,7 @@ struct PhysicsWorld::Impl {
                 if (!c->IsDestroyed() && dynamic_cast<ContactListener*>(c.get())) listeners.emplace_back(c.get());
             for (auto& ref : listeners) {
                 Component* c = ref.Get();
-                if (!c || !c->IsEnabled() || !touched) continue;
+                if (!c || !c->IsActiveAndEnabled() || !touched) continue;
                 dynamic_cast<ContactListener*>(c)->OnFirstContact(*touched);
             }
         }
@@ -501,6 +509,7 @@ struct PhysicsWorld::Impl {
     uint64_t nextSerial = 0;
     double accumulator = 0.0;
     uint64_t steps = 0;
+    bool dispatching = false;
 };
 
 PhysicsWorld::PhysicsWorld(World& world) : m_impl(std::make_unique<Impl>(world)) {}

@@ -177,6 +177,41 @@ TEST(PhysicsContacts, EveryEnabledListenerHearsEachTouchOnceInOneStepInCreationO
     EXPECT_EQ(log, (std::vector<std::string>{"a:left", "b:left", "a:right", "b:right"}));
 }
 
+// Destroys what its body touched, or its own object.
+class Destroyer : public Component, public ContactListener {
+public:
+    bool self = false;
+    void OnFirstContact(Collider& c) override { Destroy(self ? GetGameObject() : c.GetGameObject()); }
+};
+
+TEST(PhysicsContacts, DestroyingFromACallbackEndsThatDeliveryAndTheObjectsPart) {
+    World world;
+    PhysicsWorld& physics = world.GetSystem<PhysicsWorld>();
+    Box(world, "ground", {0, -0.5f, 0}, {2, 1, 2});
+    Box(world, "pad", {5.0f, -0.5f, 0}, {2, 1, 2});
+    std::vector<std::string> log;
+    auto drop = [&](const char* name, float x, bool destroySelf) -> GameObject& {
+        GameObject& go = Box(world, name, {x, 1.0f, 0}, glm::vec3(1.0f));
+        go.AddComponent<Rigidbody>();
+        go.AddComponent<Destroyer>().self = destroySelf;
+        go.AddComponent<LogListener>(log, name);
+        return go;
+    };
+    GameObject& breaker = drop("breaker", 0.0f, false);
+    RunFrames(world, 90);
+    // The ground went at its touch, before the later listener heard of it: the piece fell on.
+    EXPECT_EQ(world.Find("ground"), nullptr);
+    EXPECT_LT(breaker.GetTransform().Position().y, -1.0f);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(physics.ObjectCount(), 2);
+
+    drop("doomed", 5.0f, true);
+    RunFrames(world, 120);
+    EXPECT_EQ(world.Find("doomed"), nullptr);
+    EXPECT_EQ(physics.ObjectCount(), 2);
+    EXPECT_TRUE(log.empty());
+}
+
 TEST(PhysicsContacts, AColliderOnAnInactiveObjectIsNotThere) {
     World world;
     Box(world, "floor", {0, -5.5f, 0}, {20, 1, 4});
