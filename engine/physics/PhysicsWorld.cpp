@@ -126,9 +126,7 @@ struct PhysicsWorld::Impl {
         btScalar distance;
     };
 
-    explicit Impl(World& w) : world(w) {
-        dynamics.setGravity(ToBt(kDefaultGravity));
-    }
+    Impl() { dynamics.setGravity(ToBt(kDefaultGravity)); }
     ~Impl() {
         for (auto& e : entries)
             if (e->rb) dynamics.removeRigidBody(e->rb.get());
@@ -496,7 +494,6 @@ struct PhysicsWorld::Impl {
         return current;
     }
 
-    World& world;
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
@@ -512,7 +509,7 @@ struct PhysicsWorld::Impl {
     bool dispatching = false;
 };
 
-PhysicsWorld::PhysicsWorld(World& world) : m_impl(std::make_unique<Impl>(world)) {}
+PhysicsWorld::PhysicsWorld(World&) : m_impl(std::make_unique<Impl>()) {}
 
 PhysicsWorld::~PhysicsWorld() = default;
 

@@ -151,6 +151,41 @@ TEST(PhysicsSlidingGround, APieceDroppedWhileItsMapSlidesInLandsOnItsGround) {
     EXPECT_NEAR(piece.GetTransform().LocalPosition().x, 0.0f, 1e-3f);
 }
 
+// Walks its object along x at one unit per second, as a travelling piece does.
+class Walker : public Component {
+public:
+    void Update() override {
+        glm::vec3 p = GetTransform().LocalPosition();
+        GetTransform().SetLocalPosition({p.x + GetWorld().GetTime().DeltaTime(), p.y, p.z});
+    }
+};
+
+TEST(PhysicsContacts, ATravellingColliderStoppedAndGivenABodyDropsFromWhereItStopped) {
+    World world;
+    Box(world, "ground", {0, -0.5f, 0}, {20, 1, 4});
+    GameObject& go = Box(world, "piece", {-2.0f, 2.0f, 0}, glm::vec3(1.0f));
+    go.AddComponent<Walker>();
+    RunFrames(world, 45);
+    // Stopped between frames, as a tap does: the walk's last move is not yet in the physics.
+    Destroy(*go.GetComponent<Walker>());
+    float stoppedX = go.GetTransform().Position().x;
+    EXPECT_NEAR(stoppedX, -1.25f, 1e-4f);
+
+    Rigidbody& body = Rigidbody::FindOrAdd(go);
+    body.m_mass = 1.0f;
+    body.m_constraints = RigidbodyConstraints::FreezeRotation;
+    body.m_angularDrag = 0.0f;
+    body.m_useGravity = true;
+    body.AddRelativeForce({0, -1, 0});
+    TouchRecorder& recorder = go.AddComponent<TouchRecorder>();
+    recorder.reparent = true;
+    ASSERT_TRUE(RunUntilTouched(world, recorder));
+    EXPECT_EQ(recorder.First(), "ground");
+    glm::vec3 landed = go.GetTransform().Position();
+    EXPECT_EQ(landed.x, stoppedX);
+    EXPECT_NEAR(landed.y, 0.5f, 1e-3f);
+}
+
 // Records into a shared log, to check who hears what in which order.
 class LogListener : public Component, public ContactListener {
 public:
