@@ -37,10 +37,12 @@ void BM_PhysicsStep30Bodies60Colliders(benchmark::State& state) {
     World world;
     Box(world, "ground", {0, -0.5f, 0}, {40, 1, 40});
     for (int i = 0; i < 59; ++i)
-        Box(world, "block" + std::to_string(i), {-15.0f + 3.0f * (i % 10), 0.5f, -10.0f + 4.0f * (i / 10)}, {1, 1, 1});
+        Box(world, "block" + std::to_string(i),
+            {-15.0f + 3.0f * (i % 10), 0.5f, -10.0f + 4.0f * (i / 10)}, {1, 1, 1});
     for (int i = 0; i < 30; ++i) {
-        GameObject& go = Box(world, "body" + std::to_string(i),
-                             {-14.0f + 3.0f * (i % 10), 3.0f + 1.5f * (i / 10), -10.0f + 4.0f * (i % 6)}, {1, 1, 1});
+        GameObject& go = Box(
+            world, "body" + std::to_string(i),
+            {-14.0f + 3.0f * (i % 10), 3.0f + 1.5f * (i / 10), -10.0f + 4.0f * (i % 6)}, {1, 1, 1});
         go.AddComponent<Rigidbody>();
         go.AddComponent<FreezeOnTouch>().touched = true;
     }

@@ -1,8 +1,8 @@
 #include "engine/physics/PhysicsWorld.h"
 
+#include <BulletCollision/CollisionDispatch/btBoxBoxDetector.h>
 #include <btBulletDynamicsCommon.h>
 
-#include <BulletCollision/CollisionDispatch/btBoxBoxDetector.h>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -33,10 +33,18 @@ constexpr float kMaxMargin = 0.04f;
 constexpr float kMinMass = 1e-7f;
 constexpr int kBisections = 40;
 
-btVector3 ToBt(glm::vec3 v) { return {v.x, v.y, v.z}; }
-glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-btQuaternion ToBt(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
-glm::quat ToGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+btVector3 ToBt(glm::vec3 v) {
+    return {v.x, v.y, v.z};
+}
+glm::vec3 ToGlm(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+btQuaternion ToBt(glm::quat q) {
+    return {q.x, q.y, q.z, q.w};
+}
+glm::quat ToGlm(const btQuaternion& q) {
+    return {q.w(), q.x(), q.y(), q.z()};
+}
 
 struct Pose {
     glm::vec3 position{0.0f};
@@ -44,7 +52,9 @@ struct Pose {
     bool operator==(const Pose&) const = default;
 };
 
-Pose ObjectPose(const Transform& t) { return {t.Position(), t.Rotation()}; }
+Pose ObjectPose(const Transform& t) {
+    return {t.Position(), t.Rotation()};
+}
 
 // Free bodies are simulated by Bullet; the others follow their transforms.
 enum class Mode { Follow, Dynamic };
@@ -77,7 +87,9 @@ btTransform Lerp(const btTransform& a, const btTransform& b, float t) {
 }
 
 // Velocity kept per second after drag d is e^-d; Bullet keeps (1 - damping) per second.
-float DragToDamping(float drag) { return std::clamp(1.0f - std::exp(-std::max(drag, 0.0f)), 0.0f, 1.0f); }
+float DragToDamping(float drag) {
+    return std::clamp(1.0f - std::exp(-std::max(drag, 0.0f)), 0.0f, 1.0f);
+}
 
 struct DeepestPoint : btDiscreteCollisionDetectorInterface::Result {
     btScalar distance = std::numeric_limits<btScalar>::infinity();
@@ -89,7 +101,8 @@ struct DeepestPoint : btDiscreteCollisionDetectorInterface::Result {
 };
 
 // Signed distance of two boxes where they overlap (negative), infinity when apart.
-btScalar BoxDistance(const btBoxShape& a, const btTransform& ta, const btBoxShape& b, const btTransform& tb) {
+btScalar BoxDistance(const btBoxShape& a, const btTransform& ta, const btBoxShape& b,
+                     const btTransform& tb) {
     btBoxBoxDetector detector(&a, &b);
     btDiscreteCollisionDetectorInterface::ClosestPointInput input;
     input.m_transformA = ta;
@@ -158,7 +171,8 @@ struct PhysicsWorld::Impl {
         for (auto& owned : entries) {
             Entry& e = *owned;
             // A destroyed component reads empty at once, before its OnDisable at the frame's end.
-            if ((!e.collider.IsNull() && !e.collider) || (!e.body.IsNull() && !e.body)) e.changed = true;
+            if ((!e.collider.IsNull() && !e.collider) || (!e.body.IsNull() && !e.body))
+                e.changed = true;
             if (!e.object) e.changed = true;
             if (!e.changed) continue;
             e.changed = false;
@@ -189,9 +203,10 @@ struct PhysicsWorld::Impl {
         }
         if (colliders > 1 && !e.reportedExtraColliders) {
             e.reportedExtraColliders = true;
-            Console::Error("\"" + e.object->Name() + "\" has " + std::to_string(colliders) +
-                               " colliders; only the first collides. Put each further box on a child object.",
-                           e.object.Get());
+            Console::Error(
+                "\"" + e.object->Name() + "\" has " + std::to_string(colliders) +
+                    " colliders; only the first collides. Put each further box on a child object.",
+                e.object.Get());
         }
     }
 
@@ -213,7 +228,8 @@ struct PhysicsWorld::Impl {
         if (auto* box = dynamic_cast<BoxCollider*>(e.collider.Get())) {
             glm::vec3 scale = e.object->GetTransform().LossyScale();
             b.hasBox = true;
-            b.halfExtents = glm::max(glm::abs(box->m_size * scale) * 0.5f, glm::vec3(kMinHalfExtent));
+            b.halfExtents =
+                glm::max(glm::abs(box->m_size * scale) * 0.5f, glm::vec3(kMinHalfExtent));
             b.offset = box->m_center * scale;
         }
         bool dynamic = body && !body->m_isKinematic &&
@@ -225,7 +241,8 @@ struct PhysicsWorld::Impl {
                 if (!e.reportedBadMass) {
                     e.reportedBadMass = true;
                     Console::Error("the Rigidbody of \"" + e.object->Name() + "\" has mass " +
-                                       std::to_string(body->m_mass) + "; give it a positive mass (using " +
+                                       std::to_string(body->m_mass) +
+                                       "; give it a positive mass (using " +
                                        std::to_string(kMinMass) + " kg)",
                                    e.object.Get());
                 }
@@ -264,8 +281,8 @@ struct PhysicsWorld::Impl {
             // A body without a shape still turns like a unit cube.
             if (want.mode == Mode::Dynamic) inertia = btVector3(1, 1, 1) * (want.mass / 6.0f);
         }
-        btRigidBody::btRigidBodyConstructionInfo info(want.mode == Mode::Dynamic ? want.mass : 0.0f, nullptr,
-                                                      e.shape.get(), inertia);
+        btRigidBody::btRigidBodyConstructionInfo info(want.mode == Mode::Dynamic ? want.mass : 0.0f,
+                                                      nullptr, e.shape.get(), inertia);
         info.m_restitution = 0.0f;
         e.rb = std::make_unique<btRigidBody>(info);
         btRigidBody& rb = *e.rb;
@@ -275,7 +292,8 @@ struct PhysicsWorld::Impl {
         btTransform t = BodyTransform(pose, want.offset);
         rb.setWorldTransform(t);
         rb.setInterpolationWorldTransform(t);
-        if (want.mode == Mode::Follow) rb.setCollisionFlags(rb.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        if (want.mode == Mode::Follow)
+            rb.setCollisionFlags(rb.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
         // Nothing sleeps: a body whose support goes away must fall, and follow-objects must move.
         rb.setActivationState(DISABLE_DEACTIVATION);
         if (want.hasBox) {
@@ -294,7 +312,9 @@ struct PhysicsWorld::Impl {
         Rigidbody* body = e.body.Get();
         if (e.build.mode != Mode::Dynamic || !body) return;
         btRigidBody& rb = *e.rb;
-        auto freeAxis = [body](RigidbodyConstraints c) { return HasAll(body->m_constraints, c) ? 0.0f : 1.0f; };
+        auto freeAxis = [body](RigidbodyConstraints c) {
+            return HasAll(body->m_constraints, c) ? 0.0f : 1.0f;
+        };
         rb.setLinearFactor(btVector3(freeAxis(RigidbodyConstraints::FreezePositionX),
                                      freeAxis(RigidbodyConstraints::FreezePositionY),
                                      freeAxis(RigidbodyConstraints::FreezePositionZ)));
@@ -389,8 +409,10 @@ struct PhysicsWorld::Impl {
             for (int j = 0; j < m->getNumContacts(); ++j) {
                 const btManifoldPoint& p = m->getContactPoint(j);
                 btScalar d = p.getDistance();
-                // The distances are those the step's collision pass measured, before it moved bodies.
-                if (d < -kTouchDepth || (d <= 0 && p.getAppliedImpulse() > kTouchImpulse)) touched = true;
+                // The distances are those the step's collision pass measured, before it moved
+                // bodies.
+                if (d < -kTouchDepth || (d <= 0 && p.getAppliedImpulse() > kTouchImpulse))
+                    touched = true;
                 deepest = std::min(deepest, d);
             }
             if (!touched) continue;
@@ -428,7 +450,8 @@ struct PhysicsWorld::Impl {
     static void Consider(std::vector<Touch>& out, Entry* self, Entry* other, btScalar distance) {
         Rigidbody* body = self->body.Get();
         Collider* collider = other->collider.Get();
-        if (self->build.mode != Mode::Dynamic || !body || !collider || body->HasTouched(*collider)) return;
+        if (self->build.mode != Mode::Dynamic || !body || !collider || body->HasTouched(*collider))
+            return;
         for (const Touch& t : out)
             if (t.self == self && t.other == other) return;
         out.push_back({self, other, distance});
@@ -453,7 +476,8 @@ struct PhysicsWorld::Impl {
             if (!touched || !self.body || !self.object->ActiveInHierarchy()) continue;
             std::vector<Ref<Component>> listeners;
             for (auto& c : self.object->Components())
-                if (!c->IsDestroyed() && dynamic_cast<ContactListener*>(c.get())) listeners.emplace_back(c.get());
+                if (!c->IsDestroyed() && dynamic_cast<ContactListener*>(c.get()))
+                    listeners.emplace_back(c.get());
             for (auto& ref : listeners) {
                 Component* c = ref.Get();
                 if (!c || !c->IsActiveAndEnabled() || !touched) continue;
@@ -473,7 +497,8 @@ struct PhysicsWorld::Impl {
                 Entry& other = *t->other;
                 if (!other.collider || !other.build.hasBox) continue;
                 const auto& otherBox = static_cast<const btBoxShape&>(*other.shape);
-                if (BoxDistance(box, pose, otherBox, other.rb->getWorldTransform()) < -kClearDepth) return false;
+                if (BoxDistance(box, pose, otherBox, other.rb->getWorldTransform()) < -kClearDepth)
+                    return false;
             }
             return true;
         };
@@ -513,27 +538,36 @@ PhysicsWorld::PhysicsWorld(World&) : m_impl(std::make_unique<Impl>()) {}
 
 PhysicsWorld::~PhysicsWorld() = default;
 
-void PhysicsWorld::BeforeUpdate(float deltaTime) { m_impl->Frame(deltaTime); }
+void PhysicsWorld::BeforeUpdate(float deltaTime) {
+    m_impl->Frame(deltaTime);
+}
 
-glm::vec3 PhysicsWorld::Gravity() const { return ToGlm(m_impl->dynamics.getGravity()); }
+glm::vec3 PhysicsWorld::Gravity() const {
+    return ToGlm(m_impl->dynamics.getGravity());
+}
 
 void PhysicsWorld::SetGravity(glm::vec3 gravity) {
     m_impl->dynamics.setGravity(ToBt(gravity));
     for (auto& e : m_impl->entries) m_impl->ApplySettings(*e);
 }
 
-uint64_t PhysicsWorld::StepCount() const { return m_impl->steps; }
+uint64_t PhysicsWorld::StepCount() const {
+    return m_impl->steps;
+}
 
 int PhysicsWorld::ObjectCount() {
     m_impl->ApplyMembership();
     return static_cast<int>(m_impl->entries.size());
 }
 
-void PhysicsWorld::MarkChanged(GameObject& object) { m_impl->MarkChanged(object); }
+void PhysicsWorld::MarkChanged(GameObject& object) {
+    m_impl->MarkChanged(object);
+}
 
 glm::vec3 PhysicsWorld::VelocityOf(const Rigidbody& body) const {
     const Impl::Entry* e = m_impl->Find(body.GetGameObject());
-    if (!e || !e->rb || e->build.mode != Mode::Dynamic || e->body.Get() != &body) return glm::vec3(0.0f);
+    if (!e || !e->rb || e->build.mode != Mode::Dynamic || e->body.Get() != &body)
+        return glm::vec3(0.0f);
     return ToGlm(e->rb->getLinearVelocity());
 }
 

@@ -35,7 +35,8 @@ TEST_P(PhysicsFallTest, OneSecondOfFalling) {
     RunFrames(world, 60);
     float y = body.GetTransform().Position().y;
     if (GetParam().falls) {
-        EXPECT_NEAR(y, -0.5f * 9.81f, 0.03f);  // fixed steps fall a little short of the exact 4.905 m
+        EXPECT_NEAR(y, -0.5f * 9.81f,
+                    0.03f);  // fixed steps fall a little short of the exact 4.905 m
         EXPECT_NEAR(body.Velocity().y, -9.81f, 1e-3f);
     } else {
         EXPECT_EQ(y, 0.0f);
@@ -45,14 +46,16 @@ TEST_P(PhysicsFallTest, OneSecondOfFalling) {
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, PhysicsFallTest,
-    ::testing::Values(FallCase{"Free", [](Rigidbody&) {}, true},
-                      FallCase{"HeavyFallsAlike", [](Rigidbody& b) { b.m_mass = 50.0f; }, true},
-                      FallCase{"NoGravity", [](Rigidbody& b) { b.m_useGravity = false; }, false},
-                      FallCase{"HeightFrozen",
-                               [](Rigidbody& b) { b.m_constraints = RigidbodyConstraints::FreezePositionY; }, false},
-                      FallCase{"FrozenOnEveryAxis",
-                               [](Rigidbody& b) { b.m_constraints = RigidbodyConstraints::FreezeAll; }, false},
-                      FallCase{"Kinematic", [](Rigidbody& b) { b.m_isKinematic = true; }, false}),
+    ::testing::Values(
+        FallCase{"Free", [](Rigidbody&) {}, true},
+        FallCase{"HeavyFallsAlike", [](Rigidbody& b) { b.m_mass = 50.0f; }, true},
+        FallCase{"NoGravity", [](Rigidbody& b) { b.m_useGravity = false; }, false},
+        FallCase{"HeightFrozen",
+                 [](Rigidbody& b) { b.m_constraints = RigidbodyConstraints::FreezePositionY; },
+                 false},
+        FallCase{"FrozenOnEveryAxis",
+                 [](Rigidbody& b) { b.m_constraints = RigidbodyConstraints::FreezeAll; }, false},
+        FallCase{"Kinematic", [](Rigidbody& b) { b.m_isKinematic = true; }, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PhysicsForces, ContinuousRelativeForceActsInTheBodysAxesOverOneStep) {
@@ -172,12 +175,14 @@ TEST(PhysicsBodies, BadSettingsAreReportedWithTheObjectsName) {
 TEST(PhysicsBodies, TemplatesCanSetEveryPublicSetting) {
     auto fields = [](const char* type) {
         std::vector<std::string> names;
-        for (const FieldInfo* f : TypeRegistry::Instance().Find(type)->AllFields()) names.push_back(f->name);
+        for (const FieldInfo* f : TypeRegistry::Instance().Find(type)->AllFields())
+            names.push_back(f->name);
         return names;
     };
     EXPECT_EQ(fields("BoxCollider"), (std::vector<std::string>{"m_center", "m_size"}));
-    EXPECT_EQ(fields("Rigidbody"), (std::vector<std::string>{"m_mass", "m_useGravity", "m_drag", "m_angularDrag",
-                                                             "m_isKinematic", "m_constraints"}));
+    EXPECT_EQ(fields("Rigidbody"),
+              (std::vector<std::string>{"m_mass", "m_useGravity", "m_drag", "m_angularDrag",
+                                        "m_isKinematic", "m_constraints"}));
 }
 
 TEST(PhysicsBodies, ColliderCentreAndSizeFollowTheObjectsScale) {

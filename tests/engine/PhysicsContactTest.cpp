@@ -114,7 +114,8 @@ TEST(PhysicsSlidingGround, FrozenPieceRidesWithItsGroundAndHearsNothingNew) {
     GameObject& map = world.CreateObject("map");
     Box(world, "ground", {0, -0.5f, 0}, {4, 1, 4}, &map.GetTransform());
     Box(world, "obstacle", {2.5f, 0.5f, 0}, {1, 1, 1}, &map.GetTransform());
-    TouchRecorder& piece = Piece(world, "piece", {1.5f, 2.0f, 0}, glm::vec3(1.0f), &map.GetTransform());
+    TouchRecorder& piece =
+        Piece(world, "piece", {1.5f, 2.0f, 0}, glm::vec3(1.0f), &map.GetTransform());
     piece.reparent = true;
     ASSERT_TRUE(RunUntilTouched(world, piece));
     ASSERT_EQ(piece.First(), "ground");
@@ -189,8 +190,11 @@ TEST(PhysicsContacts, ATravellingColliderStoppedAndGivenABodyDropsFromWhereItSto
 // Records into a shared log, to check who hears what in which order.
 class LogListener : public Component, public ContactListener {
 public:
-    LogListener(std::vector<std::string>& log, std::string tag) : m_log(log), m_tag(std::move(tag)) {}
-    void OnFirstContact(Collider& c) override { m_log.push_back(m_tag + ":" + c.GetGameObject().Name()); }
+    LogListener(std::vector<std::string>& log, std::string tag)
+        : m_log(log), m_tag(std::move(tag)) {}
+    void OnFirstContact(Collider& c) override {
+        m_log.push_back(m_tag + ":" + c.GetGameObject().Name());
+    }
 
 private:
     std::vector<std::string>& m_log;
@@ -216,7 +220,9 @@ TEST(PhysicsContacts, EveryEnabledListenerHearsEachTouchOnceInOneStepInCreationO
 class Destroyer : public Component, public ContactListener {
 public:
     bool self = false;
-    void OnFirstContact(Collider& c) override { Destroy(self ? GetGameObject() : c.GetGameObject()); }
+    void OnFirstContact(Collider& c) override {
+        Destroy(self ? GetGameObject() : c.GetGameObject());
+    }
 };
 
 TEST(PhysicsContacts, DestroyingFromACallbackEndsThatDeliveryAndTheObjectsPart) {

@@ -55,9 +55,11 @@ Outcome RunPile(const std::vector<float>& steps) {
     std::vector<Transform*> pieces;
     for (int i = 0; i < 8; ++i) {
         float f = static_cast<float>(i);
-        GameObject& go = Box(world, "p" + std::to_string(i), {-2.0f + 0.55f * f, 1.5f + 0.9f * f, 0.1f * f},
-                             {0.6f + 0.1f * (i % 3), 0.5f, 0.8f});
-        go.GetTransform().SetRotation(glm::angleAxis(0.3f * f, glm::normalize(glm::vec3(1, 2, 0.5f))));
+        GameObject& go =
+            Box(world, "p" + std::to_string(i), {-2.0f + 0.55f * f, 1.5f + 0.9f * f, 0.1f * f},
+                {0.6f + 0.1f * (i % 3), 0.5f, 0.8f});
+        go.GetTransform().SetRotation(
+            glm::angleAxis(0.3f * f, glm::normalize(glm::vec3(1, 2, 0.5f))));
         go.AddComponent<Rigidbody>().m_mass = 1.0f + f;
         go.AddComponent<SharedLog>(out.touches);
         pieces.push_back(&go.GetTransform());
@@ -66,7 +68,8 @@ Outcome RunPile(const std::vector<float>& steps) {
     for (Transform* t : pieces) {
         glm::vec3 p = t->Position();
         glm::quat r = t->Rotation();
-        for (float v : {p.x, p.y, p.z, r.w, r.x, r.y, r.z}) out.poseBits.push_back(std::bit_cast<uint32_t>(v));
+        for (float v : {p.x, p.y, p.z, r.w, r.x, r.y, r.z})
+            out.poseBits.push_back(std::bit_cast<uint32_t>(v));
     }
     return out;
 }
@@ -96,7 +99,9 @@ Drop DropBesideWall(float x, const std::vector<float>& steps) {
 
 TEST(PhysicsDeterminism, ADropEndsTheSameAtEveryFrameRate) {
     const std::vector<std::pair<const char*, std::vector<float>>> rates = {
-        {"30 Hz", SteadySteps(30, 2)},   {"120 Hz", SteadySteps(120, 2)}, {"144 Hz", SteadySteps(144, 2)},
+        {"30 Hz", SteadySteps(30, 2)},
+        {"120 Hz", SteadySteps(120, 2)},
+        {"144 Hz", SteadySteps(144, 2)},
         {"jittered", JitteredSteps(100, 3)}};
     for (float x : {0.5f, 0.49f, 0.6f, 0.505f, -3.0f}) {
         Drop reference = DropBesideWall(x, SteadySteps(60, 2));
