@@ -123,6 +123,7 @@ size_t JsonArraySize(const Json& value, FieldReader& reader) {
 }
 const Json& JsonArrayAt(const Json& value, size_t index) { return value[index]; }
 void JsonMakeArray(Json& out) { out = Json::array(); }
+
 Json& JsonAppend(Json& array) {
     array.push_back(nullptr);
     return array.back();

@@ -51,7 +51,7 @@ public:
     static void Assert(const Self& /*self*/, bool condition, std::string_view msg,
                        const Args&... args) {
         if (condition) return;
-        const std::vector<engine::FormatArg> values{ToFormatArg(args)...};
+        const std::vector<engine::FormatArg> values{Corvel::ToFormatArg(args)...};
         throw XAssertException(engine::FormatArgs(msg, values));
     }
 };

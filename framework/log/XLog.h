@@ -28,37 +28,34 @@ public:
     static bool IsLog(LogType logType);
 
     // context: the engine object the line is about (written without it once destroyed).
+    // Pass handle.Get() for a handle: a destroyed target then reads as no context.
     template <class... Args>
-    static void Debug(const engine::Ref<engine::Object>& context, std::string_view key,
-                      const Args&... values) {
-        Log(context.Get(), LogType::Debug, key, values...);
+    static void Debug(const engine::Object* context, std::string_view key, const Args&... values) {
+        Log(context, LogType::Debug, key, values...);
     }
     template <class... Args>
     static void Debug(std::string_view key, const Args&... values) {
         Log(nullptr, LogType::Debug, key, values...);
     }
     template <class... Args>
-    static void Info(const engine::Ref<engine::Object>& context, std::string_view key,
-                     const Args&... values) {
-        Log(context.Get(), LogType::Info, key, values...);
+    static void Info(const engine::Object* context, std::string_view key, const Args&... values) {
+        Log(context, LogType::Info, key, values...);
     }
     template <class... Args>
     static void Info(std::string_view key, const Args&... values) {
         Log(nullptr, LogType::Info, key, values...);
     }
     template <class... Args>
-    static void Warn(const engine::Ref<engine::Object>& context, std::string_view key,
-                     const Args&... values) {
-        Log(context.Get(), LogType::Warn, key, values...);
+    static void Warn(const engine::Object* context, std::string_view key, const Args&... values) {
+        Log(context, LogType::Warn, key, values...);
     }
     template <class... Args>
     static void Warn(std::string_view key, const Args&... values) {
         Log(nullptr, LogType::Warn, key, values...);
     }
     template <class... Args>
-    static void Error(const engine::Ref<engine::Object>& context, std::string_view key,
-                      const Args&... values) {
-        Log(context.Get(), LogType::Error, key, values...);
+    static void Error(const engine::Object* context, std::string_view key, const Args&... values) {
+        Log(context, LogType::Error, key, values...);
     }
     template <class... Args>
     static void Error(std::string_view key, const Args&... values) {
@@ -70,8 +67,9 @@ private:
     static void Log(const engine::Object* context, LogType logType, std::string_view text,
                     const Args&... values) {
         if (!IsLog(logType)) return;
-        const engine::FormatArg list[] = {engine::FormatArg(), ToFormatArg(values)...};
-        LogImpl(context, logType, text, std::span<const engine::FormatArg>(list + 1, sizeof...(Args)));
+        const engine::FormatArg list[] = {engine::FormatArg(), Corvel::ToFormatArg(values)...};
+        LogImpl(context, logType, text,
+                std::span<const engine::FormatArg>(list + 1, sizeof...(Args)));
     }
     static void LogImpl(const engine::Object* context, LogType logType, std::string_view text,
                         std::span<const engine::FormatArg> values);

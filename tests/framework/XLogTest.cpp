@@ -87,6 +87,12 @@ TEST_F(XLogTest, StampNeverTakesPartInPlaceholderNumbering) {
     EXPECT_EQ(console.Messages(), (std::vector<std::string>{"a-2 {x}"}));
 }
 
+TEST_F(XLogTest, ObjectValuesPrintAsTheirObject) {
+    auto& go = world.CreateObject("ring");
+    XLog::Info("{0} {1}", engine::Ref<engine::GameObject>(&go), XValue());
+    EXPECT_EQ(console.Messages(), (std::vector<std::string>{"ring (GameObject) "}));
+}
+
 TEST_F(XLogTest, MismatchedPlaceholdersWriteTheLineAsItStands) {
     XLog::Error("missing {1}", 1);
     ASSERT_EQ(console.Lines().size(), 1u);

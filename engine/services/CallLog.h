@@ -1,0 +1,36 @@
+#pragma once
+// The record a stand-in service keeps of every call made to it: one JSON object per call,
+// {"frame": 12, "call": "InterstitialAd.LoadAd", ...}, kept in memory and appended as one
+// line to a file in the data directory once a directory is set.
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class CallLog {
+public:
+    explicit CallLog(std::string fileName) : m_fileName(std::move(fileName)) {}
+
+    // Where the file goes; empty keeps the calls in memory only.
+    void SetDirectory(std::filesystem::path directory);
+    std::filesystem::path FilePath() const;
+
+    // Adds "frame" (the current world's frame, 0 without a world) and "call" to fields.
+    void Record(std::string_view call, nlohmann::ordered_json fields = nlohmann::ordered_json::object());
+
+    const std::vector<nlohmann::ordered_json>& Calls() const { return m_calls; }
+    // The calls' names in order, for quick checks.
+    std::vector<std::string> CallNames() const;
+
+private:
+    std::string m_fileName;
+    std::filesystem::path m_directory;
+    std::vector<nlohmann::ordered_json> m_calls;
+    bool m_reportedFailure = false;
+};
+
+}  // namespace engine

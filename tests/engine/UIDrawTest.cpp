@@ -1,0 +1,182 @@
+// What a canvas puts in the draw list: order, colours and alpha, sprites, text.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/app/Screen.h"
+#include "engine/core/World.h"
+#include "engine/render/CanvasDrawList.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+
+using namespace engine;
+
+namespace {
+
+class UIDrawTest : public ::testing::Test {
+protected:
+    UIDrawTest() { canvas.AddComponent<Canvas>(); }
+
+    template <class G = Image>
+    G& Element(const char* name, GameObject& parent, glm::vec2 size = {100, 100}, glm::vec4 color = glm::vec4(1.0f)) {
+        GameObject& go = world.CreateObject(name, &parent.GetTransform());
+        go.AddComponent<RectTransform>().SetSizeDelta(size);
+        G& g = go.AddComponent<G>();
+        g.SetColor(color);
+        return g;
+    }
+    const std::vector<CanvasQuad>& Frame() {
+        world.Step(0.02f);
+        return world.GetSystem<CanvasDrawList>().Quads();
+    }
+    // Draw order read back by each quad's red channel.
+    std::vector<float> Reds() {
+        std::vector<float> out;
+        for (const CanvasQuad& q : Frame()) out.push_back(q.color.r);
+        return out;
+    }
+
+    World world;
+    GameObject& canvas = world.CreateObject("Canvas");
+};
+
+TEST_F(UIDrawTest, DrawOrderIsHierarchyOrderParentsFirstSiblingsInOrder) {
+    Image& a = Element("A", canvas, {100, 100}, {0.1f, 1, 1, 1});
+    Element("A1", a.GetGameObject(), {50, 50}, {0.2f, 1, 1, 1});
+    Image& b = Element("B", canvas, {100, 100}, {0.3f, 1, 1, 1});
+    Image& c = Element("C", canvas, {100, 100}, {0.4f, 1, 1, 1});
+    EXPECT_EQ(Reds(), (std::vector<float>{0.1f, 0.2f, 0.3f, 0.4f}));
+
+    c.GetTransform().SetAsFirstSibling();  // brought to the back, as view navigation does
+    b.SetEnabled(false);                   // a disabled image is not drawn
+    EXPECT_EQ(Reds(), (std::vector<float>{0.4f, 0.1f, 0.2f}));
+
+    a.GetGameObject().SetActive(false);  // nor is anything of an inactive object
+    b.SetEnabled(true);
+    EXPECT_EQ(Reds(), (std::vector<float>{0.4f, 0.3f}));
+
+    // A second canvas with a higher sorting order draws over the first.
+    GameObject& overlay = world.CreateObject("Overlay");
+    overlay.AddComponent<Canvas>().SetSortingOrder(1);
+    Element("O", overlay, {10, 10}, {0.9f, 1, 1, 1});
+    canvas.GetComponent<Canvas>()->SetSortingOrder(2);
+    EXPECT_EQ(Reds(), (std::vector<float>{0.9f, 0.4f, 0.3f}));
+}
+
+TEST_F(UIDrawTest, CanvasGroupAlphaMultipliesThroughItsSubtree) {
+    GameObject& outer = world.CreateObject("Outer", &canvas.GetTransform());
+    outer.AddComponent<CanvasGroup>().SetAlpha(0.5f);
+    Image& plain = Element("Plain", outer, {100, 100}, {1.0f, 0.5f, 0.25f, 0.8f});
+    GameObject& inner = Element("Inner", outer).GetGameObject();
+    inner.AddComponent<CanvasGroup>().SetAlpha(0.5f);
+    Element("Deep", inner, {100, 100}, {1, 1, 1, 0.5f});
+    Element("Outside", canvas, {100, 100}, {1, 1, 1, 0.5f});
+
+    auto quads = Frame();
+    ASSERT_EQ(quads.size(), 4u);
+    EXPECT_EQ(quads[0].color, glm::vec4(1.0f, 0.5f, 0.25f, 0.4f));  // colour kept, alpha 0.8 x 0.5
+    EXPECT_FLOAT_EQ(quads[1].color.a, 0.25f);                        // Inner's own image: 1 x 0.5 x 0.5
+    EXPECT_FLOAT_EQ(quads[2].color.a, 0.125f);
+    EXPECT_FLOAT_EQ(quads[3].color.a, 0.5f);
+    EXPECT_FLOAT_EQ(CanvasGroup::AlphaOf(plain.GetTransform()), 0.5f);
+
+    inner.GetComponent<CanvasGroup>()->SetEnabled(false);
+    EXPECT_FLOAT_EQ(Frame()[2].color.a, 0.25f);
+    // Nothing transparent is drawn.
+    outer.GetComponent<CanvasGroup>()->SetAlpha(0.0f);
+    EXPECT_EQ(Frame().size(), 1u);
+}
+
+TEST_F(UIDrawTest, ImagesDrawTheirSpriteRectangleAtTheirScreenPlace) {
+    auto texture = std::make_shared<Texture>("atlas", 200, 100, std::vector<uint8_t>(200 * 100 * 4, 255));
+    auto sprite = std::make_shared<Sprite>();
+    sprite->texture = texture;
+    sprite->rect = {50, 25, 100, 50};  // the middle of the atlas, 2:1
+    Image& image = Element("Picture", canvas, {200, 200});
+    image.SetSprite(sprite);
+    Element("Flat", canvas, {20, 10});
+
+    auto quads = Frame();
+    ASSERT_EQ(quads.size(), 2u);
+    EXPECT_EQ(quads[0].texture, texture);
+    EXPECT_EQ(quads[0].uv, glm::vec4(0.25f, 0.25f, 0.75f, 0.75f));
+    EXPECT_EQ(quads[0].min, glm::vec2(260, 540));
+    EXPECT_EQ(quads[0].max, glm::vec2(460, 740));
+    EXPECT_EQ(quads[1].texture, nullptr);  // no sprite: a flat colour
+    EXPECT_EQ(quads[1].min, glm::vec2(350, 635));
+
+    image.SetPreserveAspect(true);
+    quads = Frame();
+    EXPECT_EQ(quads[0].min, glm::vec2(260, 590));
+    EXPECT_EQ(quads[0].max, glm::vec2(460, 690));
+
+    image.SetNativeSize();
+    EXPECT_EQ(image.GetRectTransform()->SizeDelta(), glm::vec2(100, 50));
+}
+
+TEST_F(UIDrawTest, TextRendersLazilyIntoATextureAndOnlyAgainWhenItChanges) {
+    Text& label = Element<Text>("Label", canvas, {400, 100}, {1, 0, 0, 1});
+    label.SetFontSize(40);
+    label.SetText("Level 12");
+    EXPECT_EQ(label.RenderCount(), 0);  // data only, until drawn
+
+    auto quads = Frame();
+    ASSERT_EQ(quads.size(), 1u);
+    ASSERT_TRUE(quads[0].texture);
+    const Texture& t = *quads[0].texture;
+    EXPECT_GT(t.Width(), t.Height());
+    EXPECT_GE(t.Height(), 40);
+    EXPECT_LT(t.Height(), 80);
+    ASSERT_EQ(t.Pixels().size(), size_t(t.Width()) * size_t(t.Height()) * 4);
+    int inked = 0;
+    for (size_t i = 3; i < t.Pixels().size(); i += 4) inked += t.Pixels()[i] > 128;
+    EXPECT_GT(inked, 100);
+    EXPECT_EQ(quads[0].color, glm::vec4(1, 0, 0, 1));
+    // Centred in its rectangle, on whole pixels, at the rendered size.
+    EXPECT_EQ(quads[0].max - quads[0].min, glm::vec2(t.Width(), t.Height()));
+    EXPECT_NEAR((quads[0].min.x + quads[0].max.x) / 2, 360, 0.5f);
+    EXPECT_NEAR((quads[0].min.y + quads[0].max.y) / 2, 640, 0.5f);
+    EXPECT_EQ(quads[0].min, glm::round(quads[0].min));
+
+    const int width = t.Width();
+    Frame();
+    label.SetColor({0, 1, 0, 1});
+    Frame();
+    EXPECT_EQ(label.RenderCount(), 1);  // same text and size: cached
+    label.SetText("Level 128");
+    quads = Frame();
+    EXPECT_EQ(label.RenderCount(), 2);
+    EXPECT_GT(quads[0].texture->Width(), width);
+
+    // A smaller window renders at the pixel size the canvas scale calls for.
+    world.GetSystem<Screen>().SetSize(360, 640);
+    quads = Frame();
+    EXPECT_EQ(label.RenderCount(), 3);
+    EXPECT_LT(quads[0].texture->Height(), 40);
+
+    label.SetAlignment(TextAnchor::UpperLeft);
+    quads = Frame();
+    EXPECT_EQ(quads[0].min.x, 80);  // the rectangle's left edge: 180 - 200 x 0.5
+    EXPECT_EQ(quads[0].max.y, 345);  // its top edge: 320 + 50 x 0.5
+
+    label.SetText("");
+    EXPECT_TRUE(Frame().empty());
+    EXPECT_EQ(label.RenderedTexture(), nullptr);
+}
+
+TEST_F(UIDrawTest, MultiLineTextIsTallerThanOneLine) {
+    Text& label = Element<Text>("Label", canvas);
+    label.SetText("One");
+    auto one = label.RenderedTexture();
+    ASSERT_TRUE(one);
+    const int oneHeight = one->Height();
+    label.SetText("One\nTwo");
+    auto two = label.RenderedTexture();
+    ASSERT_TRUE(two);
+    EXPECT_GT(two->Height(), oneHeight * 3 / 2);
+}
+
+}  // namespace
