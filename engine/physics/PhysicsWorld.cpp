@@ -1,8 +1,8 @@
 #include "engine/physics/PhysicsWorld.h"
 
+#include <BulletCollision/CollisionDispatch/btBoxBoxDetector.h>
 #include <btBulletDynamicsCommon.h>
 
-#include <BulletCollision/CollisionDispatch/btBoxBoxDetector.h>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -33,10 +33,18 @@ constexpr float kMaxMargin = 0.04f;
 constexpr float kMinMass = 1e-7f;
 constexpr int kBisections = 40;
 
-btVector3 ToBt(glm::vec3 v) { return {v.x, v.y, v.z}; }
-glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-btQuaternion ToBt(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
-glm::quat ToGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+btVector3 ToBt(glm::vec3 v) {
+    return {v.x, v.y, v.z};
+}
+glm::vec3 ToGlm(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+btQuaternion ToBt(glm::quat q) {
+    return {q.x, q.y, q.z, q.w};
+}
+glm::quat ToGlm(const btQuaternion& q) {
+    return {q.w(), q.x(), q.y(), q.z()};
+}
 
 struct Pose {
     glm::vec3 position{0.0f};
@@ -44,7 +52,9 @@ struct Pose {
     bool operator==(const Pose&) const = default;
 };
 
-Pose ObjectPose(const Transform& t) { return {t.Position(), t.Rotation()}; }
+Pose ObjectPose(const Transform& t) {
+    return {t.Position(), t.Rotation()};
+}
 
 // Free bodies are simulated by Bullet; the others follow their transforms.
 enum class Mode { Follow, Dynamic };
@@ -77,7 +87,9 @@ btTransform Lerp(const btTransform& a, const btTransform& b, float t) {
 }
 
 // Velocity kept per second after drag d is e^-d; Bullet keeps (1 - damping) per second.
-float DragToDamping(float drag) { return std::clamp(1.0f - std::exp(-std::max(drag, 0.0f)), 0.0f, 1.0f); }
+float DragToDamping(float drag) {
+    return std::clamp(1.0f - std::exp(-std::max(drag, 0.0f)), 0.0f, 1.0f);
+}
 
 struct DeepestPoint : btDiscreteCollisionDetectorInterface::Result {
     btScalar distance = std::numeric_limits<btScalar>::infinity();
@@ -89,7 +101,8 @@ struct DeepestPoint : btDiscreteCollisionDetectorInterface::Result {
 };
 
 // Signed distance of two boxes where they overlap (negative), infinity when apart.
-btScalar BoxDistance(const btBoxShape& a, const btTransform& ta, const btBoxShape& b, const btTransform& tb) {
+btScalar BoxDistance(const btBoxShape& a, const btTransform& ta, const btBoxShape& b,
+                     const btTransform& tb) {
     btBoxBoxDetector detector(&a, &b);
     btDiscreteCollisionDetectorInterface::ClosestPointInput input;
     input.m_transformA = ta;
@@ -114,8 +127,6 @@ struct PhysicsWorld::Impl {
         Build build;
         std::unique_ptr<btCollisionShape> shape;
         std::unique_ptr<btRigidBody> rb;
-        // Follow: the pose of the last step and where this frame's steps take it.
-        btTransform from, target;
         // Dynamic: the body at the start of the previous and of the current step.
         btTransform previousStart, start;
         // The object's world pose as physics last left it; anything else was a teleport.
@@ -128,9 +139,7 @@ struct PhysicsWorld::Impl {
         btScalar distance;
     };
 
-    explicit Impl(World& w) : world(w) {
-        dynamics.setGravity(ToBt(kDefaultGravity));
-    }
+    Impl() { dynamics.setGravity(ToBt(kDefaultGravity)); }
     ~Impl() {
         for (auto& e : entries)
             if (e->rb) dynamics.removeRigidBody(e->rb.get());
@@ -156,11 +165,14 @@ struct PhysicsWorld::Impl {
 
     // Brings the set of Bullet bodies in line with the components that are live now.
     void ApplyMembership() {
+        // Touches being delivered point at entries; changes wait for the delivery to end.
+        if (dispatching) return;
         bool removed = false;
         for (auto& owned : entries) {
             Entry& e = *owned;
             // A destroyed component reads empty at once, before its OnDisable at the frame's end.
-            if ((!e.collider.IsNull() && !e.collider) || (!e.body.IsNull() && !e.body)) e.changed = true;
+            if ((!e.collider.IsNull() && !e.collider) || (!e.body.IsNull() && !e.body))
+                e.changed = true;
             if (!e.object) e.changed = true;
             if (!e.changed) continue;
             e.changed = false;
@@ -191,9 +203,10 @@ struct PhysicsWorld::Impl {
         }
         if (colliders > 1 && !e.reportedExtraColliders) {
             e.reportedExtraColliders = true;
-            Console::Error("\"" + e.object->Name() + "\" has " + std::to_string(colliders) +
-                               " colliders; only the first collides. Put each further box on a child object.",
-                           e.object.Get());
+            Console::Error(
+                "\"" + e.object->Name() + "\" has " + std::to_string(colliders) +
+                    " colliders; only the first collides. Put each further box on a child object.",
+                e.object.Get());
         }
     }
 
@@ -215,7 +228,8 @@ struct PhysicsWorld::Impl {
         if (auto* box = dynamic_cast<BoxCollider*>(e.collider.Get())) {
             glm::vec3 scale = e.object->GetTransform().LossyScale();
             b.hasBox = true;
-            b.halfExtents = glm::max(glm::abs(box->m_size * scale) * 0.5f, glm::vec3(kMinHalfExtent));
+            b.halfExtents =
+                glm::max(glm::abs(box->m_size * scale) * 0.5f, glm::vec3(kMinHalfExtent));
             b.offset = box->m_center * scale;
         }
         bool dynamic = body && !body->m_isKinematic &&
@@ -227,7 +241,8 @@ struct PhysicsWorld::Impl {
                 if (!e.reportedBadMass) {
                     e.reportedBadMass = true;
                     Console::Error("the Rigidbody of \"" + e.object->Name() + "\" has mass " +
-                                       std::to_string(body->m_mass) + "; give it a positive mass (using " +
+                                       std::to_string(body->m_mass) +
+                                       "; give it a positive mass (using " +
                                        std::to_string(kMinMass) + " kg)",
                                    e.object.Get());
                 }
@@ -266,8 +281,8 @@ struct PhysicsWorld::Impl {
             // A body without a shape still turns like a unit cube.
             if (want.mode == Mode::Dynamic) inertia = btVector3(1, 1, 1) * (want.mass / 6.0f);
         }
-        btRigidBody::btRigidBodyConstructionInfo info(want.mode == Mode::Dynamic ? want.mass : 0.0f, nullptr,
-                                                      e.shape.get(), inertia);
+        btRigidBody::btRigidBodyConstructionInfo info(want.mode == Mode::Dynamic ? want.mass : 0.0f,
+                                                      nullptr, e.shape.get(), inertia);
         info.m_restitution = 0.0f;
         e.rb = std::make_unique<btRigidBody>(info);
         btRigidBody& rb = *e.rb;
@@ -277,7 +292,8 @@ struct PhysicsWorld::Impl {
         btTransform t = BodyTransform(pose, want.offset);
         rb.setWorldTransform(t);
         rb.setInterpolationWorldTransform(t);
-        if (want.mode == Mode::Follow) rb.setCollisionFlags(rb.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        if (want.mode == Mode::Follow)
+            rb.setCollisionFlags(rb.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
         // Nothing sleeps: a body whose support goes away must fall, and follow-objects must move.
         rb.setActivationState(DISABLE_DEACTIVATION);
         if (want.hasBox) {
@@ -287,7 +303,6 @@ struct PhysicsWorld::Impl {
         }
         ApplySettings(e);
         if (keepVelocity) rb.setLinearVelocity(linear), rb.setAngularVelocity(angular);
-        e.from = e.target = t;
         e.previousStart = e.start = t;
         e.written = pose;
     }
@@ -297,7 +312,9 @@ struct PhysicsWorld::Impl {
         Rigidbody* body = e.body.Get();
         if (e.build.mode != Mode::Dynamic || !body) return;
         btRigidBody& rb = *e.rb;
-        auto freeAxis = [body](RigidbodyConstraints c) { return HasAll(body->m_constraints, c) ? 0.0f : 1.0f; };
+        auto freeAxis = [body](RigidbodyConstraints c) {
+            return HasAll(body->m_constraints, c) ? 0.0f : 1.0f;
+        };
         rb.setLinearFactor(btVector3(freeAxis(RigidbodyConstraints::FreezePositionX),
                                      freeAxis(RigidbodyConstraints::FreezePositionY),
                                      freeAxis(RigidbodyConstraints::FreezePositionZ)));
@@ -314,20 +331,19 @@ struct PhysicsWorld::Impl {
         }
     }
 
-    // Reads the transforms at the start of a frame: where follow-objects go, and
-    // free bodies that were moved by hand.
+    // Reads the transforms at the start of a frame: follow-objects go where their objects
+    // are, and so do free bodies moved by hand or with a parent. Both are teleports: the
+    // move gives no velocity (Bullet derives a kinematic body's from its last two poses).
     void ReadTransforms() {
         for (auto& owned : entries) {
             Entry& e = *owned;
             Pose pose = ObjectPose(e.object->GetTransform());
-            if (e.build.mode == Mode::Follow) {
-                e.target = BodyTransform(pose, e.build.offset);
-            } else if (!(pose == e.written)) {
-                btTransform t = BodyTransform(pose, e.build.offset);
-                e.rb->setWorldTransform(t);
-                e.rb->setInterpolationWorldTransform(t);
-                e.written = pose;
-            }
+            if (e.build.mode == Mode::Dynamic && pose == e.written) continue;
+            btTransform t = BodyTransform(pose, e.build.offset);
+            if (t == e.rb->getWorldTransform()) continue;
+            e.rb->setWorldTransform(t);
+            e.rb->setInterpolationWorldTransform(t);
+            e.written = pose;
         }
     }
 
@@ -354,23 +370,15 @@ struct PhysicsWorld::Impl {
         ApplyMembership();
         for (auto& e : entries) Sync(*e);
         ReadTransforms();
-        for (int i = 0; i < count; ++i) Step(i, count);
-        if (count > 0)
-            for (auto& e : entries)
-                if (e->build.mode == Mode::Follow) e->from = e->target;
+        for (int i = 0; i < count; ++i) Step();
     }
 
-    void Step(int index, int count) {
+    void Step() {
         ApplyMembership();
-        float t = static_cast<float>(index + 1) / static_cast<float>(count);
         for (auto& owned : entries) {
             Entry& e = *owned;
             btRigidBody& rb = *e.rb;
-            if (e.build.mode == Mode::Follow) {
-                btTransform pose = index + 1 == count ? e.target : Lerp(e.from, e.target, t);
-                if (!(pose == rb.getWorldTransform())) rb.setWorldTransform(pose);
-                continue;
-            }
+            if (e.build.mode == Mode::Follow) continue;
             e.previousStart = e.start;
             e.start = rb.getWorldTransform();
             if (Rigidbody* body = e.body.Get()) {
@@ -401,8 +409,10 @@ struct PhysicsWorld::Impl {
             for (int j = 0; j < m->getNumContacts(); ++j) {
                 const btManifoldPoint& p = m->getContactPoint(j);
                 btScalar d = p.getDistance();
-                // The distances are those the step's collision pass measured, before it moved bodies.
-                if (d < -kTouchDepth || (d <= 0 && p.getAppliedImpulse() > kTouchImpulse)) touched = true;
+                // The distances are those the step's collision pass measured, before it moved
+                // bodies.
+                if (d < -kTouchDepth || (d <= 0 && p.getAppliedImpulse() > kTouchImpulse))
+                    touched = true;
                 deepest = std::min(deepest, d);
             }
             if (!touched) continue;
@@ -418,12 +428,18 @@ struct PhysicsWorld::Impl {
             if (x.distance != y.distance) return x.distance < y.distance;
             return x.other->serial < y.other->serial;
         });
+        dispatching = true;
+        struct Done {
+            bool& flag;
+            ~Done() { flag = false; }
+        } done{dispatching};
         for (size_t i = 0; i < touches.size();) {
             size_t end = i;
             while (end < touches.size() && touches[end].self == touches[i].self) ++end;
             DispatchBody(touches.data() + i, touches.data() + end);
             i = end;
         }
+        dispatching = false;
         // Freezes, new bodies and destructions from the callbacks take effect in this step.
         ApplyMembership();
         for (auto& e : entries) Sync(*e);
@@ -434,7 +450,8 @@ struct PhysicsWorld::Impl {
     static void Consider(std::vector<Touch>& out, Entry* self, Entry* other, btScalar distance) {
         Rigidbody* body = self->body.Get();
         Collider* collider = other->collider.Get();
-        if (self->build.mode != Mode::Dynamic || !body || !collider || body->HasTouched(*collider)) return;
+        if (self->build.mode != Mode::Dynamic || !body || !collider || body->HasTouched(*collider))
+            return;
         for (const Touch& t : out)
             if (t.self == self && t.other == other) return;
         out.push_back({self, other, distance});
@@ -456,13 +473,14 @@ struct PhysicsWorld::Impl {
 
         for (const Touch* t = first; t != last; ++t) {
             Ref<Collider> touched = t->other->collider;
-            if (!touched || !self.object || !self.object->ActiveInHierarchy()) continue;
+            if (!touched || !self.body || !self.object->ActiveInHierarchy()) continue;
             std::vector<Ref<Component>> listeners;
             for (auto& c : self.object->Components())
-                if (!c->IsDestroyed() && dynamic_cast<ContactListener*>(c.get())) listeners.emplace_back(c.get());
+                if (!c->IsDestroyed() && dynamic_cast<ContactListener*>(c.get()))
+                    listeners.emplace_back(c.get());
             for (auto& ref : listeners) {
                 Component* c = ref.Get();
-                if (!c || !c->IsEnabled() || !touched) continue;
+                if (!c || !c->IsActiveAndEnabled() || !touched) continue;
                 dynamic_cast<ContactListener*>(c)->OnFirstContact(*touched);
             }
         }
@@ -479,7 +497,8 @@ struct PhysicsWorld::Impl {
                 Entry& other = *t->other;
                 if (!other.collider || !other.build.hasBox) continue;
                 const auto& otherBox = static_cast<const btBoxShape&>(*other.shape);
-                if (BoxDistance(box, pose, otherBox, other.rb->getWorldTransform()) < -kClearDepth) return false;
+                if (BoxDistance(box, pose, otherBox, other.rb->getWorldTransform()) < -kClearDepth)
+                    return false;
             }
             return true;
         };
@@ -500,7 +519,6 @@ struct PhysicsWorld::Impl {
         return current;
     }
 
-    World& world;
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
@@ -513,33 +531,43 @@ struct PhysicsWorld::Impl {
     uint64_t nextSerial = 0;
     double accumulator = 0.0;
     uint64_t steps = 0;
+    bool dispatching = false;
 };
 
-PhysicsWorld::PhysicsWorld(World& world) : m_impl(std::make_unique<Impl>(world)) {}
+PhysicsWorld::PhysicsWorld(World&) : m_impl(std::make_unique<Impl>()) {}
 
 PhysicsWorld::~PhysicsWorld() = default;
 
-void PhysicsWorld::BeforeUpdate(float deltaTime) { m_impl->Frame(deltaTime); }
+void PhysicsWorld::BeforeUpdate(float deltaTime) {
+    m_impl->Frame(deltaTime);
+}
 
-glm::vec3 PhysicsWorld::Gravity() const { return ToGlm(m_impl->dynamics.getGravity()); }
+glm::vec3 PhysicsWorld::Gravity() const {
+    return ToGlm(m_impl->dynamics.getGravity());
+}
 
 void PhysicsWorld::SetGravity(glm::vec3 gravity) {
     m_impl->dynamics.setGravity(ToBt(gravity));
     for (auto& e : m_impl->entries) m_impl->ApplySettings(*e);
 }
 
-uint64_t PhysicsWorld::StepCount() const { return m_impl->steps; }
+uint64_t PhysicsWorld::StepCount() const {
+    return m_impl->steps;
+}
 
 int PhysicsWorld::ObjectCount() {
     m_impl->ApplyMembership();
     return static_cast<int>(m_impl->entries.size());
 }
 
-void PhysicsWorld::MarkChanged(GameObject& object) { m_impl->MarkChanged(object); }
+void PhysicsWorld::MarkChanged(GameObject& object) {
+    m_impl->MarkChanged(object);
+}
 
 glm::vec3 PhysicsWorld::VelocityOf(const Rigidbody& body) const {
     const Impl::Entry* e = m_impl->Find(body.GetGameObject());
-    if (!e || !e->rb || e->build.mode != Mode::Dynamic || e->body.Get() != &body) return glm::vec3(0.0f);
+    if (!e || !e->rb || e->build.mode != Mode::Dynamic || e->body.Get() != &body)
+        return glm::vec3(0.0f);
     return ToGlm(e->rb->getLinearVelocity());
 }
 

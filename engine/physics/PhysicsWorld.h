@@ -5,8 +5,10 @@
 // Each frame the world's step feeds an accumulator and runs as many fixed steps as fit,
 // at most kMaxStepsPerFrame (the rest of a long frame is dropped rather than caught up).
 // Colliders without a body, kinematic bodies and bodies frozen on every axis follow
-// their transforms, moved in even slices across the frame's steps; free bodies write
-// their pose back to their transforms after every step.
+// their transforms: at the start of each frame's steps they are put where their objects
+// are. Free bodies write their pose back to their transforms after every step; moving
+// one's transform (or its parent) puts the body there. Such moves are teleports and give
+// no velocity.
 //
 // A touch is real contact: a point deeper than kTouchDepth, or a point at zero distance
 // or less that carried load in the step (a body resting on, or pressed against, a face).

@@ -24,9 +24,13 @@ Rigidbody& Rigidbody::FindOrAdd(GameObject& object) {
     return object.AddComponent<Rigidbody>();
 }
 
-void Rigidbody::AddForce(glm::vec3 force, ForceMode mode) { m_pendingForces.push_back({force, false, mode}); }
+void Rigidbody::AddForce(glm::vec3 force, ForceMode mode) {
+    m_pendingForces.push_back({force, false, mode});
+}
 
-void Rigidbody::AddRelativeForce(glm::vec3 force, ForceMode mode) { m_pendingForces.push_back({force, true, mode}); }
+void Rigidbody::AddRelativeForce(glm::vec3 force, ForceMode mode) {
+    m_pendingForces.push_back({force, true, mode});
+}
 
 glm::vec3 Rigidbody::Velocity() const {
     auto* physics = GetWorld().FindSystem<PhysicsWorld>();
@@ -34,14 +38,18 @@ glm::vec3 Rigidbody::Velocity() const {
 }
 
 bool Rigidbody::HasTouched(const Collider& collider) const {
-    return std::any_of(m_touched.begin(), m_touched.end(),
-                       [&collider](const Ref<Collider>& c) { return c.LifeBlock() == collider.Life(); });
+    return std::any_of(m_touched.begin(), m_touched.end(), [&collider](const Ref<Collider>& c) {
+        return c.LifeBlock() == collider.Life();
+    });
 }
 
-void Rigidbody::OnEnable() { GetWorld().GetSystem<PhysicsWorld>().MarkChanged(GetGameObject()); }
+void Rigidbody::OnEnable() {
+    GetWorld().GetSystem<PhysicsWorld>().MarkChanged(GetGameObject());
+}
 
 void Rigidbody::OnDisable() {
-    if (auto* physics = GetWorld().FindSystem<PhysicsWorld>()) physics->MarkChanged(GetGameObject());
+    if (auto* physics = GetWorld().FindSystem<PhysicsWorld>())
+        physics->MarkChanged(GetGameObject());
 }
 
 }  // namespace engine
