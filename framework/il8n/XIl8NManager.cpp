@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "engine/app/Platform.h"
+#include "engine/app/Preferences.h"
 #include "engine/resources/Resources.h"
 #include "framework/core/XException.h"
 #include "framework/log/XLog.h"
@@ -16,6 +18,14 @@ const char* const kLanguageKey = "language";
 }  // namespace
 
 XIl8NManager::XIl8NManager() : m_defaultLanguage(ELanguage::English) {
+    // The device's own store and language; tests install their own.
+    m_platform.getPreference = [](const std::string& key, const std::string& fallback) {
+        return engine::Preferences::Shared().GetString(key, fallback);
+    };
+    m_platform.setPreference = [](const std::string& key, const std::string& value) {
+        engine::Preferences::Shared().SetString(key, value);
+    };
+    m_platform.deviceLanguage = [] { return engine::DeviceLanguage(); };
     m_platform.loadText = [this](const std::string& path) -> std::optional<std::string> {
         auto asset = std::static_pointer_cast<engine::TextAsset>(
             engine::Resources::TryLoad(path, typeid(engine::TextAsset), m_loadError));
