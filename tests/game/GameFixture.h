@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -87,6 +88,24 @@ protected:
     std::filesystem::path dataDir;
     std::vector<std::string> analytics;
     bool modelRegistered = false;
+};
+
+constexpr float kFrameStep = 1.0f / 60.0f;
+
+// A game fixture whose model is registered and whose bus events are recorded.
+class PlayFixture : public GameFixture {
+protected:
+    void SetUp() override {
+        Model();
+        bus.Listen();
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) world.Step(kFrameStep);
+    }
+    static int Count(const std::vector<std::string>& events, const std::string& e) {
+        return static_cast<int>(std::count(events.begin(), events.end(), e));
+    }
+    BusRecorder bus;
 };
 
 }  // namespace gametest

@@ -12,14 +12,10 @@ namespace {
 using namespace gametest;
 using State = XItemGroup::EItemState;
 
-constexpr float kDt = 1.0f / 60.0f;
+constexpr float kDt = kFrameStep;
 
-class LandingTest : public GameFixture {
+class LandingTest : public PlayFixture {
 protected:
-    void SetUp() override {
-        Model();
-        bus.Listen();
-    }
     // Steps until no group is falling (or the limit), as the map waits for its turn to resolve.
     void Settle(XMap& map, int limit = 600) {
         for (int i = 0; i < limit; ++i) {
@@ -30,7 +26,6 @@ protected:
         }
     }
     XItemGroup& GroupOf(XMap& map, int i) { return *map.ItemGroups().at(i); }
-    BusRecorder bus;
 };
 
 TEST_F(LandingTest, APieceStoppedAboveItsGroundLandsAndLeavesTheGroup) {
@@ -116,8 +111,8 @@ TEST_F(LandingTest, ContactsWhileTravellingOrAfterTheReportChangeNothing) {
     Settle(map);
     EXPECT_EQ(GroupOf(map, 0).ItemState, State::Ground);
     auto events = bus.Take();
-    EXPECT_EQ(std::count(events.begin(), events.end(), "PlayEffect:Success"), 1) << "one report";
-    EXPECT_EQ(std::count(events.begin(), events.end(), "UpdateLeftCount"), 1);
+    EXPECT_EQ(Count(events, "PlayEffect:Success"), 1) << "one report";
+    EXPECT_EQ(Count(events, "UpdateLeftCount"), 1);
     piece = nullptr;  // the rule's component is gone once it reported
 }
 
@@ -128,8 +123,29 @@ TEST_F(LandingTest, SoundSwitchOffSendsOnlyTheCount) {
     map.OnStop();
     Settle(map);
     auto events = bus.Take();
-    EXPECT_EQ(std::count(events.begin(), events.end(), "UpdateLeftCount"), 1);
+    EXPECT_EQ(Count(events, "UpdateLeftCount"), 1);
     EXPECT_EQ(std::count_if(events.begin(), events.end(), [](auto& e) { return e.rfind("PlayEffect", 0) == 0; }), 0);
+}
+
+TEST_F(LandingTest, GroupCountsAndStatesThroughLandingAndFailure) {
+    auto& map = Build(Map({Ground("ground", 0, 8), Group("g", "ground", {Piece("p1", {{{0, 3, 0}}}),
+                                                                         Piece("p2", {{{0, 3, 0}}}),
+                                                                         Piece("p3", {{{3, 3, 0}}})})}));
+    auto& group = GroupOf(map, 0);
+    EXPECT_EQ(group.LeftCount(), 3);
+    EXPECT_EQ(group.ItemState, State::None);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(group.GetTransform().GetChild(i).GetGameObject().ActiveSelf()) << "pieces wait hidden for their turn";
+    world.Step(kDt);
+    map.OnStop();
+    Settle(map);
+    EXPECT_EQ(group.LeftCount(), 2) << "the landed piece left the group";
+    map.OnStop();  // the second piece drops onto the first
+    Settle(map);
+    EXPECT_EQ(group.ItemState, State::Destroy);
+    EXPECT_EQ(group.LeftCount(), 2) << "a failed piece stays counted";
+    group.Stop();  // no travelling piece: nothing happens
+    EXPECT_EQ(group.ItemState, State::Destroy);
 }
 
 TEST(CheckFrictionTest, SideBySideOnlyWhenCentresAreExactlyHalfWidthsApart) {

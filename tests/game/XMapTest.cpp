@@ -11,22 +11,8 @@ namespace {
 using namespace gametest;
 using MapState = XMap::EMapState;
 
-constexpr float kDt = 1.0f / 60.0f;
-
-class XMapTest : public GameFixture {
-protected:
-    void SetUp() override {
-        Model();
-        bus.Listen();
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) world.Step(kDt);
-    }
-    int Count(const std::vector<std::string>& events, const std::string& e) {
-        return static_cast<int>(std::count(events.begin(), events.end(), e));
-    }
-    BusRecorder bus;
-};
+constexpr float kDt = kFrameStep;
+using XMapTest = PlayFixture;
 
 TEST_F(XMapTest, TapsAreTakenOnlyWhilePiecesTravel) {
     auto& map = Build(Map({Ground("ground", 0, 4), Group("g", "ground", {Piece("p", {{{0, 3, 0}}})})}));
