@@ -21,7 +21,8 @@ void BM_SendEventThreeHandlers(benchmark::State& state) {
     Corvel::XController controller;
     controller.Init();
     Sink a, b, c;
-    for (Sink* s : {&a, &b, &c}) controller.RegisterEvent("SelectLevel", Corvel::XEventHandler(s, &Sink::On));
+    for (Sink* s : {&a, &b, &c})
+        controller.RegisterEvent("SelectLevel", Corvel::XEventHandler(s, &Sink::On));
     for (auto _ : state) controller.SendEvent("SelectLevel", 3);
     benchmark::DoNotOptimize(a.sum);
 }

@@ -1,6 +1,7 @@
 // Frames per second of the render test scene in a 720x1280 window, against a window that
 // only clears and swaps, measured in the same process. Needs a display:
-//   xvfb-run -a -s "-screen 0 720x1280x24" build/default/bin/tapfall_bench --benchmark_filter=Render
+//   xvfb-run -a -s "-screen 0 720x1280x24" build/default/bin/tapfall_bench
+//   --benchmark_filter=Render
 
 #include <benchmark/benchmark.h>
 
@@ -33,8 +34,10 @@ struct Session {
         glm::ivec2 size = window->DrawableSize();
         world->GetSystem<Screen>().SetSize(size.x, size.y);
         world->GetSystem<RenderSystem>().AttachGraphics(window->IsEs());
-        if (scene) render_fixture::Build(*world);
-        else world->CreateObject("Main Camera").AddComponent<Camera>();
+        if (scene)
+            render_fixture::Build(*world);
+        else
+            world->CreateObject("Main Camera").AddComponent<Camera>();
     }
     ~Session() {
         if (window) window->MakeCurrent();
@@ -57,11 +60,16 @@ void Run(benchmark::State& state, bool scene) {
     }
     for (int i = 0; i < 10; ++i) s.Frame();  // uploads and font atlases happen here
     for (auto _ : state) s.Frame();
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void BM_RenderBareWindow(benchmark::State& state) { Run(state, false); }
-void BM_RenderTestScene(benchmark::State& state) { Run(state, true); }
+void BM_RenderBareWindow(benchmark::State& state) {
+    Run(state, false);
+}
+void BM_RenderTestScene(benchmark::State& state) {
+    Run(state, true);
+}
 
 // Both windows side by side, frames interleaved in blocks so drift in the machine's
 // load affects both alike; reports each rate and scene / bare.

@@ -68,7 +68,8 @@ ParsedOptions ParseApplicationOptions(const std::vector<std::string>& args) {
             int w = 0, h = 0;
             if (x == std::string::npos || !ParseNumber(v->substr(0, x), w) ||
                 !ParseNumber(v->substr(x + 1), h) || w <= 0 || h <= 0 || w > 16384 || h > 16384) {
-                parsed.error = "--size expects WIDTHxHEIGHT in pixels, such as 720x1280, not '" + *v + "'";
+                parsed.error =
+                    "--size expects WIDTHxHEIGHT in pixels, such as 720x1280, not '" + *v + "'";
                 return parsed;
             }
             o.width = w, o.height = h;
@@ -85,7 +86,8 @@ ParsedOptions ParseApplicationOptions(const std::vector<std::string>& args) {
             if (!v) return parsed;
             uint64_t n = 0;
             if (!ParseNumber(*v, n) || n == 0) {
-                parsed.error = "--frames expects a whole number of frames above 0, not '" + *v + "'";
+                parsed.error =
+                    "--frames expects a whole number of frames above 0, not '" + *v + "'";
                 return parsed;
             }
             o.frameLimit = n;
@@ -107,7 +109,9 @@ ParsedOptions ParseApplicationOptions(int argc, char** argv) {
     return ParseApplicationOptions(args);
 }
 
-const ApplicationOptions* Application::Running() { return g_running; }
+const ApplicationOptions* Application::Running() {
+    return g_running;
+}
 
 float Application::HeadlessStep(int targetFrameRate) {
     return targetFrameRate > 0 ? 1.0f / float(targetFrameRate) : 1.0f / 60.0f;
@@ -135,8 +139,8 @@ int Application::RunWindowed(World& world, const std::function<void(World&)>& se
     std::unique_ptr<Window> window;
     RenderSystem& render = world.GetSystem<RenderSystem>();
     try {
-        window = std::make_unique<Window>(WindowSettings{m_options.width, m_options.height,
-                                                         m_options.title, m_options.es, true});
+        window = std::make_unique<Window>(
+            WindowSettings{m_options.width, m_options.height, m_options.title, m_options.es, true});
         render.AttachGraphics(window->IsEs());
     } catch (const std::exception& e) {
         Console::Error(e.what());
@@ -181,8 +185,9 @@ int Application::RunWindowed(World& world, const std::function<void(World&)>& se
         }
         window->Swap();
         if (target > 0)
-            std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<Clock::duration>(
-                                                           std::chrono::duration<double>(1.0 / target)));
+            std::this_thread::sleep_until(frameStart +
+                                          std::chrono::duration_cast<Clock::duration>(
+                                              std::chrono::duration<double>(1.0 / target)));
     }
     render.DetachGraphics();
     return 0;

@@ -35,7 +35,9 @@ void SdlEventTranslator::SetFocused(World& world, bool focused) {
 
 namespace {
 // Touch finger ids are 64-bit and arbitrary; pointer 0 is the mouse.
-int PointerOf(SDL_FingerID finger) { return int(uint64_t(finger) % 0x7FFFFFFF) + 1; }
+int PointerOf(SDL_FingerID finger) {
+    return int(uint64_t(finger) % 0x7FFFFFFF) + 1;
+}
 }  // namespace
 
 bool SdlEventTranslator::Handle(const SDL_Event& e, World& world) {
@@ -61,7 +63,8 @@ bool SdlEventTranslator::Handle(const SDL_Event& e, World& world) {
             auto kind = e.type == SDL_FINGERDOWN ? PointerEvent::Kind::Down
                         : e.type == SDL_FINGERUP ? PointerEvent::Kind::Up
                                                  : PointerEvent::Kind::Move;
-            input.Push({kind, FingerToPixels(e.tfinger.x, e.tfinger.y), PointerOf(e.tfinger.fingerId)});
+            input.Push(
+                {kind, FingerToPixels(e.tfinger.x, e.tfinger.y), PointerOf(e.tfinger.fingerId)});
             break;
         }
         case SDL_KEYDOWN:
@@ -69,29 +72,50 @@ bool SdlEventTranslator::Handle(const SDL_Event& e, World& world) {
             switch (e.key.keysym.sym) {
                 case SDLK_SPACE:
                 case SDLK_RETURN:
-                case SDLK_KP_ENTER: input.Tap(KeyboardTapPosition()); break;
+                case SDLK_KP_ENTER:
+                    input.Tap(KeyboardTapPosition());
+                    break;
                 case SDLK_ESCAPE:
-                case SDLK_AC_BACK: input.PushBack(); break;
-                default: break;
+                case SDLK_AC_BACK:
+                    input.PushBack();
+                    break;
+                default:
+                    break;
             }
             break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
-                case SDL_WINDOWEVENT_CLOSE: return false;
-                case SDL_WINDOWEVENT_FOCUS_GAINED: SetFocused(world, true); break;
-                case SDL_WINDOWEVENT_FOCUS_LOST: SetFocused(world, false); break;
-                case SDL_WINDOWEVENT_MINIMIZED: SetPaused(world, true); break;
+                case SDL_WINDOWEVENT_CLOSE:
+                    return false;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    SetFocused(world, true);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    SetFocused(world, false);
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    SetPaused(world, true);
+                    break;
                 case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_MAXIMIZED: SetPaused(world, false); break;
-                default: break;
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    SetPaused(world, false);
+                    break;
+                default:
+                    break;
             }
             break;
         case SDL_APP_WILLENTERBACKGROUND:
-        case SDL_APP_DIDENTERBACKGROUND: SetPaused(world, true); break;
+        case SDL_APP_DIDENTERBACKGROUND:
+            SetPaused(world, true);
+            break;
         case SDL_APP_WILLENTERFOREGROUND:
-        case SDL_APP_DIDENTERFOREGROUND: SetPaused(world, false); break;
-        case SDL_APP_TERMINATING: return false;
-        default: break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            SetPaused(world, false);
+            break;
+        case SDL_APP_TERMINATING:
+            return false;
+        default:
+            break;
     }
     return true;
 }

@@ -7,7 +7,7 @@
 namespace engine {
 
 Window::Window(const WindowSettings& settings) : m_es(settings.es) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         throw WindowError(std::string("no display can be opened (") + SDL_GetError() +
                           "); run with --headless, or under xvfb-run on a machine without one");
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
@@ -24,15 +24,12 @@ Window::Window(const WindowSettings& settings) : m_es(settings.es) {
     m_window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                 SDL_WINDOWPOS_CENTERED, settings.width, settings.height, flags);
     if (!m_window) {
-        std::string why = SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        throw WindowError("cannot create the window: " + why);
+        throw WindowError(std::string("cannot create the window: ") + SDL_GetError());
     }
     m_context = SDL_GL_CreateContext(m_window);
     if (!m_context) {
         std::string why = SDL_GetError();
         SDL_DestroyWindow(m_window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         throw WindowError(std::string("cannot create an OpenGL ") + (m_es ? "ES 3.0" : "3.3 core") +
                           " context: " + why);
     }
@@ -45,7 +42,9 @@ Window::Window(const WindowSettings& settings) : m_es(settings.es) {
 Window::~Window() {
     SDL_GL_DeleteContext(m_context);
     SDL_DestroyWindow(m_window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    // SDL's video stays up for the rest of the process: closing it unloads the GL driver
+    // and drops the session-bus connection, which costs the next window a full start-up
+    // and leaves the driver's and the bus library's own allocations unreachable.
 }
 
 glm::ivec2 Window::DrawableSize() const {
@@ -75,12 +74,20 @@ bool Window::PumpEvents(World& world) {
     return open;
 }
 
-void Window::Swap() { SDL_GL_SwapWindow(m_window); }
+void Window::Swap() {
+    SDL_GL_SwapWindow(m_window);
+}
 
-void Window::MakeCurrent() { SDL_GL_MakeCurrent(m_window, m_context); }
+void Window::MakeCurrent() {
+    SDL_GL_MakeCurrent(m_window, m_context);
+}
 
-bool Window::SetSwapInterval(int interval) { return SDL_GL_SetSwapInterval(interval) == 0; }
+bool Window::SetSwapInterval(int interval) {
+    return SDL_GL_SetSwapInterval(interval) == 0;
+}
 
-bool Window::Minimised() const { return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED) != 0; }
+bool Window::Minimised() const {
+    return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED) != 0;
+}
 
 }  // namespace engine

@@ -183,20 +183,27 @@ void World::Step(float deltaTime) {
         int& depth;
         ~WalkScope() { --depth; }
     } walk{++m_walkDepth};
-    // Systems created during a phase join from the next phase on.
-    for (size_t i = 0, n = m_systems.size(); i < n; ++i) m_systems[i]->BeforeUpdate(deltaTime);
+    // Each phase walks a snapshot: a system created during a phase joins from the next
+    // one on, and the sorted insertion cannot make the walk skip another system.
+    std::vector<WorldSystem*> systems;
+    for (auto& sys : m_systems) systems.push_back(sys.get());
+    for (WorldSystem* sys : systems) sys->BeforeUpdate(deltaTime);
     // Components added during the walk get their first Update next frame, after Start.
     for (size_t i = 0, n = m_components.size(); i < n; ++i) {
         Component* c = m_components[i];
         if (c->m_started && c->IsActiveAndEnabled()) c->Update();
     }
     m_routines->ResumeDue();
-    for (size_t i = 0, n = m_systems.size(); i < n; ++i) m_systems[i]->AfterRoutines(deltaTime);
+    systems.clear();
+    for (auto& sys : m_systems) systems.push_back(sys.get());
+    for (WorldSystem* sys : systems) sys->AfterRoutines(deltaTime);
     for (size_t i = 0, n = m_components.size(); i < n; ++i) {
         Component* c = m_components[i];
         if (c->m_started && c->IsActiveAndEnabled()) c->LateUpdate();
     }
-    for (size_t i = 0, n = m_systems.size(); i < n; ++i) m_systems[i]->Render();
+    systems.clear();
+    for (auto& sys : m_systems) systems.push_back(sys.get());
+    for (WorldSystem* sys : systems) sys->Render();
     }
     FlushDestroyed();
 }

@@ -11,9 +11,12 @@ namespace engine {
 
 ENGINE_REGISTER_COMPONENT(Camera);
 
-void Camera::OnEnable() { RenderRegistry::Of(GetWorld()).CameraList().Add(*this, m_serial); }
+void Camera::OnEnable() {
+    RenderRegistry::Of(GetWorld()).CameraList().Add(*this, m_serial);
+}
 void Camera::OnDisable() {
-    if (auto* registry = GetWorld().FindSystem<RenderRegistry>()) registry->CameraList().Remove(*this);
+    if (auto* registry = GetWorld().FindSystem<RenderRegistry>())
+        registry->CameraList().Remove(*this);
 }
 
 void Camera::Reflect(TypeBuilder<Camera>& type) {
@@ -37,7 +40,9 @@ glm::mat4 Camera::ProjectionMatrix(float aspect) const {
     return glm::perspective(glm::radians(fov), aspect > 0.0f ? aspect : 1.0f, nearPlane, farPlane);
 }
 
-Camera* Camera::Main() { return World::HasCurrent() ? Main(World::Current()) : nullptr; }
+Camera* Camera::Main() {
+    return World::HasCurrent() ? Main(World::Current()) : nullptr;
+}
 
 Camera* Camera::Main(World& world) {
     Camera* first = nullptr;

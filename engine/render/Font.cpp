@@ -22,7 +22,8 @@ const std::string& Font::DefaultPath() {
 
 std::shared_ptr<Font> Font::Load(const std::string& path, float pixelHeight) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot open the font '" + path + "'; check that it is installed");
+    if (!in)
+        throw std::runtime_error("cannot open the font '" + path + "'; check that it is installed");
     std::shared_ptr<Font> font(new Font());
     font->m_path = path;
     font->m_data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -35,7 +36,8 @@ std::shared_ptr<Font> Font::Load(const std::string& path, float pixelHeight) {
     float scale = stbtt_ScaleForPixelHeight(&font->m_info->font, font->m_pixelHeight);
     int ascent = 0, descent = 0, gap = 0;
     stbtt_GetFontVMetrics(&font->m_info->font, &ascent, &descent, &gap);
-    font->m_ascent = ascent * scale, font->m_descent = descent * scale, font->m_lineGap = gap * scale;
+    font->m_ascent = ascent * scale, font->m_descent = descent * scale,
+    font->m_lineGap = gap * scale;
     for (char32_t c = 32; c < 127; ++c) font->m_codepoints.push_back(c);
     for (char32_t c = 160; c < 256; ++c) font->m_codepoints.push_back(c);
     font->m_atlas = std::make_shared<Texture>("font:" + path, 1, 1, std::vector<uint8_t>(4, 0));
@@ -132,16 +134,22 @@ std::u32string DecodeUtf8(std::string_view s) {
         size_t extra = 0;
         char32_t cp = c;
         if (c >= 0x80) {
-            if ((c >> 5) == 6) extra = 1, cp = c & 0x1F;
-            else if ((c >> 4) == 14) extra = 2, cp = c & 0x0F;
-            else if ((c >> 3) == 30) extra = 3, cp = c & 0x07;
-            else extra = 99;
+            if ((c >> 5) == 6)
+                extra = 1, cp = c & 0x1F;
+            else if ((c >> 4) == 14)
+                extra = 2, cp = c & 0x0F;
+            else if ((c >> 3) == 30)
+                extra = 3, cp = c & 0x07;
+            else
+                extra = 99;
         }
         bool bad = extra == 99 || i + extra >= s.size();
         for (size_t k = 1; k <= extra && !bad; ++k) {
             auto cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80) bad = true;
-            else cp = (cp << 6) | (cc & 0x3F);
+            if ((cc & 0xC0) != 0x80)
+                bad = true;
+            else
+                cp = (cp << 6) | (cc & 0x3F);
         }
         if (bad) {
             out.push_back(0xFFFD);

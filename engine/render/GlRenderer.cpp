@@ -1,7 +1,7 @@
 #include "engine/render/GlRenderer.h"
 
-#include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -179,9 +179,11 @@ GlRenderer::GlRenderer(bool es) : m_es(es) {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(2 * sizeof(float)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(2 * sizeof(float)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(4 * sizeof(float)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(4 * sizeof(float)));
     glBindVertexArray(0);
 
     const uint8_t white[4] = {255, 255, 255, 255};
@@ -254,9 +256,11 @@ GlRenderer::Mesh GlRenderer::MakeMesh(const std::vector<float>& vertices,
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(3 * sizeof(float)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(6 * sizeof(float)));
     glBindVertexArray(0);
     m.indexCount = GLsizei(indices.size());
     return m;
@@ -332,8 +336,10 @@ void GlRenderer::DrawMeshes(const glm::mat4& viewProjection, const SceneLight& l
         const Material& m = d.material ? *d.material : kDefault;
         const Mesh& mesh = d.mesh == 1 ? m_quad : m_box;
         // A quad is seen from both sides; boxes are closed.
-        if (d.mesh == 1) glDisable(GL_CULL_FACE);
-        else glEnable(GL_CULL_FACE);
+        if (d.mesh == 1)
+            glDisable(GL_CULL_FACE);
+        else
+            glEnable(GL_CULL_FACE);
         glUniformMatrix4fv(m_uModel, 1, GL_FALSE, glm::value_ptr(d.model));
         glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(d.model)));
         glUniformMatrix3fv(m_uNormal, 1, GL_FALSE, glm::value_ptr(normal));
@@ -381,7 +387,8 @@ int GlRenderer::DrawCanvas(const std::vector<CanvasQuad>& quads) {
         idx.reserve(needed * 6);
         for (size_t q = 0; q < needed; ++q) {
             auto b = uint16_t(q * 4);
-            idx.insert(idx.end(), {b, uint16_t(b + 1), uint16_t(b + 2), b, uint16_t(b + 2), uint16_t(b + 3)});
+            idx.insert(idx.end(),
+                       {b, uint16_t(b + 1), uint16_t(b + 2), b, uint16_t(b + 2), uint16_t(b + 3)});
         }
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint16_t)), idx.data(),
                      GL_STATIC_DRAW);
@@ -403,7 +410,8 @@ int GlRenderer::DrawCanvas(const std::vector<CanvasQuad>& quads) {
                                          {q.max.x, q.max.y, q.uv.z, q.uv.y},
                                          {q.min.x, q.max.y, q.uv.x, q.uv.y}};
             for (auto& k : corners)
-                m_canvasVertices.insert(m_canvasVertices.end(), {k[0], k[1], k[2], k[3], c.r, c.g, c.b, c.a});
+                m_canvasVertices.insert(m_canvasVertices.end(),
+                                        {k[0], k[1], k[2], k[3], c.r, c.g, c.b, c.a});
             ++end;
         }
         glBindTexture(GL_TEXTURE_2D, TextureFor(quads[i].texture));
@@ -430,8 +438,9 @@ ImFont* GlRenderer::FontOfSize(int size) {
         static bool warned = false;
         if (!warned) {
             warned = true;
-            Console::Warning("the font '" + Font::DefaultPath() +
-                             "' is missing (install fonts-dejavu-core); labels use the built-in font");
+            Console::Warning(
+                "the font '" + Font::DefaultPath() +
+                "' is missing (install fonts-dejavu-core); labels use the built-in font");
         }
         ImFontConfig config;
         config.SizePixels = float(size);

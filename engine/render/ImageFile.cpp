@@ -13,8 +13,8 @@ std::shared_ptr<Texture> LoadTexturePng(const std::string& path, const std::stri
     unsigned char* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
     if (!data) {
         const char* why = stbi_failure_reason();
-        throw std::runtime_error("cannot read the image '" + path + "': " +
-                                 (why ? why : "unknown error") +
+        throw std::runtime_error("cannot read the image '" + path +
+                                 "': " + (why ? why : "unknown error") +
                                  "; check that the file exists and is a PNG");
     }
     std::vector<uint8_t> pixels(data, data + size_t(w) * size_t(h) * 4);

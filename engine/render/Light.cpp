@@ -17,9 +17,12 @@ glm::vec3 Light::Direction() const {
     return glm::normalize(GetTransform().Rotation() * glm::vec3(0.0f, 0.0f, -1.0f));
 }
 
-void Light::OnEnable() { RenderRegistry::Of(GetWorld()).LightList().Add(*this, m_serial); }
+void Light::OnEnable() {
+    RenderRegistry::Of(GetWorld()).LightList().Add(*this, m_serial);
+}
 void Light::OnDisable() {
-    if (auto* registry = GetWorld().FindSystem<RenderRegistry>()) registry->LightList().Remove(*this);
+    if (auto* registry = GetWorld().FindSystem<RenderRegistry>())
+        registry->LightList().Remove(*this);
 }
 
 }  // namespace engine

@@ -11,7 +11,9 @@ float Material::GetFloat(std::string_view name) const {
     return it == m_floats.end() ? 0.0f : it->second;
 }
 
-bool Material::HasFloat(std::string_view name) const { return m_floats.find(name) != m_floats.end(); }
+bool Material::HasFloat(std::string_view name) const {
+    return m_floats.find(name) != m_floats.end();
+}
 
 namespace {
 TextureResolver& Resolver() {
@@ -39,7 +41,9 @@ void ReadVec(const Json& value, const char* member, glm::vec2& out, FieldReader&
 }
 }  // namespace
 
-void SetTextureResolver(TextureResolver resolver) { Resolver() = std::move(resolver); }
+void SetTextureResolver(TextureResolver resolver) {
+    Resolver() = std::move(resolver);
+}
 
 std::shared_ptr<Texture> ResolveTexture(const std::string& path) {
     auto it = Known().find(path);

@@ -8,13 +8,12 @@
 // GetMaterial() gives it an instance of its own (see MeshRenderer).
 
 #include <functional>
+#include <glm/glm.hpp>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <glm/glm.hpp>
 
 #include "engine/core/FieldCodec.h"
 #include "engine/render/Texture.h"

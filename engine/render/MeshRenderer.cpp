@@ -7,9 +7,12 @@ namespace engine {
 
 ENGINE_REGISTER_COMPONENT(MeshRenderer);
 
-void MeshRenderer::OnEnable() { RenderRegistry::Of(GetWorld()).RendererList().Add(*this, m_serial); }
+void MeshRenderer::OnEnable() {
+    RenderRegistry::Of(GetWorld()).RendererList().Add(*this, m_serial);
+}
 void MeshRenderer::OnDisable() {
-    if (auto* registry = GetWorld().FindSystem<RenderRegistry>()) registry->RendererList().Remove(*this);
+    if (auto* registry = GetWorld().FindSystem<RenderRegistry>())
+        registry->RendererList().Remove(*this);
 }
 
 void MeshRenderer::Reflect(TypeBuilder<MeshRenderer>& type) {

@@ -42,7 +42,8 @@ public:
             entries.insert(at, Entry{serial, Ref<T>(item)});
         }
         void Remove(T& item) {
-            std::erase_if(entries, [&](const Entry& e) { return e.item.Get() == &item || !e.item; });
+            std::erase_if(entries,
+                          [&](const Entry& e) { return e.item.Get() == &item || !e.item; });
         }
         std::vector<T*> Live() const {
             std::vector<T*> out;

@@ -20,9 +20,13 @@ namespace engine {
 RenderSystem::RenderSystem(World& world) : m_world(world) {}
 RenderSystem::~RenderSystem() = default;
 
-void RenderSystem::AttachGraphics(bool es) { m_gl = std::make_unique<GlRenderer>(es); }
+void RenderSystem::AttachGraphics(bool es) {
+    m_gl = std::make_unique<GlRenderer>(es);
+}
 
-void RenderSystem::DetachGraphics() { m_gl.reset(); }
+void RenderSystem::DetachGraphics() {
+    m_gl.reset();
+}
 
 void RenderSystem::Render() {
     m_stats = {};

@@ -18,7 +18,7 @@ namespace engine {
 class GlRenderer;
 
 struct RenderStats {
-    int meshes = 0;        // mesh renderers drawn
+    int meshes = 0;  // mesh renderers drawn
     int canvasQuads = 0;
     int canvasBatches = 0;  // draw calls for the canvas
     int labels = 0;

@@ -2,6 +2,9 @@
 
 #include "engine/app/Input.h"
 #include "engine/core/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 
 namespace engine {
 
@@ -105,7 +108,19 @@ void InterstitialAd::RaiseLoaded() {
 void InterstitialAd::Show() {
     Record("InterstitialAd.Show", {{"loaded", m_loaded}});
     if (!m_loaded || m_destroyed || IsShowing()) return;
-    GameObject& screen = GameObject::Create("AdPlaceholder");
+    World& world = AdsStandIn::Current().m_world;
+    GameObject* canvas = world.Find("Canvas");
+    if (canvas && !canvas->GetComponent<Canvas>()) canvas = nullptr;
+    GameObject& screen =
+        world.CreateObject("AdPlaceholder", canvas ? &canvas->GetTransform() : nullptr);
+    if (canvas) {
+        // The last child of the canvas draws over everything and takes every tap, so the
+        // game below hears none while the ad is up.
+        auto& rect = screen.AddComponent<RectTransform>();
+        rect.SetAnchors({0, 0}, {1, 1});
+        rect.SetSizeDelta({0, 0});
+        screen.AddComponent<Image>().SetColor({0.08f, 0.08f, 0.1f, 1.0f});
+    }
     AdPlaceholder& placeholder = screen.AddComponent<AdPlaceholder>();
     placeholder.m_ad = weak_from_this();
     placeholder.m_shownFrame = screen.GetWorld().GetTime().FrameCount();
@@ -126,7 +141,7 @@ void InterstitialAd::RaiseClosed() {
     for (const ClosedHandler& handler : handlers) handler(*this);
 }
 
-void AdPlaceholder::Update() {
+void AdPlaceholder::LateUpdate() {
     if (GetWorld().GetTime().FrameCount() <= m_shownFrame) return;
     for (const PointerEvent& e : Input::Current().Events()) {
         if (e.kind != PointerEvent::Kind::Up) continue;

@@ -3,7 +3,8 @@
 // identifier, ad requests and positions. Nothing is fetched. An interstitial raises its
 // loaded event on a later frame than the one that asked for it; showing it puts a
 // full-screen placeholder in the scene that the next tap closes. Every call is recorded
-// (CallLog, file "ads-standin.jsonl").
+// (CallLog, file "ads-standin.jsonl"). With a "Canvas" in the scene the placeholder is
+// a full-screen image over every panel, which keeps the tap that closes it from them.
 //
 //   auto ad = engine::InterstitialAd::Create("ca-app-pub-0000/0001");
 //   ad->AddLoadedHandler([](engine::InterstitialAd& sender, const engine::AdEventArgs&) {
@@ -136,10 +137,11 @@ private:
     std::vector<ClosedHandler> m_closedHandlers;
 };
 
-// The full-screen ad on show: closes at the first tap after the frame it appeared in.
+// The full-screen ad on show: closes at the first tap after the frame it appeared in. It
+// closes late in the frame, after the UI dispatched the tap to it rather than to the game.
 class AdPlaceholder : public Component {
 public:
-    void Update() override;
+    void LateUpdate() override;
 
 private:
     friend class InterstitialAd;

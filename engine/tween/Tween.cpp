@@ -1,8 +1,10 @@
 #include "engine/tween/Tween.h"
 
 // Tweeny's headers use fixed-width integers without including their header.
+// clang-format off
 #include <cstdint>
 #include <tweeny/tweeny.h>
+// clang-format on
 
 #include <algorithm>
 #include <cmath>
@@ -26,9 +28,15 @@ using Curve = tweeny::tween<float, float, float>;
 Curve MakeCurve(glm::vec3 from, glm::vec3 to, EaseType ease, uint16_t steps) {
     auto curve = tweeny::from(from.x, from.y, from.z).to(to.x, to.y, to.z).during(steps);
     switch (ease) {
-        case EaseType::Linear: curve.via(tweeny::easing::linear); break;
-        case EaseType::EaseInExpo: curve.via(tweeny::easing::exponentialIn); break;
-        case EaseType::EaseOutExpo: curve.via(tweeny::easing::exponentialOut); break;
+        case EaseType::Linear:
+            curve.via(tweeny::easing::linear);
+            break;
+        case EaseType::EaseInExpo:
+            curve.via(tweeny::easing::exponentialIn);
+            break;
+        case EaseType::EaseOutExpo:
+            curve.via(tweeny::easing::exponentialOut);
+            break;
     }
     return curve;
 }
@@ -63,7 +71,8 @@ void TweenSystem::Move(GameObject& object, glm::vec3 from, glm::vec3 to, TweenAr
     tween->to = to;
     tween->time = std::isfinite(args.time) ? std::max(0.0, double(args.time)) : 0.0;
     tween->madeInFrame = m_world.GetTime().FrameCount();
-    tween->steps = static_cast<uint16_t>(std::clamp(std::round(tween->time * 1000.0), 1.0, kMaxSteps));
+    tween->steps =
+        static_cast<uint16_t>(std::clamp(std::round(tween->time * 1000.0), 1.0, kMaxSteps));
     tween->curve = MakeCurve(from, to, args.ease, tween->steps);
     tween->onComplete = std::move(args.onComplete);
     object.GetTransform().SetPosition(from);
@@ -117,8 +126,10 @@ void TweenSystem::AfterRoutines(float deltaTime) {
         } else if (auto* method = t->onComplete.MethodName()) {
             if (SendMessage(*object, *method) == 0) {
                 Console::Error("tween completion \"" + *method + "\": no component on \"" +
-                                   object->Name() + "\" has a method bound under that name; bind it "
-                                   "with .Method(\"" + *method + "\", ...) in the component's Reflect",
+                                   object->Name() +
+                                   "\" has a method bound under that name; bind it "
+                                   "with .Method(\"" +
+                                   *method + "\", ...) in the component's Reflect",
                                object);
             }
         }

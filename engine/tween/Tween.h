@@ -16,13 +16,12 @@
 // is then never called.
 
 #include <functional>
+#include <glm/glm.hpp>
 #include <string>
 #include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -45,13 +44,16 @@ public:
     TweenCompletion(const char* method) : m_call(std::string(method)) {}
     TweenCompletion(std::string method) : m_call(std::move(method)) {}
     template <class F>
-        requires(std::is_invocable_v<F&> && !std::is_convertible_v<F, std::string>)
-    TweenCompletion(F function) : m_call(std::function<void()>(std::move(function))) {}
+    requires(std::is_invocable_v<F&> && !std::is_convertible_v<F, std::string>)
+        TweenCompletion(F function)
+        : m_call(std::function<void()>(std::move(function))) {}
 
     bool IsEmpty() const { return std::holds_alternative<std::monostate>(m_call); }
     // The method name, or empty when the completion is a function or nothing.
     const std::string* MethodName() const { return std::get_if<std::string>(&m_call); }
-    const std::function<void()>* Function() const { return std::get_if<std::function<void()>>(&m_call); }
+    const std::function<void()>* Function() const {
+        return std::get_if<std::function<void()>>(&m_call);
+    }
 
 private:
     std::variant<std::monostate, std::string, std::function<void()>> m_call;

@@ -17,7 +17,8 @@ namespace engine {
 ENGINE_REGISTER_COMPONENT(Animation);
 
 void Animation::Reflect(TypeBuilder<Animation>& type) {
-    type.Field("m_clips", &Animation::m_clips).Field("m_playAutomatically", &Animation::m_playAutomatically);
+    type.Field("m_clips", &Animation::m_clips)
+        .Field("m_playAutomatically", &Animation::m_playAutomatically);
 }
 
 namespace {
@@ -33,7 +34,8 @@ float LastTime(const std::vector<K>& keys) {
 // Key layout: [0] is the time, the rest the value.
 template <class K>
 K Interpolate(const std::vector<K>& keys, float t) {
-    auto next = std::upper_bound(keys.begin(), keys.end(), t, [](float time, const K& k) { return time < k[0]; });
+    auto next = std::upper_bound(keys.begin(), keys.end(), t,
+                                 [](float time, const K& k) { return time < k[0]; });
     if (next == keys.begin()) return keys.front();
     if (next == keys.end()) return keys.back();
     const K& a = *(next - 1);
@@ -46,9 +48,9 @@ template <class K>
 void CheckTimeOrder(const std::vector<K>& keys, const char* what, FieldReader& reader) {
     for (size_t i = 1; i < keys.size(); ++i)
         if (keys[i][0] < keys[i - 1][0])
-            reader.Fail(std::string(what) + " key " + std::to_string(i) + " at " + std::to_string(keys[i][0]) +
-                        " s comes before the key above it at " + std::to_string(keys[i - 1][0]) +
-                        " s; keys must be in time order");
+            reader.Fail(std::string(what) + " key " + std::to_string(i) + " at " +
+                        std::to_string(keys[i][0]) + " s comes before the key above it at " +
+                        std::to_string(keys[i - 1][0]) + " s; keys must be in time order");
 }
 
 template <class T>
@@ -59,13 +61,17 @@ void ReadMember(const Json& object, const char* key, T& out, FieldReader& reader
     reader.PopPath();
 }
 
-void CheckKeys(const Json& value, std::initializer_list<const char*> allowed, const char* what, FieldReader& reader) {
+void CheckKeys(const Json& value, std::initializer_list<const char*> allowed, const char* what,
+               FieldReader& reader) {
     if (!value.is_object()) reader.Fail(std::string("an animation ") + what + " is a JSON object");
     for (auto& [key, member] : value.items())
-        if (std::find_if(allowed.begin(), allowed.end(), [&](const char* k) { return key == k; }) == allowed.end()) {
+        if (std::find_if(allowed.begin(), allowed.end(), [&](const char* k) { return key == k; }) ==
+            allowed.end()) {
             std::string names;
-            for (const char* k : allowed) names += std::string(names.empty() ? "" : ", ") + "\"" + k + "\"";
-            reader.Fail(std::string("an animation ") + what + " has no \"" + key + "\"; it takes " + names);
+            for (const char* k : allowed)
+                names += std::string(names.empty() ? "" : ", ") + "\"" + k + "\"";
+            reader.Fail(std::string("an animation ") + what + " has no \"" + key + "\"; it takes " +
+                        names);
         }
 }
 
@@ -74,7 +80,8 @@ void CheckKeys(const Json& value, std::initializer_list<const char*> allowed, co
 float AnimationClip::Duration() const {
     if (length > 0.0f) return length;
     float d = 0.0f;
-    for (const AnimationTrack& t : tracks) d = std::max({d, LastTime(t.scaleKeys), LastTime(t.alphaKeys)});
+    for (const AnimationTrack& t : tracks)
+        d = std::max({d, LastTime(t.scaleKeys), LastTime(t.alphaKeys)});
     return d;
 }
 
@@ -133,7 +140,8 @@ Transform* FindPath(Transform& from, std::string_view path) {
 
 bool Animation::Play() {
     if (m_clips.empty()) {
-        Console::Error("the animation on \"" + GetGameObject().Name() + "\" has no clip to play; give it one in m_clips",
+        Console::Error("the animation on \"" + GetGameObject().Name() +
+                           "\" has no clip to play; give it one in m_clips",
                        this);
         return false;
     }
@@ -144,22 +152,26 @@ bool Animation::Play(std::string_view clipName) {
     const AnimationClip* clip = FindClip(clipName);
     if (!clip) {
         std::string names;
-        for (const AnimationClip& c : m_clips) names += (names.empty() ? "\"" : ", \"") + c.name + "\"";
-        Console::Error("the animation on \"" + GetGameObject().Name() + "\" has no clip \"" + std::string(clipName) +
-                           "\" (it has " + (names.empty() ? std::string("none") : names) + ")",
+        for (const AnimationClip& c : m_clips)
+            names += (names.empty() ? "\"" : ", \"") + c.name + "\"";
+        Console::Error("the animation on \"" + GetGameObject().Name() + "\" has no clip \"" +
+                           std::string(clipName) + "\" (it has " +
+                           (names.empty() ? std::string("none") : names) + ")",
                        this);
         return false;
     }
     for (const AnimationTrack& track : clip->tracks) {
         Transform* target = FindPath(GetTransform(), track.path);
         if (!target) {
-            Console::Error("the clip \"" + clip->name + "\" on \"" + GetGameObject().Name() + "\" animates \"" +
-                               track.path + "\", which is not below it; that track does nothing",
+            Console::Error("the clip \"" + clip->name + "\" on \"" + GetGameObject().Name() +
+                               "\" animates \"" + track.path +
+                               "\", which is not below it; that track does nothing",
                            this);
         } else if (!track.alphaKeys.empty() && !target->GetComponent<CanvasGroup>() &&
                    !target->GetComponent<Graphic>()) {
-            Console::Error("the clip \"" + clip->name + "\" on \"" + GetGameObject().Name() + "\" animates the alpha of \"" +
-                               target->GetGameObject().Name() + "\", which has no CanvasGroup or graphic",
+            Console::Error("the clip \"" + clip->name + "\" on \"" + GetGameObject().Name() +
+                               "\" animates the alpha of \"" + target->GetGameObject().Name() +
+                               "\", which has no CanvasGroup or graphic",
                            this);
         }
     }
@@ -172,7 +184,9 @@ bool Animation::Play(std::string_view clipName) {
     return true;
 }
 
-void Animation::Stop() { m_playing = false; }
+void Animation::Stop() {
+    m_playing = false;
+}
 
 void Animation::Advance(float deltaTime) {
     if (!m_playing || GetWorld().GetTime().FrameCount() == m_playFrame) return;
@@ -214,7 +228,9 @@ void Animation::Start() {
     if (m_playAutomatically && !m_playing) Play();
 }
 
-void Animation::OnEnable() { UISystem::Of(GetWorld()).Add(*this); }
+void Animation::OnEnable() {
+    UISystem::Of(GetWorld()).Add(*this);
+}
 
 void Animation::OnDisable() {
     UISystem::Of(GetWorld()).Remove(*this);

@@ -39,7 +39,8 @@ bool HasMethod(const Object& target, std::string_view method) {
 std::string Describe(const Object& target) {
     if (auto* c = dynamic_cast<const Component*>(&target)) {
         const TypeInfo* info = TypeRegistry::Instance().Find(*c);
-        return (info ? info->name : std::string("component")) + " on \"" + c->GetGameObject().Name() + "\"";
+        return (info ? info->name : std::string("component")) + " on \"" +
+               c->GetGameObject().Name() + "\"";
     }
     if (auto* go = dynamic_cast<const GameObject*>(&target)) return "object \"" + go->Name() + "\"";
     return "an object";
@@ -58,14 +59,16 @@ void ClickEvent::RemoveListener(ListenerId id) {
 }
 
 void ClickEvent::Invoke(const Component* owner) {
-    const std::string who = owner ? "the button on \"" + owner->GetGameObject().Name() + "\"" : "a button";
+    const std::string who =
+        owner ? "the button on \"" + owner->GetGameObject().Name() + "\"" : "a button";
     const auto bindings = m_bindings;
     const auto listeners = m_listeners;
     for (const ButtonBinding& b : bindings) {
         Object* target = b.target.Get();
         if (!target) {
             Console::Error(who + ": the handler \"" + b.method + "\" is bound to " +
-                           (b.target.IsNull() ? "nothing" : "an object that was destroyed") + "; skipped");
+                           (b.target.IsNull() ? "nothing" : "an object that was destroyed") +
+                           "; skipped");
             continue;
         }
         if (auto* c = dynamic_cast<Component*>(target)) {
@@ -84,10 +87,12 @@ void ClickEvent::Invoke(const Component* owner) {
 
 void ReadField(const Json& value, ButtonBinding& out, FieldReader& reader) {
     if (!value.is_object())
-        reader.Fail("a button handler is an object {\"target\": <reference>, \"method\": \"OnSomething\"}");
+        reader.Fail(
+            "a button handler is an object {\"target\": <reference>, \"method\": \"OnSomething\"}");
     for (auto& [key, member] : value.items())
         if (key != "target" && key != "method")
-            reader.Fail("a button handler has no \"" + key + "\"; it takes \"target\" and \"method\"");
+            reader.Fail("a button handler has no \"" + key +
+                        "\"; it takes \"target\" and \"method\"");
     if (!value.contains("target") || !value.contains("method"))
         reader.Fail("a button handler needs both \"target\" and \"method\"");
     reader.PushPath("target");
@@ -109,10 +114,16 @@ void WriteField(Json& out, const ButtonBinding& value, FieldWriter& writer) {
     out["method"] = value.method;
 }
 
-void ReadField(const Json& value, ClickEvent& out, FieldReader& reader) { ReadField(value, out.Bindings(), reader); }
-void WriteField(Json& out, const ClickEvent& value, FieldWriter& writer) { WriteField(out, value.Bindings(), writer); }
+void ReadField(const Json& value, ClickEvent& out, FieldReader& reader) {
+    ReadField(value, out.Bindings(), reader);
+}
+void WriteField(Json& out, const ClickEvent& value, FieldWriter& writer) {
+    WriteField(out, value.Bindings(), writer);
+}
 
-bool Button::IsInteractable() const { return m_interactable && CanvasGroup::AllowsInteraction(GetTransform()); }
+bool Button::IsInteractable() const {
+    return m_interactable && CanvasGroup::AllowsInteraction(GetTransform());
+}
 
 Graphic* Button::TargetGraphic() const {
     if (!m_targetGraphic.IsNull()) return m_targetGraphic.Get();
@@ -132,15 +143,21 @@ void Button::Click() {
     if (IsActiveAndEnabled() && IsInteractable()) m_onClick.Invoke(this);
 }
 
-void Button::OnPointerClick(const PointerEventData&) { Click(); }
+void Button::OnPointerClick(const PointerEventData&) {
+    Click();
+}
 
 void Button::OnPointerDown(const PointerEventData&) {
     if (IsInteractable()) m_pressed = true;
 }
 
-void Button::OnPointerUp(const PointerEventData&) { m_pressed = false; }
+void Button::OnPointerUp(const PointerEventData&) {
+    m_pressed = false;
+}
 
-void Button::OnEnable() { UISystem::Of(GetWorld()).Add(*this); }
+void Button::OnEnable() {
+    UISystem::Of(GetWorld()).Add(*this);
+}
 
 void Button::OnDisable() {
     UISystem::Of(GetWorld()).Remove(*this);

@@ -24,7 +24,8 @@ float Canvas::ScaleFactor() const {
     const float w = float(screen.Width()), h = float(screen.Height());
     // A minimised window or a bad reference would give a scale of 0 or infinity, from
     // which no point maps back; keep the layout at one pixel per unit instead.
-    if (w <= 0.0f || h <= 0.0f || m_referenceResolution.x <= 0.0f || m_referenceResolution.y <= 0.0f)
+    if (w <= 0.0f || h <= 0.0f || m_referenceResolution.x <= 0.0f ||
+        m_referenceResolution.y <= 0.0f)
         return 1.0f;
     // Blending in log space makes doubling one side and halving the other cancel out.
     const float match = std::clamp(m_matchWidthOrHeight, 0.0f, 1.0f);
@@ -42,8 +43,8 @@ UIPlacement Canvas::RootPlacement() const {
     const Screen& screen = GetWorld().GetSystem<Screen>();
     const float scale = ScaleFactor();
     UIPlacement out;
-    out.toScreen = glm::translate(glm::mat4(1.0f),
-                                  glm::vec3(float(screen.Width()) * 0.5f, float(screen.Height()) * 0.5f, 0.0f));
+    out.toScreen = glm::translate(glm::mat4(1.0f), glm::vec3(float(screen.Width()) * 0.5f,
+                                                             float(screen.Height()) * 0.5f, 0.0f));
     out.toScreen = glm::scale(out.toScreen, glm::vec3(scale, scale, 1.0f));
     const glm::vec2 size = Size();
     out.rect = {-size * 0.5f, size};
@@ -56,7 +57,11 @@ bool Canvas::IsRootCanvas() const {
     return true;
 }
 
-void Canvas::OnEnable() { UISystem::Of(GetWorld()).Add(*this); }
-void Canvas::OnDisable() { UISystem::Of(GetWorld()).Remove(*this); }
+void Canvas::OnEnable() {
+    UISystem::Of(GetWorld()).Add(*this);
+}
+void Canvas::OnDisable() {
+    UISystem::Of(GetWorld()).Remove(*this);
+}
 
 }  // namespace engine

@@ -8,7 +8,11 @@ ENGINE_REGISTER_COMPONENT(EventSystem);
 
 void EventSystem::Reflect(TypeBuilder<EventSystem>&) {}
 
-void EventSystem::OnEnable() { UISystem::Of(GetWorld()).Add(*this); }
-void EventSystem::OnDisable() { UISystem::Of(GetWorld()).Remove(*this); }
+void EventSystem::OnEnable() {
+    UISystem::Of(GetWorld()).Add(*this);
+}
+void EventSystem::OnDisable() {
+    UISystem::Of(GetWorld()).Remove(*this);
+}
 
 }  // namespace engine

@@ -26,8 +26,9 @@ public:
             if (m_initFailed) return nullptr;
             if (TTF_Init() != 0) {
                 m_initFailed = true;
-                Console::Error(std::string("text cannot be drawn: the font library did not start (") +
-                               TTF_GetError() + ")");
+                Console::Error(
+                    std::string("text cannot be drawn: the font library did not start (") +
+                    TTF_GetError() + ")");
                 return nullptr;
             }
             m_initialised = true;
@@ -60,9 +61,12 @@ FontLibrary& Library() {
 
 int ToTtfAlign(LineAlign align) {
     switch (align) {
-        case LineAlign::Center: return TTF_WRAPPED_ALIGN_CENTER;
-        case LineAlign::Right: return TTF_WRAPPED_ALIGN_RIGHT;
-        default: return TTF_WRAPPED_ALIGN_LEFT;
+        case LineAlign::Center:
+            return TTF_WRAPPED_ALIGN_CENTER;
+        case LineAlign::Right:
+            return TTF_WRAPPED_ALIGN_RIGHT;
+        default:
+            return TTF_WRAPPED_ALIGN_LEFT;
     }
 }
 
@@ -80,7 +84,8 @@ std::optional<RasterizedText> RasterizeText(std::string_view utf8, int pixelSize
     TTF_SetFontWrappedAlign(font, ToTtfAlign(align));
     const std::string text(utf8);
     // Wrap length 0 breaks lines at newlines only.
-    SDL_Surface* rendered = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255}, 0);
+    SDL_Surface* rendered =
+        TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255}, 0);
     if (!rendered) {
         // A text of newlines alone has nothing to show; anything else is worth a word.
         if (text.find_first_not_of("\r\n") != std::string::npos)
@@ -101,8 +106,8 @@ std::optional<RasterizedText> RasterizeText(std::string_view utf8, int pixelSize
     if (SDL_MUSTLOCK(rgba)) SDL_LockSurface(rgba);
     const auto* src = static_cast<const uint8_t*>(rgba->pixels);
     for (int y = 0; y < out.height; ++y)
-        std::memcpy(out.rgba.data() + size_t(y) * size_t(out.width) * 4, src + size_t(y) * size_t(rgba->pitch),
-                    size_t(out.width) * 4);
+        std::memcpy(out.rgba.data() + size_t(y) * size_t(out.width) * 4,
+                    src + size_t(y) * size_t(rgba->pitch), size_t(out.width) * 4);
     if (SDL_MUSTLOCK(rgba)) SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
     return out;

@@ -15,7 +15,8 @@ glm::vec4 Graphic::DrawColor(float groupAlpha) const {
 }
 
 Rect2D ScreenBounds(const glm::mat4& toScreen, const Rect2D& local) {
-    const glm::vec2 corners[4] = {local.min, {local.min.x, local.Max().y}, local.Max(), {local.Max().x, local.min.y}};
+    const glm::vec2 corners[4] = {
+        local.min, {local.min.x, local.Max().y}, local.Max(), {local.Max().x, local.min.y}};
     glm::vec2 lo(0.0f), hi(0.0f);
     for (int i = 0; i < 4; ++i) {
         const glm::vec2 p(toScreen * glm::vec4(corners[i], 0.0f, 1.0f));

@@ -5,7 +5,9 @@ namespace engine {
 ENGINE_REGISTER_COMPONENT(Image);
 
 void Image::Reflect(TypeBuilder<Image>& type) {
-    type.Base<Graphic>().Field("m_preserveAspect", &Image::m_preserveAspect);
+    type.Base<Graphic>()
+        .Field("m_sprite", &Image::m_sprite)
+        .Field("m_preserveAspect", &Image::m_preserveAspect);
 }
 
 void Image::SetNativeSize() {
@@ -28,7 +30,8 @@ void Image::AppendQuads(const GraphicDrawContext& context, CanvasDrawList& list)
             // The sprite's rectangle is counted from the texture's top row, as v is.
             quad.uv = {r.x / w, r.y / h, (r.x + r.z) / w, (r.y + r.w) / h};
         }
-        if (m_preserveAspect && r.z > 0.0f && r.w > 0.0f && area.size.x > 0.0f && area.size.y > 0.0f) {
+        if (m_preserveAspect && r.z > 0.0f && r.w > 0.0f && area.size.x > 0.0f &&
+            area.size.y > 0.0f) {
             const float spriteAspect = r.z / r.w;
             glm::vec2 fitted = area.size;
             if (area.size.x / area.size.y > spriteAspect)

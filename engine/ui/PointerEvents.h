@@ -22,8 +22,8 @@ struct PointerEventData {
     // The camera that delivered the press; empty for screen-overlay canvases (all of
     // ours), whose points need no camera to convert.
     Ref<Camera> pressEventCamera;
-    int pointerId = 0;              // 0 for the mouse, touch finger ids otherwise
-    Ref<GameObject> pointerPress;   // the object that received the press, if any
+    int pointerId = 0;             // 0 for the mouse, touch finger ids otherwise
+    Ref<GameObject> pointerPress;  // the object that received the press, if any
 };
 
 class PointerClickHandler {

@@ -55,7 +55,9 @@ Rect2D RectOf(const Transform& element) {
 
 }  // namespace
 
-Rect2D RectTransform::Rect() const { return RectOf(GetTransform()); }
+Rect2D RectTransform::Rect() const {
+    return RectOf(GetTransform());
+}
 
 Canvas* RectTransform::GetCanvas() const {
     const Canvas* top = TopCanvas(GetTransform(), nullptr);

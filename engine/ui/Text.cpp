@@ -16,13 +16,18 @@ void Text::Reflect(TypeBuilder<Text>& type) {
 }
 
 namespace {
-int Column(TextAnchor a) { return static_cast<int>(a) % 3; }  // 0 left, 1 centre, 2 right
-int Row(TextAnchor a) { return static_cast<int>(a) / 3; }     // 0 upper, 1 middle, 2 lower
+int Column(TextAnchor a) {
+    return static_cast<int>(a) % 3;
+}  // 0 left, 1 centre, 2 right
+int Row(TextAnchor a) {
+    return static_cast<int>(a) / 3;
+}  // 0 upper, 1 middle, 2 lower
 }  // namespace
 
 std::shared_ptr<Texture> Text::RenderedTexture(int pixelSize) {
     const int align = Column(m_alignment);
-    if (m_renderCount > 0 && m_renderedText == m_text && m_renderedSize == pixelSize && m_renderedAlign == align)
+    if (m_renderCount > 0 && m_renderedText == m_text && m_renderedSize == pixelSize &&
+        m_renderedAlign == align)
         return m_rendered;
     m_renderedText = m_text;
     m_renderedSize = pixelSize;
@@ -37,7 +42,8 @@ std::shared_ptr<Texture> Text::RenderedTexture(int pixelSize) {
     if (m_rendered)
         m_rendered->SetPixels(pixels->width, pixels->height, std::move(pixels->rgba));
     else
-        m_rendered = std::make_shared<Texture>("Text", pixels->width, pixels->height, std::move(pixels->rgba));
+        m_rendered = std::make_shared<Texture>("Text", pixels->width, pixels->height,
+                                               std::move(pixels->rgba));
     return m_rendered;
 }
 
@@ -52,18 +58,31 @@ void Text::AppendQuads(const GraphicDrawContext& context, CanvasDrawList& list) 
     const Rect2D& r = context.placement.rect;
     glm::vec2 min;
     switch (Column(m_alignment)) {
-        case 0: min.x = r.min.x; break;
-        case 1: min.x = r.Center().x - block.x * 0.5f; break;
-        default: min.x = r.Max().x - block.x; break;
+        case 0:
+            min.x = r.min.x;
+            break;
+        case 1:
+            min.x = r.Center().x - block.x * 0.5f;
+            break;
+        default:
+            min.x = r.Max().x - block.x;
+            break;
     }
     switch (Row(m_alignment)) {
-        case 0: min.y = r.Max().y - block.y; break;
-        case 1: min.y = r.Center().y - block.y * 0.5f; break;
-        default: min.y = r.min.y; break;
+        case 0:
+            min.y = r.Max().y - block.y;
+            break;
+        case 1:
+            min.y = r.Center().y - block.y * 0.5f;
+            break;
+        default:
+            min.y = r.min.y;
+            break;
     }
     Rect2D onScreen = ScreenBounds(context.placement.toScreen, {min, block});
     // Drawn at its rendered size, the text lands on whole pixels so it stays sharp.
-    if (std::abs(onScreen.size.x - texels.x) < 0.01f && std::abs(onScreen.size.y - texels.y) < 0.01f)
+    if (std::abs(onScreen.size.x - texels.x) < 0.01f &&
+        std::abs(onScreen.size.y - texels.y) < 0.01f)
         onScreen = {glm::round(onScreen.min), texels};
     CanvasQuad quad;
     quad.texture = std::move(texture);

@@ -17,7 +17,9 @@ namespace engine {
 
 namespace {
 
-bool Visible(const GameObject& go) { return !go.IsDestroyed() && go.ActiveSelf(); }
+bool Visible(const GameObject& go) {
+    return !go.IsDestroyed() && go.ActiveSelf();
+}
 
 template <class H>
 bool HasHandler(const GameObject& go) {
@@ -48,30 +50,40 @@ void Deliver(GameObject& target, F&& call) {
 GameObject* HitNode(const Transform& t, const UIPlacement& placement, glm::vec2 point) {
     GameObject& go = t.GetGameObject();
     if (!Visible(go)) return nullptr;
-    for (CanvasGroup* g : go.GetComponents<CanvasGroup>())
-        if (g->IsEnabled() && !g->BlocksRaycasts()) return nullptr;
+    bool hittable = false;
+    for (auto& c : go.Components()) {
+        if (c->IsDestroyed() || !c->IsEnabled()) continue;
+        if (auto* g = dynamic_cast<const CanvasGroup*>(c.get()); g && !g->BlocksRaycasts())
+            return nullptr;
+        if (auto* g = dynamic_cast<const Graphic*>(c.get()); g && g->RaycastTarget())
+            hittable = true;
+    }
     // Front to back: later siblings first, children before their parent.
     for (int i = t.ChildCount() - 1; i >= 0; --i) {
         const Transform& child = t.GetChild(i);
         if (GameObject* hit = HitNode(child, PlaceChild(placement, child), point)) return hit;
     }
-    if (placement.rect.size.x <= 0.0f || placement.rect.size.y <= 0.0f) return nullptr;
-    const auto graphics = go.GetComponents<Graphic>();
-    if (std::none_of(graphics.begin(), graphics.end(), [](Graphic* g) { return g->IsEnabled() && g->RaycastTarget(); }))
-        return nullptr;
+    if (!hittable || placement.rect.size.x <= 0.0f || placement.rect.size.y <= 0.0f) return nullptr;
     glm::vec2 local;
-    return ScreenToPlacement(placement, point, local) && placement.rect.Contains(local) ? &go : nullptr;
+    return ScreenToPlacement(placement, point, local) && placement.rect.Contains(local) ? &go
+                                                                                        : nullptr;
 }
 
-void DrawNode(const Transform& t, const UIPlacement& placement, float alpha, float scale, CanvasDrawList& list) {
+void DrawNode(const Transform& t, const UIPlacement& placement, float alpha, float scale,
+              CanvasDrawList& list) {
     const GameObject& go = t.GetGameObject();
     if (!Visible(go)) return;
-    for (CanvasGroup* g : go.GetComponents<CanvasGroup>())
-        if (g->IsEnabled()) alpha *= g->Alpha();
+    for (auto& c : go.Components())
+        if (auto* g = dynamic_cast<const CanvasGroup*>(c.get());
+            g && g->IsEnabled() && !g->IsDestroyed())
+            alpha *= g->Alpha();
     if (alpha <= 0.0f) return;
-    for (Graphic* g : go.GetComponents<Graphic>())
-        if (g->IsEnabled()) g->AppendQuads({placement, alpha, scale}, list);
-    t.ForEachChild([&](const Transform& child) { DrawNode(child, PlaceChild(placement, child), alpha, scale, list); });
+    for (auto& c : go.Components())
+        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->IsEnabled() && !g->IsDestroyed())
+            g->AppendQuads({placement, alpha, scale}, list);
+    t.ForEachChild([&](const Transform& child) {
+        DrawNode(child, PlaceChild(placement, child), alpha, scale, list);
+    });
 }
 
 }  // namespace
@@ -83,20 +95,37 @@ UISystem::UISystem(World& world) : m_world(world) {
     world.GetSystem<CanvasDrawList>();
 }
 
-void UISystem::Add(Canvas& canvas) { Insert(m_canvases, canvas); }
-void UISystem::Remove(Canvas& canvas) { Erase(m_canvases, canvas); }
-void UISystem::Add(EventSystem& system) { Insert(m_eventSystems, system); }
-void UISystem::Remove(EventSystem& system) { Erase(m_eventSystems, system); }
-void UISystem::Add(Button& button) { Insert(m_buttons, button); }
-void UISystem::Remove(Button& button) { Erase(m_buttons, button); }
-void UISystem::Add(Animation& animation) { Insert(m_animations, animation); }
-void UISystem::Remove(Animation& animation) { Erase(m_animations, animation); }
+void UISystem::Add(Canvas& canvas) {
+    Insert(m_canvases, canvas);
+}
+void UISystem::Remove(Canvas& canvas) {
+    Erase(m_canvases, canvas);
+}
+void UISystem::Add(EventSystem& system) {
+    Insert(m_eventSystems, system);
+}
+void UISystem::Remove(EventSystem& system) {
+    Erase(m_eventSystems, system);
+}
+void UISystem::Add(Button& button) {
+    Insert(m_buttons, button);
+}
+void UISystem::Remove(Button& button) {
+    Erase(m_buttons, button);
+}
+void UISystem::Add(Animation& animation) {
+    Insert(m_animations, animation);
+}
+void UISystem::Remove(Animation& animation) {
+    Erase(m_animations, animation);
+}
 
 std::vector<Canvas*> UISystem::RootCanvases() const {
     std::vector<Canvas*> out;
     for (Canvas* c : Live(m_canvases))
         if (c->IsActiveAndEnabled() && c->IsRootCanvas()) out.push_back(c);
-    std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->SortingOrder() < b->SortingOrder(); });
+    std::stable_sort(out.begin(), out.end(),
+                     [](Canvas* a, Canvas* b) { return a->SortingOrder() < b->SortingOrder(); });
     return out;
 }
 
@@ -109,7 +138,8 @@ bool UISystem::HasActiveEventSystem() const {
 GameObject* UISystem::Raycast(glm::vec2 screenPoint) const {
     const auto canvases = RootCanvases();
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it)
-        if (GameObject* hit = HitNode((*it)->GetTransform(), (*it)->RootPlacement(), screenPoint)) return hit;
+        if (GameObject* hit = HitNode((*it)->GetTransform(), (*it)->RootPlacement(), screenPoint))
+            return hit;
     return nullptr;
 }
 
@@ -133,14 +163,20 @@ void UISystem::Render() {
 void UISystem::FillDrawList(CanvasDrawList& list) const {
     list.BeginFrame();
     for (Canvas* canvas : RootCanvases())
-        DrawNode(canvas->GetTransform(), canvas->RootPlacement(), 1.0f, canvas->ScaleFactor(), list);
+        DrawNode(canvas->GetTransform(), canvas->RootPlacement(), 1.0f, canvas->ScaleFactor(),
+                 list);
 }
 
 void UISystem::Dispatch(const PointerEvent& event) {
     switch (event.kind) {
-        case PointerEvent::Kind::Down: PointerDown(event); break;
-        case PointerEvent::Kind::Up: PointerUp(event); break;
-        case PointerEvent::Kind::Move: break;
+        case PointerEvent::Kind::Down:
+            PointerDown(event);
+            break;
+        case PointerEvent::Kind::Up:
+            PointerUp(event);
+            break;
+        case PointerEvent::Kind::Move:
+            break;
     }
 }
 

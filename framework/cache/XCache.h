@@ -40,10 +40,13 @@ public:
 
 private:
     friend class XCacheManager;
-    XCache(CloneDelegate clone, float timeDelta) : m_clone(std::move(clone)), m_timeDelta(timeDelta) {}
+    XCache(CloneDelegate clone, float timeDelta)
+        : m_clone(std::move(clone)), m_timeDelta(timeDelta) {}
 
     void AddActiveItem(T& item);
-    static float Now() { return static_cast<float>(engine::Time::Current().RealtimeSinceStartup()); }
+    static float Now() {
+        return static_cast<float>(engine::Time::Current().RealtimeSinceStartup());
+    }
 
     CloneDelegate m_clone;
     std::deque<XCacheData<T>> m_activeQuene;

@@ -16,7 +16,8 @@ public:
     void Init() override { m_caches.clear(); }
 
     template <class T>
-    std::shared_ptr<XCache<T>> CreateCache(typename XCache<T>::CloneDelegate clone, float timeDelta) {
+    std::shared_ptr<XCache<T>> CreateCache(typename XCache<T>::CloneDelegate clone,
+                                           float timeDelta) {
         std::shared_ptr<XCache<T>> cache(new XCache<T>(std::move(clone), timeDelta));
         m_caches.push_back(cache);
         return cache;
@@ -26,7 +27,8 @@ public:
     void DestroyCache(const std::shared_ptr<XCache<T>>& cache) {
         if (!cache) return;
         cache->OnDestroy();
-        auto it = std::find(m_caches.begin(), m_caches.end(), std::static_pointer_cast<ICache>(cache));
+        auto it =
+            std::find(m_caches.begin(), m_caches.end(), std::static_pointer_cast<ICache>(cache));
         if (it == m_caches.end()) {
             XLog::Error("DestoryCache Error. cache not found!");
             return;

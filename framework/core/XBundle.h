@@ -30,13 +30,15 @@ public:
     }
 
 private:
-    using Value = std::variant<std::monostate, int32_t, bool, std::string, std::shared_ptr<XBundle>>;
+    using Value =
+        std::variant<std::monostate, int32_t, bool, std::string, std::shared_ptr<XBundle>>;
 
     XBundle() = default;
     void Init() { m_dataMap.clear(); }
     template <class T>
     T GetValue(const std::string& key) const;
-    [[noreturn]] static void ThrowCast(const std::string& key, const Value& stored, const char* wanted);
+    [[noreturn]] static void ThrowCast(const std::string& key, const Value& stored,
+                                       const char* wanted);
 
     std::map<std::string, Value> m_dataMap;
 };
@@ -46,10 +48,14 @@ T XBundle::GetValue(const std::string& key) const {
     auto it = m_dataMap.find(key);
     if (it == m_dataMap.end() || std::holds_alternative<std::monostate>(it->second)) return T{};
     if (auto* value = std::get_if<T>(&it->second)) return *value;
-    if constexpr (std::is_same_v<T, int32_t>) ThrowCast(key, it->second, "int");
-    else if constexpr (std::is_same_v<T, bool>) ThrowCast(key, it->second, "bool");
-    else if constexpr (std::is_same_v<T, std::string>) ThrowCast(key, it->second, "string");
-    else ThrowCast(key, it->second, "bundle");
+    if constexpr (std::is_same_v<T, int32_t>)
+        ThrowCast(key, it->second, "int");
+    else if constexpr (std::is_same_v<T, bool>)
+        ThrowCast(key, it->second, "bool");
+    else if constexpr (std::is_same_v<T, std::string>)
+        ThrowCast(key, it->second, "string");
+    else
+        ThrowCast(key, it->second, "bundle");
 }
 
 }  // namespace Corvel

@@ -16,6 +16,8 @@ std::shared_ptr<XContext> XContext::Create(std::string name, std::shared_ptr<XBu
     return context;
 }
 
-std::string XContext::ToString() const { return engine::Format("Context {0}", m_name); }
+std::string XContext::ToString() const {
+    return engine::Format("Context {0}", m_name);
+}
 
 }  // namespace Corvel

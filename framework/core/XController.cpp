@@ -28,9 +28,13 @@ void XController::RemoveEvent(const std::string& eventName, const XEventHandler&
     if (auto it = m_eventMap.find(eventName); it != m_eventMap.end()) it->second->Remove(handler);
 }
 
-bool XController::ContainsEvent(const std::string& eventName) const { return m_eventMap.contains(eventName); }
+bool XController::ContainsEvent(const std::string& eventName) const {
+    return m_eventMap.contains(eventName);
+}
 
-void XController::RemoveAllEvent() { m_eventMap.clear(); }
+void XController::RemoveAllEvent() {
+    m_eventMap.clear();
+}
 
 void XController::RemoveCommand(const std::string& commandName) {
     DictionaryExtension::TryRemove(m_commandMap, commandName);

@@ -74,8 +74,9 @@ public:
     template <class T>
     void RegisterCommand(const std::string& commandName) {
         static_assert(std::is_base_of_v<XCommand, T>);
-        DictionaryExtension::TryAdd(m_commandMap, commandName,
-                                    CommandFactory([] { return std::unique_ptr<XCommand>(new T()); }));
+        DictionaryExtension::TryAdd(m_commandMap, commandName, CommandFactory([] {
+                                        return std::unique_ptr<XCommand>(new T());
+                                    }));
     }
     void RemoveCommand(const std::string& commandName);
     void SendCommand(const XMessage& message);

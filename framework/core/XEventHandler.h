@@ -10,8 +10,8 @@
 #include <array>
 #include <cstring>
 #include <functional>
-#include <typeindex>
 #include <type_traits>
+#include <typeindex>
 
 #include "engine/core/Object.h"
 #include "framework/core/XEventParams.h"
@@ -32,7 +32,8 @@ public:
         m_call = [target, method](const XEventParams& params) { (target->*method)(params); };
     }
     template <class T>
-    XEventHandler(T& target, void (T::*method)(const XEventParams&)) : XEventHandler(&target, method) {}
+    XEventHandler(T& target, void (T::*method)(const XEventParams&))
+        : XEventHandler(&target, method) {}
 
     // Calls the method; a destroyed engine-object target is not called.
     void operator()(const XEventParams& params) const {

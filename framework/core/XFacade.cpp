@@ -11,7 +11,9 @@ void XFacade::InitFramework() {
     }
 }
 
-void XFacade::StartUp() { throw XNotImplementedException("Facade need to be implement."); }
+void XFacade::StartUp() {
+    throw XNotImplementedException("Facade need to be implement.");
+}
 
 engine::GameObject& XFacade::GameManager() {
     if (!m_gameManager.IsValid()) {

@@ -48,7 +48,8 @@ public:
     // The registered manager of type T, or nullptr; nothing is created.
     template <class T>
     T* GetManager() const {
-        return dynamic_cast<T*>(DictionaryExtension::TryGet(m_managerMap, engine::TypeName<T>()).Get());
+        return dynamic_cast<T*>(
+            DictionaryExtension::TryGet(m_managerMap, engine::TypeName<T>()).Get());
     }
     template <class T>
     T* GetModel() const {

@@ -54,7 +54,8 @@ std::string ObjectText(const engine::Ref<engine::Object>& ref) {
     const engine::Object* target = ref.Get();
     if (!target) return "null";
     std::string type = engine::SimpleTypeName(typeid(*target));
-    if (auto* go = dynamic_cast<const engine::GameObject*>(target)) return go->Name() + " (" + type + ")";
+    if (auto* go = dynamic_cast<const engine::GameObject*>(target))
+        return go->Name() + " (" + type + ")";
     if (auto* c = dynamic_cast<const engine::Component*>(target))
         return c->GetGameObject().Name() + " (" + type + ")";
     return type;

@@ -55,8 +55,10 @@ auto Normalise(T&& value) {
     else if constexpr (IsRef<D>::value)
         return engine::Ref<engine::Object>(value);
     else if constexpr (std::is_pointer_v<D> &&
-                       std::is_base_of_v<engine::Object, std::remove_cv_t<std::remove_pointer_t<D>>>)
-        return engine::Ref<engine::Object>(const_cast<std::remove_cv_t<std::remove_pointer_t<D>>*>(value));
+                       std::is_base_of_v<engine::Object,
+                                         std::remove_cv_t<std::remove_pointer_t<D>>>)
+        return engine::Ref<engine::Object>(
+            const_cast<std::remove_cv_t<std::remove_pointer_t<D>>*>(value));
     else if constexpr (IsShared<D>::value) {
         if constexpr (std::is_base_of_v<XObject, typename IsShared<D>::Target>)
             return std::shared_ptr<XObject>(value);
@@ -72,9 +74,8 @@ public:
     XValue() = default;
     XValue(std::nullptr_t) {}
     template <class T>
-        requires(!std::is_same_v<std::decay_t<T>, XValue> &&
-                 !std::is_same_v<std::decay_t<T>, std::nullptr_t>)
-    XValue(T&& value) {
+    requires(!std::is_same_v<std::decay_t<T>, XValue> &&
+             !std::is_same_v<std::decay_t<T>, std::nullptr_t>) XValue(T&& value) {
         auto stored = detail::Normalise(std::forward<T>(value));
         using S = decltype(stored);
         if constexpr (detail::IsRef<S>::value) {
@@ -175,7 +176,8 @@ T XValue::As() const {
         if (!cast.IsValid()) ThrowCast(ValueTypeName<U>());
         return cast;
     } else if constexpr (std::is_pointer_v<T> &&
-                         std::is_base_of_v<engine::Object, std::remove_cv_t<std::remove_pointer_t<T>>>) {
+                         std::is_base_of_v<engine::Object,
+                                           std::remove_cv_t<std::remove_pointer_t<T>>>) {
         using U = std::remove_pointer_t<T>;
         return As<engine::Ref<std::remove_cv_t<U>>>().Get();
     } else if constexpr (detail::IsSharedXObject<T>::value) {

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <charconv>
 
+#include "engine/app/Platform.h"
+#include "engine/app/Preferences.h"
+#include "engine/resources/Resources.h"
 #include "framework/core/XException.h"
 #include "framework/log/XLog.h"
 
@@ -14,7 +17,22 @@ const char* const kLanguageKey = "language";
 
 }  // namespace
 
-XIl8NManager::XIl8NManager() : m_defaultLanguage(ELanguage::English) {}
+XIl8NManager::XIl8NManager() : m_defaultLanguage(ELanguage::English) {
+    // The device's own store and language; tests install their own.
+    m_platform.getPreference = [](const std::string& key, const std::string& fallback) {
+        return engine::Preferences::Shared().GetString(key, fallback);
+    };
+    m_platform.setPreference = [](const std::string& key, const std::string& value) {
+        engine::Preferences::Shared().SetString(key, value);
+    };
+    m_platform.deviceLanguage = [] { return engine::DeviceLanguage(); };
+    m_platform.loadText = [this](const std::string& path) -> std::optional<std::string> {
+        auto asset = std::static_pointer_cast<engine::TextAsset>(
+            engine::Resources::TryLoad(path, typeid(engine::TextAsset), m_loadError));
+        if (!asset) return std::nullopt;
+        return asset->text;
+    };
+}
 
 void XIl8NManager::Init() {
     m_il8nMap.clear();
@@ -57,6 +75,7 @@ ELanguage XIl8NManager::LanguageByString(const std::string& text) {
 
 std::optional<std::string> XIl8NManager::Load(ELanguage language) {
     const std::string path = std::string("il8n/") + engine::LanguageName(language);
+    m_loadError.clear();
     std::optional<std::string> text = m_platform.loadText ? m_platform.loadText(path) : std::nullopt;
     if (!text) XLog::Error("Load il8n {0} Error", engine::LanguageName(language));
     return text;
@@ -67,7 +86,8 @@ const XIl8N& XIl8NManager::GetIl8N(ELanguage language) {
     std::optional<std::string> text = Load(language);
     if (!text) {
         throw XException(std::string("the text resource il8n/") + engine::LanguageName(language) +
-                         " is missing; add it under content/resources");
+                         " is missing" + (m_loadError.empty() ? "" : " (" + m_loadError + ")") +
+                         "; add it under content/resources");
     }
     auto table = std::make_unique<XIl8N>(*text);
     return *m_il8nMap.emplace(language, std::move(table)).first->second;

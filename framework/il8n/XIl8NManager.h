@@ -27,7 +27,8 @@ namespace Corvel {
 
 using ELanguage = engine::ELanguage;
 
-// What localisation needs of the platform. Tests give their own.
+// What localisation needs of the platform. Text comes from the engine's resources unless
+// replaced; tests give their own.
 struct XIl8NPlatform {
     // The stored preference under key, or fallback when there is none.
     std::function<std::string(const std::string& key, const std::string& fallback)> getPreference;
@@ -68,6 +69,7 @@ public:
     std::string ValueByKeyArgs(const std::string& key, std::span<const engine::FormatArg> args);
 
     void SetPlatform(XIl8NPlatform platform) { m_platform = std::move(platform); }
+    XIl8NPlatform& Platform() { return m_platform; }
 
 private:
     std::optional<std::string> Load(ELanguage language);
@@ -77,6 +79,8 @@ private:
     std::vector<ELanguage> m_supportList;
     std::map<ELanguage, std::unique_ptr<XIl8N>> m_il8nMap;
     XIl8NPlatform m_platform;
+    // Why the last resource load failed, for the lookup's message.
+    std::string m_loadError;
 };
 
 }  // namespace Corvel

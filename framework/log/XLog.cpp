@@ -10,29 +10,43 @@ namespace Corvel {
 
 int32_t XLog::m_logFilter = static_cast<int32_t>(LogType::All);
 
-void XLog::OpenLog(LogType logType) { m_logFilter |= static_cast<int32_t>(logType); }
+void XLog::OpenLog(LogType logType) {
+    m_logFilter |= static_cast<int32_t>(logType);
+}
 
-void XLog::CloseLog(LogType logType) { m_logFilter &= ~static_cast<int32_t>(logType); }
+void XLog::CloseLog(LogType logType) {
+    m_logFilter &= ~static_cast<int32_t>(logType);
+}
 
-bool XLog::IsLog(LogType logType) { return (static_cast<int32_t>(logType) & m_logFilter) != 0; }
+bool XLog::IsLog(LogType logType) {
+    return (static_cast<int32_t>(logType) & m_logFilter) != 0;
+}
 
 namespace {
 
 const char* TagOf(XLog::LogType logType) {
     switch (logType) {
-        case XLog::LogType::Debug: return "<DEBUG>";
-        case XLog::LogType::Info: return "<INFO>";
-        case XLog::LogType::Warn: return "<WARN>";
-        case XLog::LogType::Error: return "<ERROR>";
-        default: return nullptr;
+        case XLog::LogType::Debug:
+            return "<DEBUG>";
+        case XLog::LogType::Info:
+            return "<INFO>";
+        case XLog::LogType::Warn:
+            return "<WARN>";
+        case XLog::LogType::Error:
+            return "<ERROR>";
+        default:
+            return nullptr;
     }
 }
 
 engine::LogLevel LevelOf(XLog::LogType logType) {
     switch (logType) {
-        case XLog::LogType::Warn: return engine::LogLevel::Warning;
-        case XLog::LogType::Error: return engine::LogLevel::Error;
-        default: return engine::LogLevel::Info;
+        case XLog::LogType::Warn:
+            return engine::LogLevel::Warning;
+        case XLog::LogType::Error:
+            return engine::LogLevel::Error;
+        default:
+            return engine::LogLevel::Info;
     }
 }
 
@@ -65,10 +79,12 @@ void XLog::LogImpl(const engine::Object* context, LogType logType, std::string_v
         std::time_t now = std::time(nullptr);
         localtime_r(&now, &local);
     }
-    std::string clock = engine::Format("{0:D2}:{1:D2}:{2:D2}", local.tm_hour, local.tm_min, local.tm_sec);
+    std::string clock =
+        engine::Format("{0:D2}:{1:D2}:{2:D2}", local.tm_hour, local.tm_min, local.tm_sec);
     std::string stamped = engine::Format("-({0})-[{1}]:{2}", clock, frame, std::string(text));
     std::string line = tag + stamped + "\n";
-    WriteFormatted(LevelOf(logType), line, values, context && !context->IsDestroyed() ? context : nullptr);
+    WriteFormatted(LevelOf(logType), line, values,
+                   context && !context->IsDestroyed() ? context : nullptr);
 }
 
 }  // namespace Corvel

@@ -30,8 +30,7 @@ public:
     // context: the engine object the line is about (written without it once destroyed).
     // Pass handle.Get() for a handle: a destroyed target then reads as no context.
     template <class... Args>
-    static void Debug(const engine::Object* context, std::string_view key,
-                      const Args&... values) {
+    static void Debug(const engine::Object* context, std::string_view key, const Args&... values) {
         Log(context, LogType::Debug, key, values...);
     }
     template <class... Args>
@@ -39,8 +38,7 @@ public:
         Log(nullptr, LogType::Debug, key, values...);
     }
     template <class... Args>
-    static void Info(const engine::Object* context, std::string_view key,
-                     const Args&... values) {
+    static void Info(const engine::Object* context, std::string_view key, const Args&... values) {
         Log(context, LogType::Info, key, values...);
     }
     template <class... Args>
@@ -48,8 +46,7 @@ public:
         Log(nullptr, LogType::Info, key, values...);
     }
     template <class... Args>
-    static void Warn(const engine::Object* context, std::string_view key,
-                     const Args&... values) {
+    static void Warn(const engine::Object* context, std::string_view key, const Args&... values) {
         Log(context, LogType::Warn, key, values...);
     }
     template <class... Args>
@@ -57,8 +54,7 @@ public:
         Log(nullptr, LogType::Warn, key, values...);
     }
     template <class... Args>
-    static void Error(const engine::Object* context, std::string_view key,
-                      const Args&... values) {
+    static void Error(const engine::Object* context, std::string_view key, const Args&... values) {
         Log(context, LogType::Error, key, values...);
     }
     template <class... Args>
@@ -72,7 +68,8 @@ private:
                     const Args&... values) {
         if (!IsLog(logType)) return;
         const engine::FormatArg list[] = {engine::FormatArg(), Corvel::ToFormatArg(values)...};
-        LogImpl(context, logType, text, std::span<const engine::FormatArg>(list + 1, sizeof...(Args)));
+        LogImpl(context, logType, text,
+                std::span<const engine::FormatArg>(list + 1, sizeof...(Args)));
     }
     static void LogImpl(const engine::Object* context, LogType logType, std::string_view text,
                         std::span<const engine::FormatArg> values);

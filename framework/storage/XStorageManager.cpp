@@ -1,5 +1,7 @@
 #include "framework/storage/XStorageManager.h"
 
+#include "engine/app/Platform.h"
+
 namespace Corvel {
 
 XStorageManager::XStorageManager() : m_encryptKey(DefaultStorageKey()) {}
@@ -24,12 +26,8 @@ void XStorageManager::SetEncryptKey(const std::string& key) {
 }
 
 std::filesystem::path XStorageManager::GetFileFullPath(const std::string& fileName) const {
-    if (m_dataDirectory.empty()) {
-        throw XStorageError(
-            "the storage manager has no data directory; set it with SetDataDirectory at "
-            "start-up");
-    }
-    return m_dataDirectory / fileName;
+    // Unless told otherwise, files live in the application's persistent data directory.
+    return (m_dataDirectory.empty() ? engine::DataDirectory() : m_dataDirectory) / fileName;
 }
 
 bool XStorageManager::IsFileExist(const std::string& fileName) const {

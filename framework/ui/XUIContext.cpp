@@ -53,8 +53,9 @@ void XUIContext::Pop() {
 }
 
 void XUIContext::PopAndPush(std::shared_ptr<XContext> nextContext) {
-    ObjectExtension::Assert(this, nextContext != nullptr,
-                            "PopAndPush needs a context: make one with XContext::Create(viewName).");
+    ObjectExtension::Assert(
+        this, nextContext != nullptr,
+        "PopAndPush needs a context: make one with XContext::Create(viewName).");
     XLog::Warn("PopAndPush : {0}", nextContext->Name());
     if (!m_contextStack.empty()) {
         std::shared_ptr<XContext> popped = m_contextStack.back();
@@ -78,7 +79,8 @@ void XUIContext::OnEnter(XView& view, std::shared_ptr<XContext> context) {
     m_uiManager->StartRoutine(EnterRoutine(engine::Ref<XView>(&view), std::move(context)));
 }
 
-engine::Routine XUIContext::EnterRoutine(engine::Ref<XView> view, std::shared_ptr<XContext> context) {
+engine::Routine XUIContext::EnterRoutine(engine::Ref<XView> view,
+                                         std::shared_ptr<XContext> context) {
     view->OnEnterBefore(context);
     co_await engine::NextFrame{};
     if (view) view->OnEnter(context);

@@ -1,6 +1,8 @@
 #include "framework/ui/XUIInfo.h"
 
 #include "engine/core/Format.h"
+#include "engine/resources/Resources.h"
+#include "engine/resources/Template.h"
 #include "framework/core/ObjectExtension.h"
 #include "framework/log/XLog.h"
 
@@ -23,15 +25,31 @@ XUIInfo::TemplateLoader& XUIInfo::Loader() {
     return loader;
 }
 
-void XUIInfo::SetTemplateLoader(TemplateLoader loader) { Loader() = std::move(loader); }
+namespace {
+// The template at a resource path, cloned; nullptr when the path names no template.
+engine::GameObject* LoadFromResources(const std::string& path) {
+    std::string error;
+    auto found = engine::Resources::TryLoad(path, typeid(engine::Template), error);
+    if (!found) return nullptr;
+    return &engine::Instantiate(*std::static_pointer_cast<engine::Template>(found));
+}
+}  // namespace
 
-void XUIInfo::Clear() { InfoMap().clear(); }
+void XUIInfo::SetTemplateLoader(TemplateLoader loader) {
+    Loader() = std::move(loader);
+}
+
+void XUIInfo::Clear() {
+    InfoMap().clear();
+}
 
 void XUIInfo::Load() {
-    ObjectExtension::Assert(this, m_path.has_value(), "Load UIObject Error. Because the Path == null");
-    engine::GameObject* clone = Loader() ? Loader()(*m_path) : nullptr;
-    ObjectExtension::Assert(this, clone != nullptr, "Load UIInfo Error. Because the {0} view path {1} no exists.",
-                            m_name, *m_path);
+    ObjectExtension::Assert(this, m_path.has_value(),
+                            "Load UIObject Error. Because the Path == null");
+    engine::GameObject* clone = Loader() ? Loader()(*m_path) : LoadFromResources(*m_path);
+    ObjectExtension::Assert(this, clone != nullptr,
+                            "Load UIInfo Error. Because the {0} view path {1} no exists.", m_name,
+                            *m_path);
     m_uiObject = engine::Ref<engine::GameObject>(clone);
 }
 

@@ -16,7 +16,7 @@ namespace Corvel {
 class XUIInfo {
 public:
     // Loads the template at a resource path and returns a live clone of it, or nullptr
-    // when the path names no template. The application installs one.
+    // when the path names no template. Without one, the engine's resources serve.
     using TemplateLoader = std::function<engine::GameObject*(const std::string& path)>;
 
     // Absent for a pre-placed view.

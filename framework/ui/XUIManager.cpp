@@ -21,8 +21,9 @@ void XUIManager::Init() {
 
 bool XUIManager::IsSetUp(const char* operation) const {
     if (m_uiContext) return true;
-    XLog::Error(this, "UI Manager has no Canvas, {0} ignored: place an object named \"Canvas\" in the "
-                      "scene before start-up.",
+    XLog::Error(this,
+                "UI Manager has no Canvas, {0} ignored: place an object named \"Canvas\" in the "
+                "scene before start-up.",
                 operation);
     return false;
 }
@@ -49,7 +50,8 @@ XView* XUIManager::GetView(XUIInfo& uiPath) {
         if (XView* view = object.GetComponent<XView>()) {
             viewMap.emplace(uiPath.Name(), engine::Ref<XView>(view));
         } else {
-            XLog::Error("Instance View Failed. because the {0} view no XView Component.", uiPath.Name());
+            XLog::Error("Instance View Failed. because the {0} view no XView Component.",
+                        uiPath.Name());
         }
     }
     auto it = viewMap.find(uiPath.Name());

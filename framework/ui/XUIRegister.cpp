@@ -8,13 +8,17 @@ namespace Corvel {
 
 ENGINE_REGISTER_COMPONENT(XUIRegister);
 
-void XUIRegister::Reflect(engine::TypeBuilder<XUIRegister>& type) { type.Field("m_views", &XUIRegister::m_views); }
+void XUIRegister::Reflect(engine::TypeBuilder<XUIRegister>& type) {
+    type.Field("m_views", &XUIRegister::m_views);
+}
 
 void XUIRegister::Awake() {
     for (size_t i = 0; i < m_views.size(); ++i) {
         XView* view = m_views[i].Get();
         if (!view) {
-            XLog::Error(this, "XUIRegister m_views[{0}] names no live view: set it to an XView of the scene.", i);
+            XLog::Error(
+                this,
+                "XUIRegister m_views[{0}] names no live view: set it to an XView of the scene.", i);
             continue;
         }
         view->GetGameObject().SetActive(false);

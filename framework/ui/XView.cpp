@@ -7,7 +7,9 @@ namespace Corvel {
 
 ENGINE_REGISTER_COMPONENT(XView);
 
-void XView::Reflect(engine::TypeBuilder<XView>& type) { type.Field("m_exitDelta", &XView::m_exitDelta); }
+void XView::Reflect(engine::TypeBuilder<XView>& type) {
+    type.Field("m_exitDelta", &XView::m_exitDelta);
+}
 
 void XView::Awake() {
     if (!m_isInit) Init();

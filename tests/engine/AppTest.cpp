@@ -197,9 +197,10 @@ TEST_F(AppEvents, SpaceOrEnterTapsTheCentreAndEscapeIsBack) {
 
 TEST_F(AppEvents, PauseAndFocusAreSentOnlyOnChange) {
     auto& n = world.CreateObject("main").AddComponent<Notifications>();
-    for (Uint8 what : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED,
-                       SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_FOCUS_GAINED,
-                       SDL_WINDOWEVENT_FOCUS_GAINED})
+    for (Uint8 what :
+         {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED,
+          SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_FOCUS_GAINED,
+          SDL_WINDOWEVENT_FOCUS_GAINED})
         EXPECT_TRUE(events.Handle(Window(what), world));
     SDL_Event bg{};
     bg.type = SDL_APP_WILLENTERBACKGROUND;
@@ -208,7 +209,8 @@ TEST_F(AppEvents, PauseAndFocusAreSentOnlyOnChange) {
     events.Handle(bg, world);
     bg.type = SDL_APP_DIDENTERFOREGROUND;
     events.Handle(bg, world);
-    EXPECT_EQ(n.seen, (std::vector<std::string>{"blur", "pause", "resume", "focus", "pause", "resume"}));
+    EXPECT_EQ(n.seen,
+              (std::vector<std::string>{"blur", "pause", "resume", "focus", "pause", "resume"}));
 
     SDL_Event quit{};
     quit.type = SDL_QUIT;

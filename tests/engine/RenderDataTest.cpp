@@ -120,7 +120,8 @@ TEST(RenderMaterial, BadTemplateDataNamesThePath) {
         {R"({"colour": [1, 1, 1, 1]})", "test.json:/colour: unknown material member 'colour'"},
         {R"({"color": [1, 1]})", "test.json:/color"},
         {R"({"texture": 3})", "test.json:/texture: expected a texture resource path"},
-        {R"({"texture": "Missing/Thing"})", "test.json:/texture: cannot read the image 'Missing/Thing.png'"},
+        {R"({"texture": "Missing/Thing"})",
+         "test.json:/texture: cannot read the image 'Missing/Thing.png'"},
         {R"({"floats": {"_IsFail": "yes"}})", "test.json:/floats/_IsFail"},
         {R"({"floats": [1]})", "test.json:/floats: expected an object of named numbers"},
     };
@@ -151,7 +152,8 @@ TEST(RenderMaterial, RendererFieldsAreInTheTypeTable) {
     EXPECT_EQ(r.Mesh(), MeshKind::Quad);
     ASSERT_EQ(r.Materials().size(), 1u);
     EXPECT_TRUE(r.GetMaterial().HasFloat("_IsFail"));
-    for (const char* type : {"Camera", "Light"}) EXPECT_NE(TypeRegistry::Instance().Find(type), nullptr);
+    for (const char* type : {"Camera", "Light"})
+        EXPECT_NE(TypeRegistry::Instance().Find(type), nullptr);
 }
 
 TEST(RenderCamera, MainIsTheFirstMarkedMainThenTheFirstActive) {
@@ -194,7 +196,9 @@ TEST(RenderHeadless, DrawsNothingAndKeepsTheFramesData) {
     world.CreateObject("cam").AddComponent<Camera>();
     world.CreateObject("box").AddComponent<MeshRenderer>();
     struct Fps : Component {
-        void Update() override { ImmediateGui::Current().Label("FPS : 60.00", {false, {1, 0, 0, 1}, 40}); }
+        void Update() override {
+            ImmediateGui::Current().Label("FPS : 60.00", {false, {1, 0, 0, 1}, 40});
+        }
     };
     auto& fps = world.CreateObject("fps").AddComponent<Fps>();
     world.Step(1.0f / 60.0f);
@@ -224,7 +228,8 @@ TEST(RenderFont, LaysOutTextAsQuadsHeadless) {
     float width = font->AppendText("A b", {100, 50}, {1, 0, 0, 1}, quads);
     ASSERT_EQ(quads.size(), 2u) << "a space has no quad";
     EXPECT_FLOAT_EQ(width, font->MeasureWidth("A b"));
-    EXPECT_FLOAT_EQ(width, font->MeasureWidth("A") + font->MeasureWidth(" ") + font->MeasureWidth("b"));
+    EXPECT_FLOAT_EQ(width,
+                    font->MeasureWidth("A") + font->MeasureWidth(" ") + font->MeasureWidth("b"));
     EXPECT_GE(quads[0].min.x, 100.0f - 2.0f);
     EXPECT_LT(quads[0].min.y, quads[0].max.y);
     EXPECT_GT(quads[0].max.y, 50.0f) << "capitals rise above the baseline";
@@ -252,9 +257,11 @@ TEST(RenderFont, DecodesUtf8AndReplacesMalformedBytes) {
         {"\xC3\xA9", U"\u00E9"},
         {"\xE2\x82\xAC!", U"\u20AC!"},
         {"\xF0\x9F\x98\x80", U"\U0001F600"},
-        {"\xC3", U"\uFFFD"},             // cut short at the end
-        {"\xE2\x82" "a", U"\uFFFD\uFFFDa"},  // cut short before a plain byte
-        {"\x80z", U"\uFFFDz"},           // a continuation byte alone
+        {"\xC3", U"\uFFFD"},  // cut short at the end
+        {"\xE2\x82"
+         "a",
+         U"\uFFFD\uFFFDa"},     // cut short before a plain byte
+        {"\x80z", U"\uFFFDz"},  // a continuation byte alone
         {"\xFF", U"\uFFFD"},
     };
     for (const Case& c : cases) EXPECT_EQ(DecodeUtf8(c.in), c.out) << c.in;

@@ -15,6 +15,10 @@
 using namespace engine;
 namespace fx = render_fixture;
 
+// Read by LeakSanitizer in sanitizer builds: SDL's video start-up on X11 leaves one
+// session-bus reply buffer inside libdbus that no caller can free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace {
 
 struct Rgb {
@@ -25,7 +29,8 @@ class RenderScene : public ::testing::Test {
 protected:
     void SetUp() override {
         try {
-            window = std::make_unique<Window>(WindowSettings{720, 1280, "render test", false, false});
+            window =
+                std::make_unique<Window>(WindowSettings{720, 1280, "render test", false, false});
         } catch (const WindowError& e) {
             GTEST_SKIP() << "no display for the windowed test: " << e.what();
         }
@@ -129,8 +134,12 @@ TEST_F(RenderScene, EveryPartAppearsWhereItShould) {
 
     // Yellow caption glyphs inside the text's box, and none outside it.
     auto yellow = +[](Rgb c) { return c.r > 200 && c.g > 200 && c.b < 90; };
-    EXPECT_GT(CountIn(*frame, fx::kTextOrigin + glm::vec2(0, -12), fx::kTextOrigin + glm::vec2(200, 40), yellow), 400);
-    EXPECT_EQ(CountIn(*frame, fx::kTextOrigin + glm::vec2(260, -12), fx::kTextOrigin + glm::vec2(400, 40), yellow), 0);
+    EXPECT_GT(CountIn(*frame, fx::kTextOrigin + glm::vec2(0, -12),
+                      fx::kTextOrigin + glm::vec2(200, 40), yellow),
+              400);
+    EXPECT_EQ(CountIn(*frame, fx::kTextOrigin + glm::vec2(260, -12),
+                      fx::kTextOrigin + glm::vec2(400, 40), yellow),
+              0);
 
     // The button's panel, with its white caption drawn over it.
     Rgb panel = AtCanvas(*frame, fx::kButtonMax - glm::vec2(8, 8));

@@ -10,6 +10,12 @@
 #include "engine/services/AdsStandIn.h"
 #include "engine/services/AnalyticsStandIn.h"
 #include "engine/services/SecondAnalyticsStandIn.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/app/Screen.h"
 
 using namespace engine;
 using Names = std::vector<std::string>;
@@ -67,6 +73,34 @@ TEST(AdsStandInTest, AnInterstitialLoadsOnALaterFrameAndATapClosesIt) {
                      "InterstitialAd.Show", "InterstitialAd.Closed"}));
     EXPECT_EQ(ads.Log().Calls()[4]["frame"], 1);
     EXPECT_EQ(ads.Log().Calls()[7]["frame"], 3);
+}
+
+TEST(AdsStandInTest, OverTheUiThePlaceholderTakesTheTapThatClosesIt) {
+    World world;
+    world.GetSystem<Screen>().SetSize(720, 1280);
+    GameObject& canvas = world.CreateObject("Canvas");
+    canvas.AddComponent<Canvas>();
+    world.CreateObject("EventSystem").AddComponent<EventSystem>();
+    GameObject& panel = world.CreateObject("GamePanel", &canvas.GetTransform());
+    panel.AddComponent<RectTransform>().SetAnchors({0, 0}, {1, 1});
+    panel.AddComponent<Image>();
+    int clicks = 0;
+    panel.AddComponent<Button>().OnClick().AddListener([&] { ++clicks; });
+
+    auto ad = InterstitialAd::Create("unit/4");
+    ad->AddLoadedHandler([](InterstitialAd& sender, const AdEventArgs&) { sender.Show(); });
+    ad->LoadAd(AdRequest{});
+    world.Step(0.02f);
+    world.Step(0.02f);
+    ASSERT_TRUE(ad->IsShowing());
+    EXPECT_EQ(&world.Find("AdPlaceholder")->GetTransform().Parent()->GetGameObject(), &canvas);
+    Input::Current().Tap({360, 640});
+    world.Step(0.02f);
+    EXPECT_FALSE(ad->IsShowing());
+    EXPECT_EQ(clicks, 0) << "the panel under the ad heard the tap";
+    Input::Current().Tap({360, 640});
+    world.Step(0.02f);
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST(AdsStandInTest, ShowingBeforeTheLoadIsRecordedAndIgnored) {

@@ -68,7 +68,8 @@ TEST_F(TweenTest, FollowsTheCurveAndEndsExactlyOnTheTarget) {
         Tween::MoveTo(object, {.position = target, .time = 2.0f, .ease = c.ease});
         EXPECT_EQ(Position(), start) << "a new move leaves the object where it was";
         world.Step(0.0f);
-        EXPECT_EQ(Position(), start) << "no time passed: still exactly on the start, not 2^-10 off it";
+        EXPECT_EQ(Position(), start)
+            << "no time passed: still exactly on the start, not 2^-10 off it";
         for (double t : {0.25, 0.5, 0.75}) {
             world.Step(0.5f);
             ExpectVec(Position(), start + (target - start) * float(c.curve(t)));
@@ -114,7 +115,9 @@ TEST_F(TweenTest, NamedCompletionCallsTheBoundMethodWhichMayDestroyTheObject) {
     TweenTestReceiver::s_calls = 0;
     object.AddComponent<TweenTestReceiver>();
     Ref<GameObject> handle(object);
-    Tween::MoveTo(object, {.position = {100, 0, 0}, .time = 0.3f, .ease = EaseType::EaseInExpo,
+    Tween::MoveTo(object, {.position = {100, 0, 0},
+                           .time = 0.3f,
+                           .ease = EaseType::EaseInExpo,
                            .onComplete = "OnMoveEnd"});
     for (int i = 0; i < 15; ++i) world.Step(0.02f);
     EXPECT_EQ(TweenTestReceiver::s_calls, 1);
@@ -161,9 +164,13 @@ TEST_F(TweenTest, MoveMadeInsideAFrameStartsOnTheNextOne) {
 
 TEST_F(TweenTest, NewMoveReplacesTheRunningOneAndOnlyItsCompletionRuns) {
     std::vector<std::string> calls;
-    Tween::MoveTo(object, {.position = {10, 0, 0}, .time = 1.0f, .onComplete = [&] { calls.push_back("first"); }});
+    Tween::MoveTo(object, {.position = {10, 0, 0}, .time = 1.0f, .onComplete = [&] {
+                               calls.push_back("first");
+                           }});
     world.Step(0.5f);
-    Tween::MoveTo(object, {.position = {0, 8, 0}, .time = 1.0f, .onComplete = [&] { calls.push_back("second"); }});
+    Tween::MoveTo(object, {.position = {0, 8, 0}, .time = 1.0f, .onComplete = [&] {
+                               calls.push_back("second");
+                           }});
     for (int i = 0; i < 4; ++i) world.Step(0.5f);
     EXPECT_EQ(calls, std::vector<std::string>{"second"});
     EXPECT_EQ(Position(), glm::vec3(0, 8, 0));
@@ -172,10 +179,12 @@ TEST_F(TweenTest, NewMoveReplacesTheRunningOneAndOnlyItsCompletionRuns) {
 TEST_F(TweenTest, CompletionMayStartTheNextMoveOfTheSameObject) {
     int ends = 0;
     std::function<void()> back = [&] { ++ends; };
-    Tween::MoveTo(object, {.position = {2, 0, 0}, .time = 0.5f, .onComplete = [&] {
-                               ++ends;
-                               Tween::MoveTo(object, {.position = {0, 0, 0}, .time = 0.5f, .onComplete = back});
-                           }});
+    Tween::MoveTo(
+        object,
+        {.position = {2, 0, 0}, .time = 0.5f, .onComplete = [&] {
+             ++ends;
+             Tween::MoveTo(object, {.position = {0, 0, 0}, .time = 0.5f, .onComplete = back});
+         }});
     world.Step(0.5f);
     EXPECT_EQ(Position(), glm::vec3(2, 0, 0));
     EXPECT_TRUE(Tween::IsMoving(object));

@@ -51,8 +51,11 @@ TEST_F(UIAnimationTest, PlayOnceFollowsTheKeysThenStopsOnTheLastValues) {
     EXPECT_FLOAT_EQ(glow->Alpha(), 0.0f);
     const struct {
         float time, scale, alpha;
-    } expected[] = {{0.125f, 1.25f, 0.5f}, {0.25f, 1.5f, 1.0f}, {0.5f, 2.0f, 2.0f / 3.0f},
-                    {0.75f, 1.5f, 1.0f / 3.0f}, {0.875f, 1.25f, 1.0f / 6.0f}};
+    } expected[] = {{0.125f, 1.25f, 0.5f},
+                    {0.25f, 1.5f, 1.0f},
+                    {0.5f, 2.0f, 2.0f / 3.0f},
+                    {0.75f, 1.5f, 1.0f / 3.0f},
+                    {0.875f, 1.25f, 1.0f / 6.0f}};
     float t = 0.0f;
     for (const auto& e : expected) {
         world.Step(e.time - t);
@@ -126,11 +129,13 @@ TEST_F(UIAnimationTest, StepOfTheFrameThatStartedPlayDoesNotCount) {
 
 TEST_F(UIAnimationTest, UnknownClipsAndTargetsAreReportedNotFatal) {
     std::vector<std::string> errors;
-    ScopedConsoleSink sink([&](LogLevel, const std::string& m, const Object*) { errors.push_back(m); });
+    ScopedConsoleSink sink(
+        [&](LogLevel, const std::string& m, const Object*) { errors.push_back(m); });
     EXPECT_FALSE(animation->Play("Twinkle"));
     EXPECT_FALSE(animation->IsPlaying());
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("no clip \"Twinkle\" (it has \"Flash\")"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("no clip \"Twinkle\" (it has \"Flash\")"), std::string::npos)
+        << errors[0];
 
     AnimationClip lost = FlashClip();
     lost.name = "Lost";
@@ -138,7 +143,8 @@ TEST_F(UIAnimationTest, UnknownClipsAndTargetsAreReportedNotFatal) {
     animation->AddClip(lost);
     EXPECT_TRUE(animation->Play("Lost"));
     ASSERT_EQ(errors.size(), 2u);
-    EXPECT_NE(errors[1].find("\"Glow/Missing\", which is not below it"), std::string::npos) << errors[1];
+    EXPECT_NE(errors[1].find("\"Glow/Missing\", which is not below it"), std::string::npos)
+        << errors[1];
     world.Step(0.5f);
     EXPECT_FLOAT_EQ(Scale(), 2.0f);  // the other track still plays
 
@@ -159,8 +165,11 @@ TEST_F(UIAnimationTest, ClipsReadFromSceneData) {
     ThrowingReader reader;
     const FieldInfo* clips = TypeRegistry::Instance().Find("Animation")->FindField("m_clips");
     ASSERT_NE(clips, nullptr);
-    clips->read(*animation, Json::parse(R"([{"name": "Fade", "tracks": [{"path": "Glow", "alpha": [[0, 1], [2, 0]]}]}])"),
-                reader);
+    clips->read(
+        *animation,
+        Json::parse(
+            R"([{"name": "Fade", "tracks": [{"path": "Glow", "alpha": [[0, 1], [2, 0]]}]}])"),
+        reader);
     ASSERT_EQ(animation->Clips().size(), 1u);
     EXPECT_FLOAT_EQ(animation->Clips()[0].Duration(), 2.0f);  // no length: the last key's time
     animation->Play("Fade");
@@ -173,8 +182,10 @@ TEST_F(UIAnimationTest, ClipsReadFromSceneData) {
     } bad[] = {
         {R"([{"tracks": []}])", "needs a \"name\""},
         {R"([{"name": "A", "speed": 2}])", "has no \"speed\""},
-        {R"([{"name": "A", "tracks": [{"scale": [[0.5, 1, 1, 1], [0.25, 2, 2, 2]]}]}])", "keys must be in time order"},
-        {R"([{"name": "A", "tracks": [{"alpha": [[0, 1, 2]]}]}])", "expected an array of 2 numbers"},
+        {R"([{"name": "A", "tracks": [{"scale": [[0.5, 1, 1, 1], [0.25, 2, 2, 2]]}]}])",
+         "keys must be in time order"},
+        {R"([{"name": "A", "tracks": [{"alpha": [[0, 1, 2]]}]}])",
+         "expected an array of 2 numbers"},
     };
     for (const auto& b : bad) {
         SCOPED_TRACE(b.json);

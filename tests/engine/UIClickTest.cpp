@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -52,8 +50,8 @@ protected:
         eventSystem.AddComponent<EventSystem>();
     }
 
-    RectTransform& Element(const char* name, GameObject& parent, glm::vec2 anchorMin, glm::vec2 anchorMax,
-                           glm::vec2 size, glm::vec2 position = {}) {
+    RectTransform& Element(const char* name, GameObject& parent, glm::vec2 anchorMin,
+                           glm::vec2 anchorMax, glm::vec2 size, glm::vec2 position = {}) {
         GameObject& go = world.CreateObject(name, &parent.GetTransform());
         auto& rt = go.AddComponent<RectTransform>();
         rt.SetAnchors(anchorMin, anchorMax);
@@ -63,8 +61,10 @@ protected:
         return rt;
     }
     // A button that counts its clicks.
-    Button& MakeButton(const char* name, GameObject& parent, glm::vec2 size, glm::vec2 position, int& clicks) {
-        GameObject& go = Element(name, parent, {0.5f, 0.5f}, {0.5f, 0.5f}, size, position).GetGameObject();
+    Button& MakeButton(const char* name, GameObject& parent, glm::vec2 size, glm::vec2 position,
+                       int& clicks) {
+        GameObject& go =
+            Element(name, parent, {0.5f, 0.5f}, {0.5f, 0.5f}, size, position).GetGameObject();
         auto& button = go.AddComponent<Button>();
         button.OnClick().AddListener([&clicks] { ++clicks; });
         return button;
@@ -109,11 +109,11 @@ TEST_F(UIClickLayoutTest, TapReachesTheFrontMostElementUnderItWithItsScreenAndLo
         int back, front, panel;
         glm::vec2 panelLocal;
     } cases[] = {
-        {{720 + 2 * 75, 1280}, 0, 1, 0, {}},       // the overlap: the later sibling wins
+        {{720 + 2 * 75, 1280}, 0, 1, 0, {}},  // the overlap: the later sibling wins
         {{720 + 2 * 200, 1280 + 2 * 40}, 0, 1, 0, {}},
         {{720 - 2 * 90, 1280 - 2 * 45}, 1, 0, 0, {}},  // only the back button
-        {{720 + 2 * 300, 1280}, 0, 0, 1, {300, 0}},   // beside both: the panel
-        {{10, 2550}, 0, 0, 1, {-355, 635}},           // panel's top-left corner area
+        {{720 + 2 * 300, 1280}, 0, 0, 1, {300, 0}},    // beside both: the panel
+        {{10, 2550}, 0, 0, 1, {-355, 635}},            // panel's top-left corner area
     };
     int expectedBack = 0, expectedFront = 0;
     size_t expectedPanel = 0;
@@ -166,7 +166,8 @@ TEST_F(UIClickLayoutTest, NonInteractableButtonTakesNothingAndHidesWhatIsBehind)
         void (*disable)(Button&);
         void (*enable)(Button&);
     } cases[] = {
-        {"button flag", [](Button& b) { b.SetInteractable(false); }, [](Button& b) { b.SetInteractable(true); }},
+        {"button flag", [](Button& b) { b.SetInteractable(false); },
+         [](Button& b) { b.SetInteractable(true); }},
         {"canvas group",
          [](Button& b) { b.GetGameObject().AddComponent<CanvasGroup>().SetInteractable(false); },
          [](Button& b) { b.GetComponent<CanvasGroup>()->SetEnabled(false); }},
@@ -260,67 +261,14 @@ TEST_F(UIClickLayoutTest, ListenersMayRemoveThemselvesAndChangeTheHierarchy) {
     EXPECT_EQ(backClicks, 1);
 }
 
-// Resolves {"ref": "<object name>"} or {"ref": "<object name>", "component": "<type>"}.
-class TestReader : public FieldReader {
-public:
-    explicit TestReader(World& world) : m_world(world) {}
-    Object* ResolveReference(const Json& value) override {
-        if (value.is_null()) return nullptr;
-        GameObject* go = m_world.Find(value.at("ref").get<std::string>());
-        if (!go) Fail("dangling reference");
-        if (!value.contains("component")) return go;
-        for (auto& c : go->Components())
-            if (const TypeInfo* info = TypeRegistry::Instance().Find(*c); info && info->name == value.at("component"))
-                return c.get();
-        Fail("no such component");
-    }
-    [[noreturn]] void Fail(const std::string& what) override {
-        std::string path;
-        for (auto& p : m_path) path += "/" + p;
-        throw std::runtime_error(path + ": " + what);
-    }
-    void PushPath(const std::string& s) override { m_path.push_back(s); }
-    void PopPath() override { m_path.pop_back(); }
-
-private:
-    World& m_world;
-    std::vector<std::string> m_path;
-};
-
-TEST_F(UIClickLayoutTest, HandlersBoundByNameInSceneDataRunOnClick) {
+TEST_F(UIClickLayoutTest, BoundHandlersRunByNameAndAGoneTargetIsReported) {
     const glm::vec2 onFront{720 + 2 * 200, 1280};
-    const TypeInfo* buttonType = TypeRegistry::Instance().Find("Button");
-    ASSERT_NE(buttonType, nullptr);
-    TestReader reader(world);
-    buttonType->FindField("m_onClick")
-        ->read(*front, Json::parse(R"([{"target": {"ref": "GamePanel", "component": "UIClickTestPanel"},
-                                        "method": "OnClickStart"},
-                                       {"target": {"ref": "GamePanel"}, "method": "OnClickStart"}])"),
-               reader);
+    front->OnClick().Bindings().push_back({Ref<Object>(panel), "OnClickStart"});
+    front->OnClick().Bindings().push_back({Ref<Object>(panelObject), "OnClickStart"});
     Tap(onFront);
     EXPECT_EQ(panel->starts, 2);  // once through the component, once through the object
-    EXPECT_EQ(frontClicks, 1);    // listeners from code stay beside the bindings
+    EXPECT_EQ(frontClicks, 1);    // listeners from code run beside the bindings
 
-    const struct {
-        const char* json;
-        const char* message;
-    } bad[] = {
-        {R"([{"target": {"ref": "GamePanel"}, "method": "OnClickStrat"}])", "has no bindable method \"OnClickStrat\""},
-        {R"([{"target": null, "method": "OnClickStart"}])", "needs a target"},
-        {R"([{"target": {"ref": "GamePanel"}}])", "needs both \"target\" and \"method\""},
-        {R"([{"target": {"ref": "GamePanel"}, "method": "OnClickStart", "arg": 1}])", "has no \"arg\""},
-    };
-    for (const auto& b : bad) {
-        SCOPED_TRACE(b.json);
-        try {
-            buttonType->FindField("m_onClick")->read(*back, Json::parse(b.json), reader);
-            ADD_FAILURE() << "read without an error";
-        } catch (const std::runtime_error& e) {
-            EXPECT_NE(std::string(e.what()).find(b.message), std::string::npos) << e.what();
-        }
-    }
-
-    // A target destroyed after loading is reported at the click, not a crash.
     std::vector<std::string> errors;
     ScopedConsoleSink sink([&](LogLevel level, const std::string& m, const Object*) {
         if (level == LogLevel::Error) errors.push_back(m);
@@ -328,8 +276,13 @@ TEST_F(UIClickLayoutTest, HandlersBoundByNameInSceneDataRunOnClick) {
     world.Destroy(*panel);
     Tap(onFront);
     EXPECT_EQ(frontClicks, 2);
-    ASSERT_FALSE(errors.empty());
-    EXPECT_NE(errors[0].find("destroyed"), std::string::npos) << errors[0];
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].find("\"OnClickStart\" is bound to an object that was destroyed"),
+              std::string::npos)
+        << errors[0];
+    EXPECT_NE(errors[1].find("object \"GamePanel\" has no bindable method \"OnClickStart\""),
+              std::string::npos)
+        << errors[1];
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ protected:
     UIDrawTest() { canvas.AddComponent<Canvas>(); }
 
     template <class G = Image>
-    G& Element(const char* name, GameObject& parent, glm::vec2 size = {100, 100}, glm::vec4 color = glm::vec4(1.0f)) {
+    G& Element(const char* name, GameObject& parent, glm::vec2 size = {100, 100},
+               glm::vec4 color = glm::vec4(1.0f)) {
         GameObject& go = world.CreateObject(name, &parent.GetTransform());
         go.AddComponent<RectTransform>().SetSizeDelta(size);
         G& g = go.AddComponent<G>();
@@ -78,7 +79,7 @@ TEST_F(UIDrawTest, CanvasGroupAlphaMultipliesThroughItsSubtree) {
     auto quads = Frame();
     ASSERT_EQ(quads.size(), 4u);
     EXPECT_EQ(quads[0].color, glm::vec4(1.0f, 0.5f, 0.25f, 0.4f));  // colour kept, alpha 0.8 x 0.5
-    EXPECT_FLOAT_EQ(quads[1].color.a, 0.25f);                        // Inner's own image: 1 x 0.5 x 0.5
+    EXPECT_FLOAT_EQ(quads[1].color.a, 0.25f);  // Inner's own image: 1 x 0.5 x 0.5
     EXPECT_FLOAT_EQ(quads[2].color.a, 0.125f);
     EXPECT_FLOAT_EQ(quads[3].color.a, 0.5f);
     EXPECT_FLOAT_EQ(CanvasGroup::AlphaOf(plain.GetTransform()), 0.5f);
@@ -91,7 +92,8 @@ TEST_F(UIDrawTest, CanvasGroupAlphaMultipliesThroughItsSubtree) {
 }
 
 TEST_F(UIDrawTest, ImagesDrawTheirSpriteRectangleAtTheirScreenPlace) {
-    auto texture = std::make_shared<Texture>("atlas", 200, 100, std::vector<uint8_t>(200 * 100 * 4, 255));
+    auto texture =
+        std::make_shared<Texture>("atlas", 200, 100, std::vector<uint8_t>(200 * 100 * 4, 255));
     auto sprite = std::make_shared<Sprite>();
     sprite->texture = texture;
     sprite->rect = {50, 25, 100, 50};  // the middle of the atlas, 2:1
@@ -159,7 +161,7 @@ TEST_F(UIDrawTest, TextRendersLazilyIntoATextureAndOnlyAgainWhenItChanges) {
 
     label.SetAlignment(TextAnchor::UpperLeft);
     quads = Frame();
-    EXPECT_EQ(quads[0].min.x, 80);  // the rectangle's left edge: 180 - 200 x 0.5
+    EXPECT_EQ(quads[0].min.x, 80);   // the rectangle's left edge: 180 - 200 x 0.5
     EXPECT_EQ(quads[0].max.y, 345);  // its top edge: 320 + 50 x 0.5
 
     label.SetText("");

@@ -23,8 +23,9 @@ class UILayoutTest : public ::testing::Test {
 protected:
     UILayoutTest() { canvas.AddComponent<Canvas>(); }
 
-    RectTransform& Element(const char* name, Transform& parent, glm::vec2 anchorMin, glm::vec2 anchorMax,
-                           glm::vec2 size, glm::vec2 position, glm::vec2 pivot = {0.5f, 0.5f}) {
+    RectTransform& Element(const char* name, Transform& parent, glm::vec2 anchorMin,
+                           glm::vec2 anchorMax, glm::vec2 size, glm::vec2 position,
+                           glm::vec2 pivot = {0.5f, 0.5f}) {
         auto& rt = world.CreateObject(name, &parent).AddComponent<RectTransform>();
         rt.SetAnchors(anchorMin, anchorMax);
         rt.SetSizeDelta(size);
@@ -59,8 +60,10 @@ TEST_F(UILayoutTest, PortraitLayoutKeepsItsAnchorsOnEveryWindowShape) {
         EXPECT_FLOAT_EQ(canvas.GetComponent<Canvas>()->ScaleFactor(), k);
         EXPECT_FLOAT_EQ(canvas.GetComponent<Canvas>()->Size().y, 1280.0f);
         ExpectRect(background.ScreenRect(), {0, 0}, screen);
-        ExpectRect(corner.ScreenRect(), screen - k * glm::vec2(120, 70), screen - k * glm::vec2(20, 20));
-        ExpectRect(centre.ScreenRect(), screen * 0.5f - k * glm::vec2(100, 50), screen * 0.5f + k * glm::vec2(100, 50));
+        ExpectRect(corner.ScreenRect(), screen - k * glm::vec2(120, 70),
+                   screen - k * glm::vec2(20, 20));
+        ExpectRect(centre.ScreenRect(), screen * 0.5f - k * glm::vec2(100, 50),
+                   screen * 0.5f + k * glm::vec2(100, 50));
         ExpectRect(bar.ScreenRect(), k * glm::vec2(10, 10), {screen.x - k * 10, k * 90});
         ExpectRect(half.ScreenRect(), {screen.x * 0.5f, k * 10}, {screen.x - k * 10, k * 90});
         EXPECT_NEAR(half.Rect().size.x, (screen.x / k - 20) / 2, 1e-3f);
@@ -83,7 +86,8 @@ TEST_F(UILayoutTest, MatchSettingBlendsWidthAndHeightInLogSpace) {
 
 TEST_F(UILayoutTest, TransformOffsetsAndScalesAnElementAboutItsPivot) {
     RectTransform& panel = Element("Panel", canvas.GetTransform(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
-    RectTransform& ring = Element("Ring", panel.GetTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 100}, {0, 0});
+    RectTransform& ring =
+        Element("Ring", panel.GetTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 100}, {0, 0});
     ring.GetTransform().SetLocalPosition({50, -100, 0});
     ring.GetTransform().SetLocalScale({0.3f, 0.3f, 0.3f});
     // Pivot at (360 + 50, 640 - 100); 30 units across.
@@ -95,7 +99,8 @@ TEST_F(UILayoutTest, TransformOffsetsAndScalesAnElementAboutItsPivot) {
 TEST_F(UILayoutTest, ScreenPointToLocalPointInRectangle) {
     world.GetSystem<Screen>().SetSize(1440, 2560);
     RectTransform& panel = Element("Panel", canvas.GetTransform(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
-    RectTransform& box = Element("Box", panel.GetTransform(), {0, 0}, {0, 0}, {200, 100}, {100, 200}, {0, 0});
+    RectTransform& box =
+        Element("Box", panel.GetTransform(), {0, 0}, {0, 0}, {200, 100}, {100, 200}, {0, 0});
     box.GetTransform().SetLocalScale({2, 2, 1});
     box.GetTransform().SetLocalEulerAngles({0, 0, 90});
     const struct {
@@ -115,7 +120,8 @@ TEST_F(UILayoutTest, ScreenPointToLocalPointInRectangle) {
         {&box, {200 + 4, 400}, {0, -1}, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.rect->GetGameObject().Name() << " " << c.screen.x << "," << c.screen.y);
+        SCOPED_TRACE(testing::Message()
+                     << c.rect->GetGameObject().Name() << " " << c.screen.x << "," << c.screen.y);
         glm::vec2 local{-999.0f};
         ASSERT_TRUE(ScreenPointToLocalPointInRectangle(*c.rect, c.screen, nullptr, local));
         EXPECT_NEAR(local.x, c.local.x, 1e-3f);
@@ -126,7 +132,8 @@ TEST_F(UILayoutTest, ScreenPointToLocalPointInRectangle) {
 
 TEST_F(UILayoutTest, NoConversionOffACanvasOrThroughACollapsedElement) {
     auto& loose = world.CreateObject("Loose").AddComponent<RectTransform>();
-    RectTransform& flat = Element("Flat", canvas.GetTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 100}, {0, 0});
+    RectTransform& flat =
+        Element("Flat", canvas.GetTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 100}, {0, 0});
     flat.GetTransform().SetLocalScale({0, 1, 1});
     const glm::vec2 untouched{7, 7};
     for (const RectTransform* rect : {&loose, &flat}) {

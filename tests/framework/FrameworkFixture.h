@@ -25,7 +25,8 @@ struct ConsoleLine {
 class ConsoleCapture {
 public:
     ConsoleCapture()
-        : m_sink([this](engine::LogLevel level, const std::string& text, const engine::Object* context) {
+        : m_sink([this](engine::LogLevel level, const std::string& text,
+                        const engine::Object* context) {
               m_lines.push_back({level, text, context});
           }) {}
     const std::vector<ConsoleLine>& Lines() const { return m_lines; }

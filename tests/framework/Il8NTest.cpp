@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "FrameworkFixture.h"
 #include "framework/core/XException.h"
+#include "engine/ui/Text.h"
+#include "framework/il8n/XI18NLabel.h"
 #include "framework/il8n/XIl8N.h"
 #include "framework/il8n/XIl8NManager.h"
 
@@ -53,16 +51,6 @@ TEST(Il8NTableTest, MalformedTablesThrow) {
             EXPECT_STREQ(e.what(), message);
         }
     }
-}
-
-TEST(Il8NTableTest, TheShippedEnglishTableParses) {
-    const auto path = std::filesystem::read_symlink("/proc/self/exe").parent_path() /
-                      "content/resources/il8n/English.txt";
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in) << path;
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_GT(XIl8N(text.str()).Count(), 0u);
 }
 
 class Il8NManagerTest : public fwtest::FrameworkTest {
@@ -181,6 +169,44 @@ TEST_F(Il8NManagerTest, ABrokenTableFailsEveryLookupAndIsTriedAgain) {
 
     resources["il8n/English"] = "Hello,Fixed\n";
     EXPECT_EQ(il8n.ValueByKey("Hello"), "Fixed");
+}
+
+TEST_F(Il8NManagerTest, ALabelShowsItsTextAndFollowsLanguageChanges) {
+    il8n.AddSupport(ELanguage::German);
+    engine::GameObject& object = world.CreateObject("Title");
+    auto& text = object.AddComponent<engine::Text>();
+    auto& label = object.AddComponent<XI18NLabel>();
+    label.m_key = "Hello";
+    EXPECT_EQ(text.GetText(), "");
+    world.Step(0.02f);
+    EXPECT_EQ(text.GetText(), "Hello");
+
+    il8n.SetLanguage(ELanguage::German);
+    EXPECT_EQ(text.GetText(), "Hello") << "setting the language sends nothing";
+    Controller().SendEvent("OnChangeLanguage");
+    EXPECT_EQ(text.GetText(), "Hallo");
+
+    engine::Destroy(object);
+    world.Step(0.02f);
+    Controller().SendEvent("OnChangeLanguage");  // the destroyed label is not called
+    EXPECT_TRUE(console.Lines().empty());
+
+    engine::GameObject& bare = world.CreateObject("Bare");
+    bare.AddComponent<XI18NLabel>().m_key = "Hello";
+    world.Step(0.02f);
+    ASSERT_EQ(console.Messages().size(), 1u);
+    EXPECT_NE(console.Messages()[0].find("XI18NLabel on Bare has no Text"), std::string::npos)
+        << console.Messages()[0];
+}
+
+using Il8NEngineTest = fwtest::FrameworkTest;
+
+TEST_F(Il8NEngineTest, TheShippedTableComesThroughTheEngineResources) {
+    XIl8NManager& il8n = *facade->RegisterManager<XIl8NManager>();
+    il8n.Platform().deviceLanguage = [] { return ELanguage::English; };
+    EXPECT_EQ(il8n.ValueByKey("Title"), "Tapfall");
+    EXPECT_EQ(il8n.ValueByKey("Level", 3), "Level 3");
+    EXPECT_TRUE(console.Lines().empty());
 }
 
 }  // namespace

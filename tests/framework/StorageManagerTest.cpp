@@ -2,6 +2,7 @@
 
 #include "FrameworkFixture.h"
 #include "StorageTestSupport.h"
+#include "engine/app/Platform.h"
 #include "framework/storage/XStorageCodec.h"
 #include "framework/storage/XStorageManager.h"
 #include "game/model/XGameData.h"
@@ -144,13 +145,16 @@ TEST_F(StorageManagerTest, AFailedWriteIsLoggedAndKeepsTheOldFile) {
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"data"});
 }
 
-TEST_F(StorageManagerTest, WithoutADataDirectoryEveryCallSaysSo) {
+TEST_F(StorageManagerTest, WithoutADirectoryOfItsOwnFilesGoToTheApplicationDataDirectory) {
+    engine::SetDataDirectory(dir.Path());
     storage.SetDataDirectory({});
-    storage.Write(Record(1, true), "data", true);
-    EXPECT_FALSE(storage.Read<XGameData>("data", true));
-    const auto errors = Errors();
-    ASSERT_EQ(errors.size(), 2u);
-    for (const auto& e : errors) EXPECT_NE(e.find("SetDataDirectory"), std::string::npos) << e;
+    storage.Write(Record(4, false), "data", true);
+    auto read = storage.Read<XGameData>("data", true);
+    engine::SetDataDirectory({});
+    EXPECT_TRUE(std::filesystem::exists(dir / "data"));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->LevelId, 4);
+    EXPECT_TRUE(Errors().empty());
 }
 
 }  // namespace

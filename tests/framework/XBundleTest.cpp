@@ -46,8 +46,10 @@ TEST(XBundleTest, AKeyHoldsTheKindLastSetAndOtherKindsThrow) {
             [&] { EXPECT_EQ(b->GetBundle("k"), nested) << "the very same bundle"; },
         };
         for (int i = 0; i < 4; ++i) {
-            if (c.readable[i]) reads[i]();
-            else EXPECT_THROW(reads[i](), XInvalidCastException) << "getter " << i;
+            if (c.readable[i])
+                reads[i]();
+            else
+                EXPECT_THROW(reads[i](), XInvalidCastException) << "getter " << i;
         }
     }
 }

@@ -163,8 +163,10 @@ struct Client : IUpdate {
     void OnUpdate() override {
         log->push_back(tag);
         if (other) {
-            if (add) manager->AddUpdate(*other);
-            else manager->RemoveUpdate(*other);
+            if (add)
+                manager->AddUpdate(*other);
+            else
+                manager->RemoveUpdate(*other);
             other = nullptr;
         }
     }

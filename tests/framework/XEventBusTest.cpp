@@ -51,8 +51,10 @@ struct Mutator {
     void OnEvent(const XEventParams&) {
         g_calls.push_back("mutator");
         XEventHandler h(later, &Receiver::OnEvent);
-        if (add) bus->RegisterEvent("E", h);
-        else bus->RemoveEvent("E", h);
+        if (add)
+            bus->RegisterEvent("E", h);
+        else
+            bus->RemoveEvent("E", h);
     }
 };
 
@@ -62,8 +64,8 @@ TEST_F(XEventBusTest, ASendingCallsTheHandlersRegisteredWhenItStarted) {
         std::vector<std::string> first, second;
     };
     const Case cases[] = {
-        {true, {"mutator"}, {"mutator", "later"}},            // added during: next sending
-        {false, {"mutator", "later"}, {"mutator"}},           // removed during: still this one
+        {true, {"mutator"}, {"mutator", "later"}},   // added during: next sending
+        {false, {"mutator", "later"}, {"mutator"}},  // removed during: still this one
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.add ? "add" : "remove");
@@ -103,8 +105,8 @@ TEST_F(XEventBusTest, EmptiedNameStaysKnownAndSendsSilently) {
 struct ArgReader {
     std::vector<std::string> seen;
     void OnInts(const XEventParams& p) {
-        seen.push_back(std::to_string(p.GetArgv<int>(0)) + "," + std::to_string(p.GetArgv<bool>(1)) +
-                       "," + p.GetArgv<std::string>(2) + ".");
+        seen.push_back(std::to_string(p.GetArgv<int>(0)) + "," +
+                       std::to_string(p.GetArgv<bool>(1)) + "," + p.GetArgv<std::string>(2) + ".");
     }
     void OnBool(const XEventParams& p) { seen.push_back(p.GetArgv<bool>(0) ? "true" : "false"); }
 };

@@ -36,7 +36,8 @@ protected:
 TEST_F(XFacadeTest, ANewFacadeHasAControllerAndNoManagers) {
     ASSERT_NE(facade->Controller(), nullptr);
     EXPECT_EQ(facade->GetManager<XFirstManager>(), nullptr);
-    EXPECT_EQ(world.Find("GameManager"), nullptr) << "the manager object comes with the first manager";
+    EXPECT_EQ(world.Find("GameManager"), nullptr)
+        << "the manager object comes with the first manager";
 }
 
 TEST_F(XFacadeTest, RegisteringTwiceMakesOneInitialisedManagerOnGameManager) {

@@ -56,9 +56,10 @@ TEST_F(XModelCommandTest, SecondModelRegistrationWarnsAndKeepsTheFirst) {
     EXPECT_EQ(c.GetModel<XModelGameFake>(), first);
     EXPECT_EQ(facade->GetModel<XModelGameFake>(), first);
     EXPECT_EQ(XModelGameFake::inits, 1);
-    EXPECT_EQ(console.Messages(),
-              (std::vector<std::string>{"model name : XModelGameFake", "model name : XModelGameFake",
-                                        "Register Model Fail.because the XModelGameFake has exists."}));
+    EXPECT_EQ(
+        console.Messages(),
+        (std::vector<std::string>{"model name : XModelGameFake", "model name : XModelGameFake",
+                                  "Register Model Fail.because the XModelGameFake has exists."}));
     EXPECT_EQ(console.Lines()[0].level, engine::LogLevel::Info);
     EXPECT_EQ(console.Lines()[2].level, engine::LogLevel::Warning);
 }
@@ -66,12 +67,14 @@ TEST_F(XModelCommandTest, SecondModelRegistrationWarnsAndKeepsTheFirst) {
 TEST_F(XModelCommandTest, UnregisteredOrFailedModelIsAMissingKey) {
     EXPECT_THROW(c.GetModel<XModelGameFake>(), XKeyNotFoundException);
     EXPECT_THROW(c.RegisterModel<XFailingModel>(), std::runtime_error);
-    EXPECT_THROW(c.GetModel<XFailingModel>(), XKeyNotFoundException) << "a model whose Init failed is not stored";
+    EXPECT_THROW(c.GetModel<XFailingModel>(), XKeyNotFoundException)
+        << "a model whose Init failed is not stored";
 }
 
 TEST_F(XModelCommandTest, EachSendingMakesAFreshCommandWithTheArgumentsAsBody) {
     c.SendCommand("N", 1, 2);
-    EXPECT_EQ(console.Messages(), (std::vector<std::string>{"Send command fail. because the N not find."}));
+    EXPECT_EQ(console.Messages(),
+              (std::vector<std::string>{"Send command fail. because the N not find."}));
     EXPECT_TRUE(g_executed.empty());
 
     c.RegisterCommand<XCountCommand>("N");

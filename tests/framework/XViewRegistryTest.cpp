@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "ViewFixture.h"
+#include "engine/resources/Resources.h"
 
 using namespace Corvel;
 using Messages = std::vector<std::string>;
@@ -17,7 +19,8 @@ TEST_F(XViewRegistryTest, NameIsTheLastPathSegment) {
         const char* path;
         const char* name;
     };
-    const Case cases[] = {{"UI/Dialog", "Dialog"}, {"Dialog", "Dialog"}, {"a/b/c", "c"}, {"UI/", ""}};
+    const Case cases[] = {
+        {"UI/Dialog", "Dialog"}, {"Dialog", "Dialog"}, {"a/b/c", "c"}, {"UI/", ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         XUIInfo::Clear();
@@ -40,8 +43,9 @@ TEST_F(XViewRegistryTest, PrePlacedViewsAreHiddenAtRegistrationAndDuplicatesKeep
     XUIInfo::RegisterInfo(views["StartPanel"]->GetGameObject());
     XUIInfo::RegisterInfo(std::string("UI/StartPanel"));
     EXPECT_EQ(XUIInfo::GetUIInfo("StartPanel"), first);
-    EXPECT_EQ(console.Messages(), (Messages{"Register UIInfo Error. Because the StartPanel name has exist.",
-                                            "Register UI Info Failed. because the StartPanel name has exist."}));
+    EXPECT_EQ(console.Messages(),
+              (Messages{"Register UIInfo Error. Because the StartPanel name has exist.",
+                        "Register UI Info Failed. because the StartPanel name has exist."}));
     EXPECT_EQ(console.Lines()[0].level, engine::LogLevel::Error);
 }
 
@@ -110,9 +114,10 @@ TEST_F(XViewRegistryTest, ResolutionFailures) {
     EXPECT_EQ(ui->GetView("Unknown"), nullptr);
     EXPECT_EQ(ui->GetView("Bare"), nullptr);
     EXPECT_EQ(ui->GetView("Bare"), nullptr) << "tried again with the same result";
-    EXPECT_EQ(console.Messages(), (Messages{"Get View Failed. because the Unknown not exist info.",
-                                            "Instance View Failed. because the Bare view no XView Component.",
-                                            "Instance View Failed. because the Bare view no XView Component."}));
+    EXPECT_EQ(console.Messages(),
+              (Messages{"Get View Failed. because the Unknown not exist info.",
+                        "Instance View Failed. because the Bare view no XView Component.",
+                        "Instance View Failed. because the Bare view no XView Component."}));
 
     struct Case {
         const char* what;
@@ -140,6 +145,18 @@ TEST_F(XViewRegistryTest, ResolutionFailures) {
             EXPECT_STREQ(e.what(), c.message);
         }
     }
+}
+
+TEST_F(XViewRegistryTest, WithoutALoaderAPathNamingNoResourceFailsTheAssertion) {
+    BuildScene({});
+    const auto previous = engine::Resources::Root();
+    const auto empty = std::filesystem::temp_directory_path() / "xviewregistry_empty_resources";
+    std::filesystem::create_directories(empty);
+    engine::Resources::SetRoot(empty);
+    XUIInfo::RegisterInfo(std::string("UI/Dialog"));
+    EXPECT_THROW(ui->GetView("Dialog"), XAssertException);
+    engine::Resources::SetRoot(previous);
+    std::filesystem::remove_all(empty);
 }
 
 }  // namespace

@@ -13,8 +13,8 @@ using Log = std::vector<std::string>;
 
 namespace {
 
-const std::vector<std::string> kPanels = {"InitPanel", "StartPanel", "SelectLevelPanel", "GamePanel",
-                                          "GameOverPanel"};
+const std::vector<std::string> kPanels = {"InitPanel", "StartPanel", "SelectLevelPanel",
+                                          "GamePanel", "GameOverPanel"};
 
 class XViewStackTest : public fwtest::ViewTest {
 protected:
@@ -23,19 +23,26 @@ protected:
     // "push:X", "pop", "poppush:X", "step".
     void Run(const std::vector<std::string>& ops) {
         for (const std::string& op : ops) {
-            if (op == "step") Step();
-            else if (op == "pop") ui->Pop();
-            else if (op.rfind("push:", 0) == 0) ui->Push(op.substr(5));
-            else if (op.rfind("poppush:", 0) == 0) ui->PopAndPush(op.substr(8));
-            else FAIL() << "unknown op " << op;
+            if (op == "step")
+                Step();
+            else if (op == "pop")
+                ui->Pop();
+            else if (op.rfind("push:", 0) == 0)
+                ui->Push(op.substr(5));
+            else if (op.rfind("poppush:", 0) == 0)
+                ui->PopAndPush(op.substr(8));
+            else
+                FAIL() << "unknown op " << op;
         }
     }
 };
 
 const std::vector<std::string> kAtStart = {"push:InitPanel", "push:StartPanel", "step"};
-const std::vector<std::string> kAtGame = {"push:InitPanel", "push:StartPanel", "step", "poppush:GamePanel", "step"};
-const std::vector<std::string> kAtGameOver = {"push:InitPanel", "push:StartPanel", "step", "poppush:GamePanel",
-                                              "step", "poppush:GameOverPanel", "step"};
+const std::vector<std::string> kAtGame = {"push:InitPanel", "push:StartPanel", "step",
+                                          "poppush:GamePanel", "step"};
+const std::vector<std::string> kAtGameOver = {
+    "push:InitPanel", "push:StartPanel",       "step", "poppush:GamePanel",
+    "step",           "poppush:GameOverPanel", "step"};
 
 TEST_F(XViewStackTest, EveryNavigationOfTheGameCallsTheLifecycleInOrder) {
     struct Case {
@@ -45,30 +52,48 @@ TEST_F(XViewStackTest, EveryNavigationOfTheGameCallsTheLifecycleInOrder) {
         std::vector<std::string> stack;
     };
     const std::vector<Case> cases = {
-        {"start-up: two pushes in one frame", {}, {"push:InitPanel", "push:StartPanel", "step"},
+        {"start-up: two pushes in one frame",
+         {},
+         {"push:InitPanel", "push:StartPanel", "step"},
          {"InitPanel.OnEnterBefore", "InitPanel.OnPause", "StartPanel.OnEnterBefore", "|",
           "InitPanel.OnEnter", "StartPanel.OnEnter"},
          {"InitPanel", "StartPanel"}},
-        {"start", kAtStart, {"poppush:GamePanel", "step"},
+        {"start",
+         kAtStart,
+         {"poppush:GamePanel", "step"},
          {"StartPanel.OnExit", "GamePanel.OnEnterBefore", "|", "GamePanel.OnEnter"},
          {"InitPanel", "GamePanel"}},
-        {"select level over start", kAtStart, {"push:SelectLevelPanel", "step"},
+        {"select level over start",
+         kAtStart,
+         {"push:SelectLevelPanel", "step"},
          {"StartPanel.OnPause", "SelectLevelPanel.OnEnterBefore", "|", "SelectLevelPanel.OnEnter"},
          {"InitPanel", "StartPanel", "SelectLevelPanel"}},
-        {"select level over game", kAtGame, {"push:SelectLevelPanel", "step"},
+        {"select level over game",
+         kAtGame,
+         {"push:SelectLevelPanel", "step"},
          {"GamePanel.OnPause", "SelectLevelPanel.OnEnterBefore", "|", "SelectLevelPanel.OnEnter"},
          {"InitPanel", "GamePanel", "SelectLevelPanel"}},
-        {"close the level list", kAtGameOver, {"push:SelectLevelPanel", "step", "pop", "step"},
-         {"GameOverPanel.OnPause", "SelectLevelPanel.OnEnterBefore", "|", "SelectLevelPanel.OnEnter", "SelectLevelPanel.OnExit", "GameOverPanel.OnResume", "|"},
+        {"close the level list",
+         kAtGameOver,
+         {"push:SelectLevelPanel", "step", "pop", "step"},
+         {"GameOverPanel.OnPause", "SelectLevelPanel.OnEnterBefore", "|",
+          "SelectLevelPanel.OnEnter", "SelectLevelPanel.OnExit", "GameOverPanel.OnResume", "|"},
          {"InitPanel", "GameOverPanel"}},
-        {"level chosen over start", kAtStart, {"push:SelectLevelPanel", "step", "pop", "poppush:GamePanel", "step"},
-         {"StartPanel.OnPause", "SelectLevelPanel.OnEnterBefore", "|", "SelectLevelPanel.OnEnter", "SelectLevelPanel.OnExit", "StartPanel.OnResume", "StartPanel.OnExit",
+        {"level chosen over start",
+         kAtStart,
+         {"push:SelectLevelPanel", "step", "pop", "poppush:GamePanel", "step"},
+         {"StartPanel.OnPause", "SelectLevelPanel.OnEnterBefore", "|", "SelectLevelPanel.OnEnter",
+          "SelectLevelPanel.OnExit", "StartPanel.OnResume", "StartPanel.OnExit",
           "GamePanel.OnEnterBefore", "|", "GamePanel.OnEnter"},
          {"InitPanel", "GamePanel"}},
-        {"level lost", kAtGame, {"poppush:GameOverPanel", "step"},
+        {"level lost",
+         kAtGame,
+         {"poppush:GameOverPanel", "step"},
          {"GamePanel.OnExit", "GameOverPanel.OnEnterBefore", "|", "GameOverPanel.OnEnter"},
          {"InitPanel", "GameOverPanel"}},
-        {"restart", kAtGameOver, {"poppush:GamePanel", "step"},
+        {"restart",
+         kAtGameOver,
+         {"poppush:GamePanel", "step"},
          {"GameOverPanel.OnExit", "GamePanel.OnEnterBefore", "|", "GamePanel.OnEnter"},
          {"InitPanel", "GamePanel"}},
     };
@@ -94,8 +119,10 @@ TEST_F(XViewStackTest, EveryNavigationOfTheGameCallsTheLifecycleInOrder) {
         EXPECT_TRUE(Active(c.stack.back()));
         std::string lastPushed;
         for (const std::string& op : c.action)
-            if (auto colon = op.find(':'); colon != std::string::npos) lastPushed = op.substr(colon + 1);
-        EXPECT_EQ(views[lastPushed]->GetTransform().SiblingIndex(), canvas->GetTransform().ChildCount() - 1)
+            if (auto colon = op.find(':'); colon != std::string::npos)
+                lastPushed = op.substr(colon + 1);
+        EXPECT_EQ(views[lastPushed]->GetTransform().SiblingIndex(),
+                  canvas->GetTransform().ChildCount() - 1)
             << "the last view pushed is drawn in front";
     }
 }
@@ -177,8 +204,12 @@ TEST_F(XViewStackTest, AViewPushedAgainWhileClosingStaysActive) {
         std::vector<std::string> before, action;
     };
     const Case cases[] = {
-        {"level chosen over the game", kAtGame, {"push:SelectLevelPanel", "step", "pop", "poppush:GamePanel"}},
-        {"restart right after a loss", kAtGame, {"poppush:GameOverPanel", "step", "poppush:GamePanel"}},
+        {"level chosen over the game",
+         kAtGame,
+         {"push:SelectLevelPanel", "step", "pop", "poppush:GamePanel"}},
+        {"restart right after a loss",
+         kAtGame,
+         {"poppush:GameOverPanel", "step", "poppush:GamePanel"}},
         {"replaced by itself", kAtGame, {"poppush:GamePanel"}},
     };
     for (const Case& c : cases) {
@@ -201,7 +232,8 @@ TEST_F(XViewStackTest, StoppingTheViewsRoutinesNeverCancelsItsEnteringRoutine) {
     ui->Push("StartPanel");
     ui->Pop();  // OnExit stops the view's own routines
     Step();
-    EXPECT_EQ(g_viewLog, (Log{"StartPanel.OnEnterBefore", "StartPanel.OnExit", "|", "StartPanel.OnEnter"}));
+    EXPECT_EQ(g_viewLog,
+              (Log{"StartPanel.OnEnterBefore", "StartPanel.OnExit", "|", "StartPanel.OnEnter"}));
     EXPECT_FALSE(Active("StartPanel")) << "its closing routine, started after, deactivates it";
 }
 
@@ -228,8 +260,9 @@ TEST_F(XViewStackTest, AnUnresolvableContextStaysOnTheStackAndIsSkipped) {
     ui->Pop();
     EXPECT_EQ(g_viewLog, (Log{"StartPanel.OnPause", "|", "StartPanel.OnResume"}));
     EXPECT_EQ(console.Messages(),
-              (std::vector<std::string>{"Push : Missing", "Get View Failed. because the Missing not exist info.", "Pop",
-                                        "Get View Failed. because the Missing not exist info."}));
+              (std::vector<std::string>{
+                  "Push : Missing", "Get View Failed. because the Missing not exist info.", "Pop",
+                  "Get View Failed. because the Missing not exist info."}));
 }
 
 TEST_F(XViewStackTest, AViewWhoseObjectWasDestroyedIsSkippedWithTheAssertionLogged) {
@@ -269,8 +302,9 @@ TEST_F(XViewInactiveTest, ANeverActiveViewIsInitialisedAtItsFirstEnterBeforeItSh
     Step();
     ui->Push("GamePanel");
     Step();
-    EXPECT_EQ(g_viewLog, (Log{"GamePanel.OnEnterBefore", "|", "GamePanel.Init", "GamePanel.OnEnter",
-                              "GamePanel.OnExit", "|", "GamePanel.OnEnterBefore", "|", "GamePanel.OnEnter"}));
+    EXPECT_EQ(g_viewLog,
+              (Log{"GamePanel.OnEnterBefore", "|", "GamePanel.Init", "GamePanel.OnEnter",
+                   "GamePanel.OnExit", "|", "GamePanel.OnEnterBefore", "|", "GamePanel.OnEnter"}));
     EXPECT_TRUE(Active("GamePanel"));
 }
 

@@ -1,0 +1,39 @@
+#pragma once
+// What the game asks of the device: where it may keep files, which language the player
+// uses, and opening an address in the system browser.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "engine/app/Language.h"
+
+namespace engine {
+
+// The folder for files that outlive the program (progress, preferences), created if it
+// is missing: the directory set with SetDataDirectory, else the user's per-application
+// data folder (~/.local/share/Tapfall/tapfall on Linux).
+std::filesystem::path DataDirectory();
+// Overrides the data directory (the desktop's --data-dir, tests); empty restores the
+// default. The shared preferences follow the change on their next use.
+void SetDataDirectory(std::filesystem::path directory);
+
+// The device's language: the first preferred locale the system reports, else the
+// LC_ALL, LC_MESSAGES or LANG environment variable; English when none names a language
+// of ELanguage.
+ELanguage DeviceLanguage();
+// The language of one locale name: "de", "de_DE.UTF-8", "zh-Hant-TW", "pt_BR"; Unknown when
+// it names no language of ELanguage (or is "C" or "POSIX").
+ELanguage LanguageFromLocale(std::string_view locale);
+
+// Opens an http or https address in the system browser, without a shell in between.
+// Other schemes, blanks and control characters are refused with a logged error. Returns
+// whether the address was handed on.
+bool OpenURL(std::string_view url);
+// Replaces what OpenURL hands valid addresses to (tests use one that records them); an
+// empty launcher restores the system's. Returns the previous launcher.
+using UrlLauncher = std::function<bool(const std::string& url)>;
+UrlLauncher SetUrlLauncher(UrlLauncher launcher);
+
+}  // namespace engine

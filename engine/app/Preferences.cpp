@@ -1,0 +1,176 @@
+#include "engine/app/Preferences.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <system_error>
+
+#include "engine/app/Platform.h"
+#include "engine/core/Console.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ErrnoText(int error) {
+    return std::strerror(error);
+}
+
+// NAME.bad, or NAME.bad.1, .2, ... when earlier bad files are still there.
+fs::path FreeBadName(const fs::path& file) {
+    fs::path candidate = file;
+    candidate += ".bad";
+    std::error_code ec;
+    for (int n = 1; fs::exists(candidate, ec); ++n) {
+        candidate = file;
+        candidate += ".bad." + std::to_string(n);
+    }
+    return candidate;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+Preferences& Preferences::Shared() {
+    static std::mutex mutex;
+    static std::unique_ptr<Preferences> shared;
+    fs::path file = DataDirectory() / kFileName;
+    std::lock_guard lock(mutex);
+    if (!shared || shared->File() != file) shared = std::make_unique<Preferences>(file);
+    return *shared;
+}
+
+Preferences::Preferences(fs::path file) : m_file(std::move(file)) {
+    Load();
+}
+
+void Preferences::Load() {
+    std::error_code ec;
+    if (!fs::exists(m_file, ec) && !ec) return;  // first run: nothing stored yet
+
+    std::string problem;
+    std::ifstream in(m_file, std::ios::binary);
+    std::stringstream text;
+    if (!in || !(text << in.rdbuf()) || in.bad()) {
+        problem = "it cannot be read (" + ErrnoText(errno) + ")";
+    } else {
+        nlohmann::json data = nlohmann::json::parse(text.str(), nullptr, false);
+        if (data.is_discarded()) {
+            problem = "it is not valid JSON";
+        } else if (!data.is_object()) {
+            problem = "it holds no JSON object of text values";
+        } else {
+            for (auto& [key, value] : data.items()) {
+                if (!value.is_string()) {
+                    problem = "the value of \"" + key + "\" is not a text";
+                    break;
+                }
+                m_values[key] = value.get<std::string>();
+            }
+        }
+    }
+    in.close();
+    if (problem.empty()) return;
+
+    m_values.clear();
+    fs::path aside = FreeBadName(m_file);
+    fs::rename(m_file, aside, ec);
+    if (ec) {
+        m_writeBlocked = true;
+        Console::Error("the preferences file " + m_file.string() + " is damaged: " + problem +
+                       ". It could not be moved aside (" + ec.message() +
+                       "), so preferences will not be saved in this run; move or delete the file.");
+    } else {
+        Console::Error("the preferences file " + m_file.string() + " is damaged: " + problem +
+                       ". Starting with empty preferences; the old file is kept as " +
+                       aside.string() + ".");
+    }
+}
+
+bool Preferences::HasKey(std::string_view key) const {
+    std::lock_guard lock(m_mutex);
+    return m_values.find(key) != m_values.end();
+}
+
+std::string Preferences::GetString(std::string_view key, std::string_view fallback) const {
+    std::lock_guard lock(m_mutex);
+    auto it = m_values.find(key);
+    return it == m_values.end() ? std::string(fallback) : it->second;
+}
+
+bool Preferences::SetString(std::string_view key, std::string_view value) {
+    std::lock_guard lock(m_mutex);
+    m_values.insert_or_assign(std::string(key), std::string(value));
+    return WriteLocked();
+}
+
+bool Preferences::DeleteKey(std::string_view key) {
+    std::lock_guard lock(m_mutex);
+    if (auto it = m_values.find(key); it != m_values.end()) m_values.erase(it);
+    return WriteLocked();
+}
+
+bool Preferences::Save() {
+    std::lock_guard lock(m_mutex);
+    return WriteLocked();
+}
+
+bool Preferences::WriteLocked() {
+    if (m_writeBlocked) return false;
+    nlohmann::json data = nlohmann::json::object();
+    for (const auto& [key, value] : m_values) data[key] = value;
+    // Invalid UTF-8 in a value is written replaced rather than refused.
+    std::string text = data.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+
+    fs::path temp = m_file;
+    temp += ".tmp";
+    auto fail = [&](const char* step, int error, int fd) {
+        if (fd >= 0) ::close(fd);
+        ::unlink(temp.c_str());
+        Console::Error("could not save the preferences to " + m_file.string() + " (" + step +
+                       " failed: " + ErrnoText(error) +
+                       "); the old file is unchanged. Check that the data directory is writable.");
+        return false;
+    };
+
+    int fd = Fails("open") ? (errno = EACCES, -1)
+                           : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return fail("open", errno, -1);
+    if (Fails("write") ? (errno = ENOSPC, true) : !WriteAll(fd, text))
+        return fail("write", errno, fd);
+    if (Fails("sync") ? (errno = EIO, true) : ::fsync(fd) != 0) return fail("sync", errno, fd);
+    if (::close(fd) != 0) return fail("close", errno, -1);
+    if (Fails("rename") ? (errno = EXDEV, true) : ::rename(temp.c_str(), m_file.c_str()) != 0)
+        return fail("rename", errno, -1);
+
+    // The rename itself is durable only once the directory is flushed.
+    fs::path directory = m_file.parent_path().empty() ? fs::path(".") : m_file.parent_path();
+    int dirFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
+
+}  // namespace engine

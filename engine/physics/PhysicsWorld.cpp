@@ -1,0 +1,574 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <BulletCollision/CollisionDispatch/btBoxBoxDetector.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Console.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/ContactListener.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace engine {
+
+namespace {
+
+constexpr glm::vec3 kDefaultGravity{0.0f, -9.81f, 0.0f};
+// A pose is clear of a collider when it overlaps it by no more than this: where a body
+// frozen on its first touch is left, so it sinks into what it landed on by at most this.
+constexpr float kClearDepth = 1e-5f;
+// Load (newton-seconds) that a point at zero distance must carry in a step to be a touch:
+// a resting or pressing contact, not a face sliding flush past another.
+constexpr float kTouchImpulse = 1e-5f;
+constexpr float kMinHalfExtent = 1e-5f;
+// Bullet's default margin; smaller boxes get a smaller one so it stays inside them.
+constexpr float kMaxMargin = 0.04f;
+constexpr float kMinMass = 1e-7f;
+constexpr int kBisections = 40;
+
+btVector3 ToBt(glm::vec3 v) {
+    return {v.x, v.y, v.z};
+}
+glm::vec3 ToGlm(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+btQuaternion ToBt(glm::quat q) {
+    return {q.x, q.y, q.z, q.w};
+}
+glm::quat ToGlm(const btQuaternion& q) {
+    return {q.w(), q.x(), q.y(), q.z()};
+}
+
+struct Pose {
+    glm::vec3 position{0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    bool operator==(const Pose&) const = default;
+};
+
+Pose ObjectPose(const Transform& t) {
+    return {t.Position(), t.Rotation()};
+}
+
+// Free bodies are simulated by Bullet; the others follow their transforms.
+enum class Mode { Follow, Dynamic };
+
+// What a Bullet body is made from; any change means making it again.
+struct Build {
+    Mode mode = Mode::Follow;
+    bool hasBox = false;
+    glm::vec3 halfExtents{0.0f};
+    // The box centre from the object's origin, in the object's axes, scaled.
+    glm::vec3 offset{0.0f};
+    float mass = 0.0f;
+    bool operator==(const Build&) const = default;
+};
+
+btTransform BodyTransform(const Pose& pose, glm::vec3 offset) {
+    glm::vec3 origin = pose.position + pose.rotation * offset;
+    return btTransform(ToBt(pose.rotation), ToBt(origin));
+}
+
+Pose ObjectPoseFrom(const btTransform& body, glm::vec3 offset) {
+    glm::quat rotation = ToGlm(body.getRotation());
+    return {ToGlm(body.getOrigin()) - rotation * offset, rotation};
+}
+
+btTransform Lerp(const btTransform& a, const btTransform& b, float t) {
+    btVector3 origin = a.getOrigin() + (b.getOrigin() - a.getOrigin()) * t;
+    btQuaternion ra = a.getRotation(), rb = b.getRotation();
+    return btTransform(ra == rb ? ra : ra.slerp(rb, t), origin);
+}
+
+// Velocity kept per second after drag d is e^-d; Bullet keeps (1 - damping) per second.
+float DragToDamping(float drag) {
+    return std::clamp(1.0f - std::exp(-std::max(drag, 0.0f)), 0.0f, 1.0f);
+}
+
+struct DeepestPoint : btDiscreteCollisionDetectorInterface::Result {
+    btScalar distance = std::numeric_limits<btScalar>::infinity();
+    void setShapeIdentifiersA(int, int) override {}
+    void setShapeIdentifiersB(int, int) override {}
+    void addContactPoint(const btVector3&, const btVector3&, btScalar depth) override {
+        distance = std::min(distance, depth);
+    }
+};
+
+// Signed distance of two boxes where they overlap (negative), infinity when apart.
+btScalar BoxDistance(const btBoxShape& a, const btTransform& ta, const btBoxShape& b,
+                     const btTransform& tb) {
+    btBoxBoxDetector detector(&a, &b);
+    btDiscreteCollisionDetectorInterface::ClosestPointInput input;
+    input.m_transformA = ta;
+    input.m_transformB = tb;
+    DeepestPoint result;
+    detector.getClosestPoints(input, result, nullptr);
+    return result.distance;
+}
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+    // One Bullet body per object with an active collider or rigid body.
+    struct Entry {
+        uint64_t serial = 0;
+        Ref<GameObject> object;
+        Ref<Collider> collider;
+        Ref<Rigidbody> body;
+        bool changed = true;
+        bool reportedExtraColliders = false;
+        bool reportedBadMass = false;
+        Build build;
+        std::unique_ptr<btCollisionShape> shape;
+        std::unique_ptr<btRigidBody> rb;
+        // Dynamic: the body at the start of the previous and of the current step.
+        btTransform previousStart, start;
+        // The object's world pose as physics last left it; anything else was a teleport.
+        Pose written;
+    };
+
+    struct Touch {
+        Entry* self;
+        Entry* other;
+        btScalar distance;
+    };
+
+    Impl() { dynamics.setGravity(ToBt(kDefaultGravity)); }
+    ~Impl() {
+        for (auto& e : entries)
+            if (e->rb) dynamics.removeRigidBody(e->rb.get());
+    }
+
+    Entry* Find(const GameObject& object) const {
+        auto it = byObject.find(object.Life().get());
+        return it == byObject.end() ? nullptr : it->second;
+    }
+
+    void MarkChanged(GameObject& object) {
+        if (Entry* e = Find(object)) {
+            e->changed = true;
+            return;
+        }
+        if (object.IsDestroyed()) return;
+        auto e = std::make_unique<Entry>();
+        e->serial = nextSerial++;
+        e->object = Ref<GameObject>(object);
+        byObject.emplace(object.Life().get(), e.get());
+        entries.push_back(std::move(e));
+    }
+
+    // Brings the set of Bullet bodies in line with the components that are live now.
+    void ApplyMembership() {
+        // Touches being delivered point at entries; changes wait for the delivery to end.
+        if (dispatching) return;
+        bool removed = false;
+        for (auto& owned : entries) {
+            Entry& e = *owned;
+            // A destroyed component reads empty at once, before its OnDisable at the frame's end.
+            if ((!e.collider.IsNull() && !e.collider) || (!e.body.IsNull() && !e.body))
+                e.changed = true;
+            if (!e.object) e.changed = true;
+            if (!e.changed) continue;
+            e.changed = false;
+            e.collider.Reset();
+            e.body.Reset();
+            if (e.object) Pick(e);
+            if (!e.collider && !e.body) {
+                Remove(e);
+                removed = true;
+                continue;
+            }
+            Sync(e);
+        }
+        if (removed) {
+            std::erase_if(entries, [](const std::unique_ptr<Entry>& e) { return !e->object; });
+        }
+    }
+
+    void Pick(Entry& e) {
+        int colliders = 0;
+        for (auto& c : e.object->Components()) {
+            if (!c->IsActiveAndEnabled()) continue;
+            if (auto* collider = dynamic_cast<Collider*>(c.get())) {
+                if (colliders++ == 0) e.collider = Ref<Collider>(collider);
+            } else if (auto* body = dynamic_cast<Rigidbody*>(c.get()); body && !e.body) {
+                e.body = Ref<Rigidbody>(body);
+            }
+        }
+        if (colliders > 1 && !e.reportedExtraColliders) {
+            e.reportedExtraColliders = true;
+            Console::Error(
+                "\"" + e.object->Name() + "\" has " + std::to_string(colliders) +
+                    " colliders; only the first collides. Put each further box on a child object.",
+                e.object.Get());
+        }
+    }
+
+    void Remove(Entry& e) {
+        if (e.rb) dynamics.removeRigidBody(e.rb.get());
+        e.rb.reset();
+        e.shape.reset();
+        if (e.object) {
+            byObject.erase(e.object->Life().get());
+        } else {
+            std::erase_if(byObject, [&e](const auto& kv) { return kv.second == &e; });
+        }
+        e.object.Reset();
+    }
+
+    Build Desired(Entry& e) {
+        Build b;
+        Rigidbody* body = e.body.Get();
+        if (auto* box = dynamic_cast<BoxCollider*>(e.collider.Get())) {
+            glm::vec3 scale = e.object->GetTransform().LossyScale();
+            b.hasBox = true;
+            b.halfExtents =
+                glm::max(glm::abs(box->m_size * scale) * 0.5f, glm::vec3(kMinHalfExtent));
+            b.offset = box->m_center * scale;
+        }
+        bool dynamic = body && !body->m_isKinematic &&
+                       !HasAll(body->m_constraints, RigidbodyConstraints::FreezeAll);
+        b.mode = dynamic ? Mode::Dynamic : Mode::Follow;
+        if (dynamic) {
+            b.mass = body->m_mass;
+            if (!(b.mass >= kMinMass) || !std::isfinite(b.mass)) {
+                if (!e.reportedBadMass) {
+                    e.reportedBadMass = true;
+                    Console::Error("the Rigidbody of \"" + e.object->Name() + "\" has mass " +
+                                       std::to_string(body->m_mass) +
+                                       "; give it a positive mass (using " +
+                                       std::to_string(kMinMass) + " kg)",
+                                   e.object.Get());
+                }
+                b.mass = kMinMass;
+            }
+        }
+        return b;
+    }
+
+    // Applies the components' settings: a new Bullet body when its make-up changed.
+    void Sync(Entry& e) {
+        Build want = Desired(e);
+        if (!e.rb || !(want == e.build))
+            Rebuild(e, want);
+        else
+            ApplySettings(e);
+    }
+
+    void Rebuild(Entry& e, const Build& want) {
+        btVector3 linear(0, 0, 0), angular(0, 0, 0);
+        bool keepVelocity = e.rb && e.build.mode == Mode::Dynamic && want.mode == Mode::Dynamic;
+        if (keepVelocity) linear = e.rb->getLinearVelocity(), angular = e.rb->getAngularVelocity();
+        if (e.rb) dynamics.removeRigidBody(e.rb.get());
+        e.rb.reset();
+        e.build = want;
+
+        btVector3 inertia(0, 0, 0);
+        if (want.hasBox) {
+            auto box = std::make_unique<btBoxShape>(ToBt(want.halfExtents));
+            float smallest = std::min({want.halfExtents.x, want.halfExtents.y, want.halfExtents.z});
+            box->setMargin(std::min(kMaxMargin, 0.5f * smallest));
+            if (want.mode == Mode::Dynamic) box->calculateLocalInertia(want.mass, inertia);
+            e.shape = std::move(box);
+        } else {
+            e.shape = std::make_unique<btEmptyShape>();
+            // A body without a shape still turns like a unit cube.
+            if (want.mode == Mode::Dynamic) inertia = btVector3(1, 1, 1) * (want.mass / 6.0f);
+        }
+        btRigidBody::btRigidBodyConstructionInfo info(want.mode == Mode::Dynamic ? want.mass : 0.0f,
+                                                      nullptr, e.shape.get(), inertia);
+        info.m_restitution = 0.0f;
+        e.rb = std::make_unique<btRigidBody>(info);
+        btRigidBody& rb = *e.rb;
+        rb.setUserPointer(&e);
+
+        Pose pose = ObjectPose(e.object->GetTransform());
+        btTransform t = BodyTransform(pose, want.offset);
+        rb.setWorldTransform(t);
+        rb.setInterpolationWorldTransform(t);
+        if (want.mode == Mode::Follow)
+            rb.setCollisionFlags(rb.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        // Nothing sleeps: a body whose support goes away must fall, and follow-objects must move.
+        rb.setActivationState(DISABLE_DEACTIVATION);
+        if (want.hasBox) {
+            dynamics.addRigidBody(&rb);
+        } else {
+            dynamics.addRigidBody(&rb, btBroadphaseProxy::DefaultFilter, 0);
+        }
+        ApplySettings(e);
+        if (keepVelocity) rb.setLinearVelocity(linear), rb.setAngularVelocity(angular);
+        e.previousStart = e.start = t;
+        e.written = pose;
+    }
+
+    // Settings that a live Bullet body takes without being made again.
+    void ApplySettings(Entry& e) {
+        Rigidbody* body = e.body.Get();
+        if (e.build.mode != Mode::Dynamic || !body) return;
+        btRigidBody& rb = *e.rb;
+        auto freeAxis = [body](RigidbodyConstraints c) {
+            return HasAll(body->m_constraints, c) ? 0.0f : 1.0f;
+        };
+        rb.setLinearFactor(btVector3(freeAxis(RigidbodyConstraints::FreezePositionX),
+                                     freeAxis(RigidbodyConstraints::FreezePositionY),
+                                     freeAxis(RigidbodyConstraints::FreezePositionZ)));
+        rb.setAngularFactor(btVector3(freeAxis(RigidbodyConstraints::FreezeRotationX),
+                                      freeAxis(RigidbodyConstraints::FreezeRotationY),
+                                      freeAxis(RigidbodyConstraints::FreezeRotationZ)));
+        rb.setDamping(DragToDamping(body->m_drag), DragToDamping(body->m_angularDrag));
+        if (body->m_useGravity) {
+            rb.setFlags(rb.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+            rb.setGravity(dynamics.getGravity());
+        } else {
+            rb.setFlags(rb.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+            rb.setGravity(btVector3(0, 0, 0));
+        }
+    }
+
+    // Reads the transforms at the start of a frame: follow-objects go where their objects
+    // are, and so do free bodies moved by hand or with a parent. Both are teleports: the
+    // move gives no velocity (Bullet derives a kinematic body's from its last two poses).
+    void ReadTransforms() {
+        for (auto& owned : entries) {
+            Entry& e = *owned;
+            Pose pose = ObjectPose(e.object->GetTransform());
+            if (e.build.mode == Mode::Dynamic && pose == e.written) continue;
+            btTransform t = BodyTransform(pose, e.build.offset);
+            if (t == e.rb->getWorldTransform()) continue;
+            e.rb->setWorldTransform(t);
+            e.rb->setInterpolationWorldTransform(t);
+            e.written = pose;
+        }
+    }
+
+    void WriteBack(Entry& e) {
+        Transform& t = e.object->GetTransform();
+        Pose pose = ObjectPoseFrom(e.rb->getWorldTransform(), e.build.offset);
+        t.SetPosition(pose.position);
+        t.SetRotation(pose.rotation);
+        e.written = ObjectPose(t);
+    }
+
+    void Frame(float deltaTime) {
+        if (deltaTime > 0.0f) accumulator += deltaTime;
+        // A hair of slack so frames that are whole numbers of steps do not lose one to rounding.
+        const double step = kFixedStep;
+        int count = static_cast<int>(std::floor((accumulator + step * 1e-6) / step));
+        if (count > kMaxStepsPerFrame) {
+            count = kMaxStepsPerFrame;
+            accumulator = std::fmod(accumulator, step);
+        } else {
+            accumulator = std::max(0.0, accumulator - count * step);
+        }
+
+        ApplyMembership();
+        for (auto& e : entries) Sync(*e);
+        ReadTransforms();
+        for (int i = 0; i < count; ++i) Step();
+    }
+
+    void Step() {
+        ApplyMembership();
+        for (auto& owned : entries) {
+            Entry& e = *owned;
+            btRigidBody& rb = *e.rb;
+            if (e.build.mode == Mode::Follow) continue;
+            e.previousStart = e.start;
+            e.start = rb.getWorldTransform();
+            if (Rigidbody* body = e.body.Get()) {
+                for (const auto& f : body->m_pendingForces) {
+                    btVector3 force = ToBt(f.force);
+                    if (f.relative) force = rb.getWorldTransform().getBasis() * force;
+                    if (f.mode == ForceMode::Force)
+                        rb.applyCentralForce(force);
+                    else
+                        rb.applyCentralImpulse(force);
+                }
+                body->m_pendingForces.clear();
+            }
+        }
+        dynamics.stepSimulation(kFixedStep, 0);
+        ++steps;
+        for (auto& e : entries)
+            if (e->build.mode == Mode::Dynamic) WriteBack(*e);
+        DispatchTouches();
+    }
+
+    void DispatchTouches() {
+        std::vector<Touch> touches;
+        for (int i = 0, n = dispatcher.getNumManifolds(); i < n; ++i) {
+            const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+            btScalar deepest = std::numeric_limits<btScalar>::infinity();
+            bool touched = false;
+            for (int j = 0; j < m->getNumContacts(); ++j) {
+                const btManifoldPoint& p = m->getContactPoint(j);
+                btScalar d = p.getDistance();
+                // The distances are those the step's collision pass measured, before it moved
+                // bodies.
+                if (d < -kTouchDepth || (d <= 0 && p.getAppliedImpulse() > kTouchImpulse))
+                    touched = true;
+                deepest = std::min(deepest, d);
+            }
+            if (!touched) continue;
+            auto* a = static_cast<Entry*>(m->getBody0()->getUserPointer());
+            auto* b = static_cast<Entry*>(m->getBody1()->getUserPointer());
+            Consider(touches, a, b, deepest);
+            Consider(touches, b, a, deepest);
+        }
+        if (touches.empty()) return;
+        // Bodies in creation order; each body's touches deepest first, then by creation.
+        std::sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) {
+            if (x.self->serial != y.self->serial) return x.self->serial < y.self->serial;
+            if (x.distance != y.distance) return x.distance < y.distance;
+            return x.other->serial < y.other->serial;
+        });
+        dispatching = true;
+        struct Done {
+            bool& flag;
+            ~Done() { flag = false; }
+        } done{dispatching};
+        for (size_t i = 0; i < touches.size();) {
+            size_t end = i;
+            while (end < touches.size() && touches[end].self == touches[i].self) ++end;
+            DispatchBody(touches.data() + i, touches.data() + end);
+            i = end;
+        }
+        dispatching = false;
+        // Freezes, new bodies and destructions from the callbacks take effect in this step.
+        ApplyMembership();
+        for (auto& e : entries) Sync(*e);
+        for (auto& e : entries)
+            if (e->build.mode == Mode::Dynamic) WriteBack(*e);
+    }
+
+    static void Consider(std::vector<Touch>& out, Entry* self, Entry* other, btScalar distance) {
+        Rigidbody* body = self->body.Get();
+        Collider* collider = other->collider.Get();
+        if (self->build.mode != Mode::Dynamic || !body || !collider || body->HasTouched(*collider))
+            return;
+        for (const Touch& t : out)
+            if (t.self == self && t.other == other) return;
+        out.push_back({self, other, distance});
+    }
+
+    void DispatchBody(const Touch* first, const Touch* last) {
+        Entry& self = *first->self;
+        Rigidbody* body = self.body.Get();
+        if (!body || !body->IsActiveAndEnabled()) return;
+        for (const Touch* t = first; t != last; ++t)
+            if (t->other->collider) body->m_touched.push_back(t->other->collider);
+
+        // Listeners see the body where it first touched, which is where freezing leaves it.
+        Transform& transform = self.object->GetTransform();
+        Pose touchPose = ObjectPoseFrom(TouchPose(self, first, last), self.build.offset);
+        transform.SetPosition(touchPose.position);
+        transform.SetRotation(touchPose.rotation);
+        self.written = ObjectPose(transform);
+
+        for (const Touch* t = first; t != last; ++t) {
+            Ref<Collider> touched = t->other->collider;
+            if (!touched || !self.body || !self.object->ActiveInHierarchy()) continue;
+            std::vector<Ref<Component>> listeners;
+            for (auto& c : self.object->Components())
+                if (!c->IsDestroyed() && dynamic_cast<ContactListener*>(c.get()))
+                    listeners.emplace_back(c.get());
+            for (auto& ref : listeners) {
+                Component* c = ref.Get();
+                if (!c || !c->IsActiveAndEnabled() || !touched) continue;
+                dynamic_cast<ContactListener*>(c)->OnFirstContact(*touched);
+            }
+        }
+    }
+
+    // The latest pose along the body's last two steps at which it overlaps none of the
+    // colliders it just touched: a touch is seen a step after the overlap began.
+    btTransform TouchPose(Entry& self, const Touch* first, const Touch* last) {
+        btTransform current = self.rb->getWorldTransform();
+        if (!self.build.hasBox) return current;
+        const auto& box = static_cast<const btBoxShape&>(*self.shape);
+        auto clear = [&](const btTransform& pose) {
+            for (const Touch* t = first; t != last; ++t) {
+                Entry& other = *t->other;
+                if (!other.collider || !other.build.hasBox) continue;
+                const auto& otherBox = static_cast<const btBoxShape&>(*other.shape);
+                if (BoxDistance(box, pose, otherBox, other.rb->getWorldTransform()) < -kClearDepth)
+                    return false;
+            }
+            return true;
+        };
+        auto bisect = [&](const btTransform& clearPose, const btTransform& overlapping) {
+            float lo = 0.0f, hi = 1.0f;
+            for (int i = 0; i < kBisections; ++i) {
+                float mid = 0.5f * (lo + hi);
+                if (clear(Lerp(clearPose, overlapping, mid)))
+                    lo = mid;
+                else
+                    hi = mid;
+            }
+            return lo == 0.0f ? clearPose : Lerp(clearPose, overlapping, lo);
+        };
+        if (clear(current)) return current;
+        if (clear(self.start)) return bisect(self.start, current);
+        if (clear(self.previousStart)) return bisect(self.previousStart, self.start);
+        return current;
+    }
+
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &configuration};
+    // Creation order, which is also the order touches are reported in.
+    std::vector<std::unique_ptr<Entry>> entries;
+    // Keyed by the object's liveness block, which outlives the object while an entry holds it.
+    std::unordered_map<const Liveness*, Entry*> byObject;
+    uint64_t nextSerial = 0;
+    double accumulator = 0.0;
+    uint64_t steps = 0;
+    bool dispatching = false;
+};
+
+PhysicsWorld::PhysicsWorld(World&) : m_impl(std::make_unique<Impl>()) {}
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::BeforeUpdate(float deltaTime) {
+    m_impl->Frame(deltaTime);
+}
+
+glm::vec3 PhysicsWorld::Gravity() const {
+    return ToGlm(m_impl->dynamics.getGravity());
+}
+
+void PhysicsWorld::SetGravity(glm::vec3 gravity) {
+    m_impl->dynamics.setGravity(ToBt(gravity));
+    for (auto& e : m_impl->entries) m_impl->ApplySettings(*e);
+}
+
+uint64_t PhysicsWorld::StepCount() const {
+    return m_impl->steps;
+}
+
+int PhysicsWorld::ObjectCount() {
+    m_impl->ApplyMembership();
+    return static_cast<int>(m_impl->entries.size());
+}
+
+void PhysicsWorld::MarkChanged(GameObject& object) {
+    m_impl->MarkChanged(object);
+}
+
+glm::vec3 PhysicsWorld::VelocityOf(const Rigidbody& body) const {
+    const Impl::Entry* e = m_impl->Find(body.GetGameObject());
+    if (!e || !e->rb || e->build.mode != Mode::Dynamic || e->body.Get() != &body)
+        return glm::vec3(0.0f);
+    return ToGlm(e->rb->getLinearVelocity());
+}
+
+}  // namespace engine

@@ -1,0 +1,46 @@
+#include "game/model/XModelGame.h"
+
+#include "engine/core/Format.h"
+#include "engine/resources/Resources.h"
+#include "framework/plugins/XPluginSDK.h"
+#include "game/startup/XGame.h"
+
+namespace {
+constexpr const char* kFileName = "data";
+}
+
+void XModelGame::Init() {
+    Corvel::XModel::Init();
+    std::optional<XGameData> read;
+    if (auto* storage = XGame::StorageManager()) read = storage->Read<XGameData>(kFileName, true);
+    // A first start, or a file that cannot be read, starts from level 1 with sound on;
+    // nothing is written until the next save.
+    m_gameData = read ? *read : XGameData().Init();
+    m_lastLevelID = m_gameData.LevelId;
+}
+
+void XModelGame::SetIsOpenSound(bool isOpenSound) {
+    m_gameData.IsOpenSound = isOpenSound;
+    Save();
+}
+
+void XModelGame::SetLastLevelID(int levelId) {
+    m_lastLevelID = levelId;
+    m_gameData.LevelId = levelId;
+}
+
+void XModelGame::CompleteLevel() {
+    if (LastLevelID() != CurrentLevelID || LastLevelID() > LevelCount - 1) return;
+    SetLastLevelID(CurrentLevelID + 1);
+    Save();
+    if (auto* plugins = XGame::Facade().GetManager<Corvel::XPluginSDK>())
+        plugins->LogEvent("CompleteLevel", {{"LevelId", LastLevelID() - 1}});
+}
+
+std::shared_ptr<engine::Sprite> XModelGame::LoadBgSprite(int levelId) const {
+    return engine::Resources::Load<engine::Sprite>(engine::Format("{0}/3", GetResourceID(levelId)));
+}
+
+void XModelGame::Save() {
+    if (auto* storage = XGame::StorageManager()) storage->Write(m_gameData, kFileName, true);
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The player's progress: the furthest unlocked level, the level being played and the
+// sound switch. The first and the last are kept in the encrypted file "data".
+
+#include <memory>
+
+#include "engine/render/Sprite.h"
+#include "framework/core/XModel.h"
+#include "game/model/XGameData.h"
+
+namespace Corvel {
+class XController;
+}
+
+class XModelGame : public Corvel::XModel {
+public:
+    static constexpr int LevelCount = 28;
+
+    void Init() override;
+
+    int LastLevelID() const { return m_lastLevelID; }
+    int CurrentLevelID = 0;
+    bool IsOpenSound() const { return m_gameData.IsOpenSound; }
+    // Writes the record and saves it at once.
+    void SetIsOpenSound(bool isOpenSound);
+
+    // True when the level is unlocked and may be played.
+    bool IsLock(int levelID) const { return levelID <= LastLevelID(); }
+    // After a win: unlocks and saves the next level when the level won was the furthest
+    // one and not the last.
+    void CompleteLevel();
+    // The number of the level's background picture, 1 to 10.
+    static int GetResourceID(int levelId) { return (levelId - 1) % 10 + 1; }
+    std::shared_ptr<engine::Sprite> LoadBgSprite(int levelId) const;
+
+private:
+    friend class Corvel::XController;
+    XModelGame() = default;
+
+    void SetLastLevelID(int levelId);
+    void Save();
+
+    XGameData m_gameData;
+    int m_lastLevelID = 0;
+};

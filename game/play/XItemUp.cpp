@@ -1,0 +1,76 @@
+#include "game/play/XItemUp.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/MeshRenderer.h"
+#include "framework/log/XLog.h"
+#include "game/play/XItemMaterial.h"
+
+ENGINE_REGISTER_COMPONENT(XItemUp);
+
+void XItemUp::Reflect(engine::TypeBuilder<XItemUp>& type) { type.Base<XItemPath>(); }
+
+void XItemUp::Run(IItemEvent& itemEvent, engine::Transform* ground) {
+    m_isRun = true;
+    m_ground = engine::Ref<engine::Transform>(ground);
+    m_event = &itemEvent;
+    m_eventOwner = engine::Ref<engine::Object>(dynamic_cast<engine::Object*>(&itemEvent));
+    GetGameObject().SetActive(true);
+    StartRoutine(CrontabRun());
+}
+
+void XItemUp::Stop() {
+    m_isRun = false;
+    StopAllRoutines();
+    auto& body = engine::Rigidbody::FindOrAdd(GetGameObject());
+    body.m_mass = 1.0f;
+    body.m_constraints = engine::RigidbodyConstraints::FreezeRotation;
+    body.m_angularDrag = 0.0f;
+    body.m_useGravity = true;
+    body.AddRelativeForce({0.0f, -1.0f, 0.0f}, engine::ForceMode::Force);
+}
+
+bool XItemUp::CheckFriction(const engine::Transform& self, const engine::Transform& other) {
+    float s = 0.5f * self.LocalScale().x + 0.5f * other.LocalScale().x;
+    float d = std::fabs(self.LocalPosition().x - other.LocalPosition().x);
+    float tolerance = std::max(0.000001f * std::max(std::fabs(s), std::fabs(d)),
+                               8.0f * std::numeric_limits<float>::denorm_min());
+    return std::fabs(d - s) < tolerance;
+}
+
+void XItemUp::OnFirstContact(engine::Collider& touched) {
+    Corvel::XLog::Debug("self : {0}, collision.name : {1}", GetGameObject().Name(), touched.GetGameObject().Name());
+    IItemEvent* event = Event();
+    if (!event || m_isRun) return;
+
+    if (auto* scrolling = GetComponent<XItemMaterial>()) GetWorld().Destroy(*scrolling);
+    if (auto* body = GetComponent<engine::Rigidbody>()) body->m_constraints = engine::RigidbodyConstraints::FreezeAll;
+
+    engine::Transform& other = touched.GetTransform();
+    bool landed = (m_ground && &other == m_ground.Get()) || CheckFriction(GetTransform(), other);
+    if (!landed) {
+        event->OnCollisionItem();
+        if (auto* renderer = GetComponent<engine::MeshRenderer>()) renderer->GetMaterial().SetFloat("_IsFail", 1.0f);
+    } else {
+        GetGameObject().SetStatic(true);
+        GetTransform().SetParent(m_ground.Get(), true);
+        event->OnCollisionGround();
+    }
+    ClearEvent();
+    GetWorld().Destroy(*this);
+}
+
+void XItemUp::ClearEvent() {
+    m_event = nullptr;
+    m_eventOwner.Reset();
+}
+
+void XItemUp::OnDestroy() {
+    m_ground.Reset();
+    ClearEvent();
+}

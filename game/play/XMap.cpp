@@ -1,0 +1,107 @@
+#include "game/play/XMap.h"
+
+#include <algorithm>
+
+#include "engine/core/World.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/tween/Tween.h"
+#include "game/model/XModelGame.h"
+#include "game/startup/XGame.h"
+
+ENGINE_REGISTER_COMPONENT(XMap);
+
+void XMap::Reflect(engine::TypeBuilder<XMap>& type) {
+    type.Field("m_appearTime", &XMap::m_appearTime)
+        .Field("m_disappearTime", &XMap::m_disappearTime)
+        .Field("m_material", &XMap::m_material)
+        .Method("OnMoveEnd", &XMap::OnMoveEnd)
+        .Method("UpdateMaterial", &XMap::UpdateMaterial);
+}
+
+void XMap::Awake() {
+    for (XItemGroup* group : GetGameObject().GetComponentsInChildren<XItemGroup>())
+        m_itemGroups.emplace_back(group);
+}
+
+void XMap::Start() { SetMapState(EMapState::Start); }
+
+int XMap::LeftCount() const {
+    int count = 0;
+    for (auto& group : m_itemGroups)
+        if (group) count += group->LeftCount();
+    return count;
+}
+
+void XMap::SetMapState(EMapState state) {
+    m_mapState = state;
+    if (state == EMapState::Start) OnRun();
+    // OnRun wrote the state again; read it afresh.
+    if (m_mapState == EMapState::Success || m_mapState == EMapState::Fail)
+        XGame::Controller().SendEvent("GameOver", m_mapState == EMapState::Success);
+}
+
+void XMap::OnRun() {
+    if (m_mapState != EMapState::Start) return;
+    for (auto& group : m_itemGroups)
+        if (group && group->CanRun()) group->Run();
+    SetMapState(EMapState::Run);
+}
+
+bool XMap::OnStop() {
+    if (m_mapState != EMapState::Run) return false;
+    if (XGame::GetModel<XModelGame>().IsOpenSound()) XGame::Controller().SendEvent("PlayEffect", std::string("Tap"));
+    for (auto& group : m_itemGroups)
+        if (group) group->Stop();
+    SetMapState(EMapState::Stop);
+    return true;
+}
+
+void XMap::Update() {
+    if (m_mapState != EMapState::Stop || !IsAllNotStop()) return;
+    // The order decides ties: a failed last piece loses; a finished level wins before the
+    // all-landed test could start another turn.
+    if (IsFail())
+        SetMapState(EMapState::Fail);
+    else if (IsOver())
+        SetMapState(EMapState::Success);
+    else if (IsGround())
+        SetMapState(EMapState::Start);
+}
+
+bool XMap::IsAllNotStop() const {
+    return std::none_of(m_itemGroups.begin(), m_itemGroups.end(),
+                        [](auto& g) { return g && g->ItemState == XItemGroup::EItemState::Stop; });
+}
+
+bool XMap::IsFail() const {
+    return std::any_of(m_itemGroups.begin(), m_itemGroups.end(),
+                       [](auto& g) { return g && g->ItemState == XItemGroup::EItemState::Destroy; });
+}
+
+bool XMap::IsOver() const {
+    return std::none_of(m_itemGroups.begin(), m_itemGroups.end(), [](auto& g) { return g && g->CanRun(); });
+}
+
+bool XMap::IsGround() const {
+    return std::all_of(m_itemGroups.begin(), m_itemGroups.end(),
+                       [](auto& g) { return g && g->ItemState == XItemGroup::EItemState::Ground; });
+}
+
+void XMap::OnAppear() {
+    glm::vec3 from = GetTransform().Position() + glm::vec3(-100.0f, 0.0f, 0.0f);
+    engine::Tween::MoveFrom(GetGameObject(), {.position = from, .time = m_appearTime, .ease = engine::EaseType::EaseOutExpo});
+    if (XGame::GetModel<XModelGame>().IsOpenSound()) XGame::Controller().SendEvent("PlayEffect", std::string("Appear"));
+}
+
+void XMap::OnDisappear() {
+    glm::vec3 to = GetTransform().Position() + glm::vec3(100.0f, 0.0f, 0.0f);
+    engine::Tween::MoveTo(GetGameObject(),
+                          {.position = to, .time = m_disappearTime, .ease = engine::EaseType::EaseInExpo, .onComplete = "OnMoveEnd"});
+}
+
+void XMap::OnMoveEnd() { GetWorld().Destroy(GetGameObject()); }
+
+void XMap::UpdateMaterial() {
+    for (auto* renderer : GetGameObject().GetComponentsInChildren<engine::MeshRenderer>(true))
+        renderer->SetMaterials({m_material});
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The root of one level: plays it turn by turn (start, run, stop on a tap, resolve),
+// slides in and out, and announces the outcome with "GameOver".
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/render/Material.h"
+#include "game/play/XItemGroup.h"
+
+class XMap : public engine::Component {
+public:
+    enum class EMapState : int32_t { None = 0, Start = 1, Run = 2, Stop = 3, Success = 4, Fail = 5 };
+
+    static void Reflect(engine::TypeBuilder<XMap>& type);
+
+    float m_appearTime = 0.7f;
+    float m_disappearTime = 0.3f;
+    std::shared_ptr<engine::Material> m_material;
+
+    EMapState MapState() const { return m_mapState; }
+    // Pieces not yet landed, travelling, falling and failed ones included.
+    int LeftCount() const;
+
+    // The tap: stops the turn when pieces are travelling; tells whether it was taken.
+    bool OnStop();
+    // Slides in from the left; slides out to the right and then destroys the map.
+    void OnAppear();
+    void OnDisappear();
+
+    // Authoring aid: gives every mesh renderer below the map, inactive ones included,
+    // the single material m_material.
+    void UpdateMaterial();
+
+    const std::vector<engine::Ref<XItemGroup>>& ItemGroups() const { return m_itemGroups; }
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+private:
+    // The only way the state changes: entering Start runs the turn at once, and entering
+    // Success or Fail sends "GameOver".
+    void SetMapState(EMapState state);
+    void OnRun();
+    void OnMoveEnd();
+
+    bool IsAllNotStop() const;
+    bool IsFail() const;
+    bool IsOver() const;
+    bool IsGround() const;
+
+    std::vector<engine::Ref<XItemGroup>> m_itemGroups;
+    EMapState m_mapState = EMapState::None;
+};

@@ -1,0 +1,159 @@
+// Each test here runs its body in a fresh process: OpenAL picks its back-end at the first
+// call in a process, and these tests need a back-end of their own.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Console.h"
+#include "engine/core/World.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Exit codes of the child processes: which expectation failed.
+enum ChildResult {
+    kPassed = 0,
+    kNoDevice = 10,
+    kWrongDevice,
+    kNotPlaying,
+    kWrongPosition,
+    kStillPlaying,
+    kOutputNeverEnded,
+    kWrongReports
+};
+
+std::shared_ptr<AudioClip> Sine(float seconds, float amplitude) {
+    const int rate = 44100;
+    std::vector<int16_t> samples(size_t(seconds * rate));
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = int16_t(
+            std::lround(amplitude * 32767.0 * std::sin(2.0 * M_PI * 440.0 * double(i) / rate)));
+    return std::make_shared<AudioClip>("Sine", 1, rate, std::move(samples));
+}
+
+// A directory shared by the test and its child process (the child runs the test again
+// from the start, so the name travels in the environment).
+fs::path SharedTempDir() {
+    if (const char* dir = getenv("TAPFALL_AUDIO_TEST_DIR")) return dir;
+    std::string pattern = (fs::temp_directory_path() / "tapfall-audio-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return {};
+    setenv("TAPFALL_AUDIO_TEST_DIR", pattern.c_str(), 1);
+    return pattern;
+}
+
+// Plays a half-second sine into the wave writer and checks the source's state on the way.
+[[noreturn]] void PlayIntoWaveFile(const fs::path& conf) {
+    unsetenv("ALSOFT_DRIVERS");  // it would win over the configuration file
+    setenv("ALSOFT_CONF", conf.c_str(), 1);
+    int result = kPassed;
+    {
+        World world;
+        AudioSource& source = world.CreateObject("speaker").AddComponent<AudioSource>();
+        source.SetClip(Sine(0.5f, 0.5f));
+        AudioSystem& audio = world.GetSystem<AudioSystem>();
+        if (!audio.HasOutput()) _exit(kNoDevice);
+        if (audio.OutputName() != "Wave File Writer") _exit(kWrongDevice);
+        source.Play();
+        for (int i = 0; i < 10; ++i) world.Step(0.02f);
+        if (!source.IsPlaying())
+            result = kNotPlaying;
+        else if (std::fabs(source.Time() - 0.2f) > 1e-4f)
+            result = kWrongPosition;
+        for (int i = 0; i < 15; ++i) world.Step(0.02f);
+        if (result == kPassed && source.IsPlaying()) result = kStillPlaying;
+        // The writer plays in real time; wait for it so the whole clip is in the file.
+        int waited = 0;
+        while (audio.IsOutputPlaying(source) && waited++ < 500)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (result == kPassed && audio.IsOutputPlaying(source)) result = kOutputNeverEnded;
+    }  // the last world closes the device, which completes the file
+    exit(result);
+}
+
+// Counts the "runs silent" reports over two worlds, which share the one device.
+[[noreturn]] void CountSilentReports(const char* drivers, bool expectDevice) {
+    setenv("ALSOFT_DRIVERS", drivers, 1);
+    int reports = 0;
+    ScopedConsoleSink sink([&reports](LogLevel, const std::string& m, const Object*) {
+        if (m.find("runs silent") != std::string::npos) ++reports;
+    });
+    int result = kPassed;
+    for (int round = 0; round < 2; ++round) {
+        World world;
+        AudioSource& source = world.CreateObject("speaker").AddComponent<AudioSource>();
+        source.SetClip(Sine(0.1f, 0.5f));
+        if (world.GetSystem<AudioSystem>().HasOutput() != expectDevice) result = kWrongDevice;
+        source.Play();
+        world.Step(0.05f);
+        if (!source.IsPlaying() || std::fabs(source.Time() - 0.05f) > 1e-4f)
+            result = kWrongPosition;
+        world.Step(0.05f);
+        if (source.IsPlaying()) result = kStillPlaying;
+    }
+    if (result == kPassed && reports != 1) result = kWrongReports;
+    exit(result);
+}
+
+std::string Sox(const fs::path& file) {
+    std::string command = "sox '" + file.string() + "' -n stat 2>&1";
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+        pclose(pipe);
+    }
+    return out;
+}
+
+double StatValue(const std::string& stat, const std::string& label) {
+    size_t at = stat.find(label);
+    if (at == std::string::npos) return NAN;
+    return std::atof(stat.c_str() + stat.find(':', at) + 1);
+}
+
+TEST(AudioDeviceDeathTest, SineReachesTheWaveFileAndSourceStateFollowsFrameTime) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    fs::path dir = SharedTempDir();
+    ASSERT_FALSE(dir.empty());
+    fs::path wav = dir / "out.wav";
+    fs::path conf = dir / "alsoft.conf";
+    std::ofstream(conf) << "drivers=wave\n[wave]\nfile=" << wav.string() << "\n";
+
+    EXPECT_EXIT(PlayIntoWaveFile(conf), ::testing::ExitedWithCode(kPassed), "");
+
+    std::string stat = Sox(wav);
+    double rms = StatValue(stat, "RMS     amplitude");
+    double length = StatValue(stat, "Length (seconds)");
+    // The mixer spreads the mono 0.5-amplitude sine over two channels at about 0.6 of its
+    // level (RMS near 0.2); silence would read 0.
+    EXPECT_GT(rms, 0.1) << stat;
+    EXPECT_GE(length, 0.45) << stat;
+    fs::remove_all(dir);
+    unsetenv("TAPFALL_AUDIO_TEST_DIR");
+}
+
+TEST(AudioDeviceDeathTest, NullDeviceRunsSilentAndSaysSoOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(CountSilentReports("null", true), ::testing::ExitedWithCode(kPassed), "");
+}
+
+TEST(AudioDeviceDeathTest, NoDeviceRunsSilentAndSaysSoOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(CountSilentReports("no-such-backend", false), ::testing::ExitedWithCode(kPassed),
+                "");
+}
+
+}  // namespace

@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/app/Platform.h"
+#include "engine/core/Console.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Sets or clears environment variables for one test and puts them back afterwards.
+class ScopedEnv {
+public:
+    ScopedEnv& Set(const char* name, const char* value) {
+        if (const char* old = getenv(name))
+            m_saved.push_back({name, std::string(old)});
+        else
+            m_saved.push_back({name, std::nullopt});
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+        return *this;
+    }
+    ~ScopedEnv() {
+        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
+            if (it->second)
+                setenv(it->first.c_str(), it->second->c_str(), 1);
+            else
+                unsetenv(it->first.c_str());
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+};
+
+fs::path MakeTempDir() {
+    std::string pattern = (fs::temp_directory_path() / "tapfall-platform-XXXXXX").string();
+    EXPECT_NE(mkdtemp(pattern.data()), nullptr);
+    return pattern;
+}
+
+struct CapturedErrors {
+    std::vector<std::string> lines;
+    ScopedConsoleSink sink{[this](LogLevel level, const std::string& m, const Object*) {
+        if (level == LogLevel::Error) lines.push_back(m);
+    }};
+};
+
+TEST(PlatformLanguage, LocaleNamesMapByTheirLanguageCode) {
+    const std::pair<const char*, ELanguage> cases[] = {
+        {"de", ELanguage::German},
+        {"de_DE.UTF-8", ELanguage::German},
+        {"de_AT@euro", ELanguage::German},
+        {"EN_us", ELanguage::English},
+        {"pt_BR", ELanguage::Portuguese},
+        {"iw_IL", ELanguage::Hebrew},
+        {"nb_NO.UTF-8", ELanguage::Norwegian},
+        {"nn", ELanguage::Norwegian},
+        {"no", ELanguage::Norwegian},
+        {"sr_RS@latin", ELanguage::SerboCroatian},
+        {"hr_HR", ELanguage::SerboCroatian},
+        {"bs", ELanguage::SerboCroatian},
+        {"zh", ELanguage::Chinese},
+        {"zh_CN.UTF-8", ELanguage::ChineseSimplified},
+        {"zh-Hans", ELanguage::ChineseSimplified},
+        {"zh_Hans_HK", ELanguage::ChineseSimplified},
+        {"zh_SG", ELanguage::ChineseSimplified},
+        {"zh_TW", ELanguage::ChineseTraditional},
+        {"zh-Hant-CN", ELanguage::ChineseTraditional},
+        {"zh_HK", ELanguage::ChineseTraditional},
+        {"eu_ES", ELanguage::Basque},
+        {"vi_VN", ELanguage::Vietnamese},
+        {"C", ELanguage::Unknown},
+        {"C.UTF-8", ELanguage::Unknown},
+        {"POSIX", ELanguage::Unknown},
+        {"", ELanguage::Unknown},
+        {"tlh", ELanguage::Unknown},
+        {"_DE", ELanguage::Unknown},
+    };
+    for (const auto& [locale, expected] : cases)
+        EXPECT_EQ(LanguageFromLocale(locale), expected) << "locale \"" << locale << "\"";
+}
+
+TEST(PlatformLanguage, DeviceLanguageFollowsTheEnvironment) {
+    struct Case {
+        const char* lang;
+        const char* lcMessages;
+        const char* lcAll;
+        ELanguage expected;
+    };
+    const Case cases[] = {
+        {"de_DE.UTF-8", nullptr, nullptr, ELanguage::German},
+        {"C", nullptr, nullptr, ELanguage::English},
+        {"C.UTF-8", nullptr, nullptr, ELanguage::English},
+        {"xx_YY.UTF-8", nullptr, nullptr, ELanguage::English},
+        {nullptr, nullptr, nullptr, ELanguage::English},
+        {nullptr, "sv_SE.UTF-8", nullptr, ELanguage::Swedish},
+        {"C.UTF-8", "sv_SE.UTF-8", "ja_JP.UTF-8", ELanguage::Japanese},
+        {"zh_TW.UTF-8", nullptr, nullptr, ELanguage::ChineseTraditional},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("LANG=") + (c.lang ? c.lang : "(unset)"));
+        ScopedEnv env;
+        env.Set("LANGUAGE", nullptr)
+            .Set("LANG", c.lang)
+            .Set("LC_MESSAGES", c.lcMessages)
+            .Set("LC_ALL", c.lcAll);
+        EXPECT_EQ(DeviceLanguage(), c.expected);
+    }
+}
+
+TEST(PlatformDataDirectory, OverrideIsCreatedAndDefaultIsThePerUserFolder) {
+    fs::path root = MakeTempDir();
+    fs::path nested = root / "a" / "b";
+    SetDataDirectory(nested);
+    EXPECT_EQ(DataDirectory(), nested);
+    EXPECT_TRUE(fs::is_directory(nested));
+
+    SetDataDirectory({});
+    ScopedEnv env;
+    env.Set("XDG_DATA_HOME", root.c_str());
+    EXPECT_EQ(DataDirectory(), root / "Tapfall" / "tapfall");
+    EXPECT_TRUE(fs::is_directory(root / "Tapfall" / "tapfall"));
+    fs::remove_all(root);
+}
+
+class PlatformOpenUrl : public ::testing::Test {
+protected:
+    std::vector<std::string> opened;
+    UrlLauncher previous = SetUrlLauncher([this](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    ~PlatformOpenUrl() override { SetUrlLauncher(previous); }
+};
+
+TEST_F(PlatformOpenUrl, WebAddressesAreHandedOnUnchanged) {
+    const char* urls[] = {"https://example.org/app?id=1&x=$(reboot);`id`", "http://example.org",
+                          "HTTPS://Example.org/Path"};
+    for (const char* url : urls) EXPECT_TRUE(OpenURL(url)) << url;
+    EXPECT_EQ(opened, std::vector<std::string>(std::begin(urls), std::end(urls)));
+}
+
+TEST_F(PlatformOpenUrl, OtherAddressesAreRefusedWithAnError) {
+    const char* urls[] = {"file:///etc/passwd",
+                          "javascript:alert(1)",
+                          "ftp://example.org",
+                          "example.org",
+                          "http://",
+                          "https:///path",
+                          "https://exa mple.org",
+                          "https://example.org\n-x",
+                          ""};
+    for (const char* url : urls) {
+        CapturedErrors errors;
+        EXPECT_FALSE(OpenURL(url)) << url;
+        ASSERT_EQ(errors.lines.size(), 1u) << url;
+        EXPECT_NE(errors.lines[0].find(std::string("\"") + url + "\""), std::string::npos)
+            << errors.lines[0];
+    }
+    EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(PlatformOpenUrl, FailingLauncherIsReported) {
+    SetUrlLauncher([](const std::string&) { return false; });
+    EXPECT_FALSE(OpenURL("https://example.org"));
+}
+
+#if defined(__linux__)
+// The system launcher runs the opener directly: the address arrives as one argument,
+// with nothing a shell would have expanded.
+TEST(PlatformSystemOpener, RunsTheOpenerWithTheAddressAsItsOnlyArgument) {
+    fs::path dir = MakeTempDir();
+    fs::path out = dir / "args";
+    {
+        std::ofstream script(dir / "xdg-open");
+        script << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"$TAPFALL_OPENER_OUT.tmp\"\n"
+                  "mv \"$TAPFALL_OPENER_OUT.tmp\" \"$TAPFALL_OPENER_OUT\"\n";
+    }
+    fs::permissions(dir / "xdg-open", fs::perms::owner_all);
+    ScopedEnv env;
+    env.Set("PATH", (dir.string() + ":/usr/bin:/bin").c_str())
+        .Set("TAPFALL_OPENER_OUT", out.c_str());
+
+    // A shell would cut this at "&" and ";" and run the "$(...)".
+    const std::string url = "https://example.org/a?b=1&c=$(echo%20hi);d='q'";
+    ASSERT_TRUE(OpenURL(url));
+    // Waits for the opener to finish; the bound only keeps a broken run from hanging.
+    for (int i = 0; i < 1000 && !fs::exists(out); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ifstream in(out);
+    std::string count, argument;
+    std::getline(in, count);
+    std::getline(in, argument);
+    EXPECT_EQ(count, "1");
+    EXPECT_EQ(argument, url);
+    fs::remove_all(dir);
+}
+
+TEST(PlatformSystemOpener, MissingOpenerIsReported) {
+    fs::path dir = MakeTempDir();
+    ScopedEnv env;
+    env.Set("PATH", dir.c_str());
+    CapturedErrors errors;
+    EXPECT_FALSE(OpenURL("https://example.org"));
+    ASSERT_EQ(errors.lines.size(), 1u);
+    EXPECT_NE(errors.lines[0].find("xdg-open"), std::string::npos) << errors.lines[0];
+    fs::remove_all(dir);
+}
+#endif
+
+}  // namespace
