@@ -1,5 +1,7 @@
 // Feeds arbitrary bytes to the template reader and builds what it accepts, then clones
 // the result: bad data must end in a TemplateError, never in a crash.
+#include "engine/resources/Template.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -8,7 +10,6 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 #include "engine/resources/Resources.h"
-#include "engine/resources/Template.h"
 
 namespace {
 // One field of each kind, so the fuzzer reaches every reader and the reference resolver.
@@ -44,13 +45,15 @@ ENGINE_REGISTER_COMPONENT(FuzzNode);
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool quiet = [] {
-        engine::Console::SetSink([](engine::LogLevel, const std::string&, const engine::Object*) {});
+        engine::Console::SetSink(
+            [](engine::LogLevel, const std::string&, const engine::Object*) {});
         return true;
     }();
     (void)quiet;
     engine::World world;
     try {
-        auto t = engine::Template::Parse(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.json");
+        auto t = engine::Template::Parse(
+            std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.json");
         engine::GameObject& root = engine::Instantiate(*t);
         engine::Clone(root);
         world.Step(0.02f);

@@ -56,7 +56,8 @@ std::string ReadWholeFile(const fs::path& file) {
 
 // Paths are written with "/" and stay inside the root: data never reaches other files.
 bool IsSafeResourcePath(std::string_view path) {
-    if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos) return false;
+    if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos)
+        return false;
     if (path.find(':') != std::string_view::npos) return false;
     size_t start = 0;
     while (start <= path.size()) {
@@ -77,14 +78,16 @@ LoadResult LoadFromDisk(const std::string& path, const std::type_info& type, con
         std::lock_guard lock(state.mutex);
         auto it = state.loaders.find(type);
         if (it == state.loaders.end()) {
-            return {nullptr, "resource \"" + path + "\": no loader is registered for " + SimpleTypeName(type) +
+            return {nullptr, "resource \"" + path + "\": no loader is registered for " +
+                                 SimpleTypeName(type) +
                                  " resources; register one with Resources::RegisterLoader"};
         }
         loader = it->second;
     }
     if (!IsSafeResourcePath(path)) {
         return {nullptr, "resource path \"" + path +
-                             "\" is not a relative path below the resources folder; write it like \"Level/Map3\""};
+                             "\" is not a relative path below the resources folder; write it like "
+                             "\"Level/Map3\""};
     }
     std::vector<std::string> tried;
     for (const std::string& extension : loader.extensions) {
@@ -100,7 +103,8 @@ LoadResult LoadFromDisk(const std::string& path, const std::type_info& type, con
         ResourceFile resource{file, path, name};
         try {
             auto asset = loader.load(resource);
-            if (!asset) return {nullptr, name + ": the " + loader.typeName + " loader could not read it"};
+            if (!asset)
+                return {nullptr, name + ": the " + loader.typeName + " loader could not read it"};
             return {std::move(asset), {}};
         } catch (const TemplateError& e) {
             return {nullptr, e.what()};  // already names the file and the place
@@ -110,7 +114,8 @@ LoadResult LoadFromDisk(const std::string& path, const std::type_info& type, con
     }
     std::string list;
     for (size_t i = 0; i < tried.size(); ++i) list += (i ? ", " : "") + tried[i];
-    return {nullptr, "resource \"" + path + "\" not found: looked for " + list + " in " + root.string()};
+    return {nullptr,
+            "resource \"" + path + "\" not found: looked for " + list + " in " + root.string()};
 }
 
 // "Level/Map3" and "Level/Map3.json" are one resource, cached once.
@@ -120,7 +125,8 @@ std::string CacheKey(std::string_view path, const std::type_info& type) {
     std::lock_guard lock(state.mutex);
     if (auto it = state.loaders.find(type); it != state.loaders.end())
         for (const std::string& extension : it->second.extensions)
-            if (key.size() > extension.size() && key.ends_with(extension)) return key.substr(0, key.size() - extension.size());
+            if (key.size() > extension.size() && key.ends_with(extension))
+                return key.substr(0, key.size() - extension.size());
     return key;
 }
 
@@ -132,10 +138,12 @@ std::shared_ptr<void> FindCached(const std::string& path, const std::type_info& 
 }
 
 // Keeps the first copy when two loads of one resource race, so every holder shares one.
-std::shared_ptr<void> StoreCached(const std::string& path, const std::type_info& type, std::shared_ptr<void> asset) {
+std::shared_ptr<void> StoreCached(const std::string& path, const std::type_info& type,
+                                  std::shared_ptr<void> asset) {
     auto& state = State();
     std::lock_guard lock(state.mutex);
-    auto [it, inserted] = state.cache.emplace(std::make_pair(std::type_index(type), path), std::move(asset));
+    auto [it, inserted] =
+        state.cache.emplace(std::make_pair(std::type_index(type), path), std::move(asset));
     return it->second;
 }
 
@@ -161,10 +169,12 @@ public:
     }
     int Order() const override { return -1000; }
 
-    void Add(std::shared_ptr<ResourceRequestBase> request, std::string key, const std::type_info& type,
-             std::future<LoadResult> work, std::shared_ptr<void> cached) {
-        m_pending.push_back(Pending{std::move(request), std::move(key), &type, m_world.GetTime().FrameCount(),
-                                    std::move(work), std::move(cached)});
+    void Add(std::shared_ptr<ResourceRequestBase> request, std::string key,
+             const std::type_info& type, std::future<LoadResult> work,
+             std::shared_ptr<void> cached) {
+        m_pending.push_back(Pending{std::move(request), std::move(key), &type,
+                                    m_world.GetTime().FrameCount(), std::move(work),
+                                    std::move(cached)});
     }
 
     void BeforeUpdate(float) override {
@@ -248,7 +258,8 @@ bool Resources::HasLoader(const std::type_info& type) {
     return state.loaders.count(type) > 0;
 }
 
-std::shared_ptr<void> Resources::TryLoad(std::string_view path, const std::type_info& type, std::string& error) {
+std::shared_ptr<void> Resources::TryLoad(std::string_view path, const std::type_info& type,
+                                         std::string& error) {
     std::string key = CacheKey(path, type);
     if (auto cached = FindCached(key, type)) return cached;
     LoadResult result = LoadFromDisk(std::string(path), type, Root());
@@ -275,9 +286,9 @@ void Resources::StartAsync(std::shared_ptr<ResourceRequestBase> request, std::st
         system.Add(std::move(request), std::move(key), type, {}, std::move(cached));
         return;
     }
-    std::future<LoadResult> work = std::async(std::launch::async, [path = request->m_path, &type, root = Root()] {
-        return LoadFromDisk(path, type, root);
-    });
+    std::future<LoadResult> work = std::async(
+        std::launch::async,
+        [path = request->m_path, &type, root = Root()] { return LoadFromDisk(path, type, root); });
     system.Add(std::move(request), std::move(key), type, std::move(work), nullptr);
 }
 

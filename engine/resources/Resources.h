@@ -89,13 +89,14 @@ public:
     // function takes a std::filesystem::path or a ResourceFile and returns shared_ptr<T>.
     template <class T, class F>
     static void RegisterLoader(std::vector<std::string> extensions, F load) {
-        RegisterLoaderUntyped(typeid(T), TypeName<T>(), std::move(extensions),
-                              [load = std::move(load)](const ResourceFile& file) -> std::shared_ptr<void> {
-                                  if constexpr (std::is_invocable_v<F&, const ResourceFile&>)
-                                      return std::shared_ptr<T>(load(file));
-                                  else
-                                      return std::shared_ptr<T>(load(file.file));
-                              });
+        RegisterLoaderUntyped(
+            typeid(T), TypeName<T>(), std::move(extensions),
+            [load = std::move(load)](const ResourceFile& file) -> std::shared_ptr<void> {
+                if constexpr (std::is_invocable_v<F&, const ResourceFile&>)
+                    return std::shared_ptr<T>(load(file));
+                else
+                    return std::shared_ptr<T>(load(file.file));
+            });
     }
     static bool HasLoader(const std::type_info& type);
 
@@ -114,7 +115,8 @@ public:
     }
 
     // Load without logging: nullptr with the reason in `error`.
-    static std::shared_ptr<void> TryLoad(std::string_view path, const std::type_info& type, std::string& error);
+    static std::shared_ptr<void> TryLoad(std::string_view path, const std::type_info& type,
+                                         std::string& error);
 
     // Forgets every cached resource (holders keep theirs).
     static void ClearCache();

@@ -27,6 +27,7 @@ std::vector<Ref<GameObject>> LoadScene(const std::filesystem::path& file, World&
 std::vector<Ref<GameObject>> LoadScene(const std::filesystem::path& file);
 
 // The same from text; `source` names it in error messages.
-std::vector<Ref<GameObject>> LoadSceneFromText(std::string_view text, const std::string& source, World& world);
+std::vector<Ref<GameObject>> LoadSceneFromText(std::string_view text, const std::string& source,
+                                               World& world);
 
 }  // namespace engine

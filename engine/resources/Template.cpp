@@ -16,21 +16,29 @@ namespace engine {
 
 namespace {
 
-constexpr const char* kObjectKeys[] = {"name", "id", "active", "static", "position", "rotation", "scale",
-                                       "components", "children"};
+constexpr const char* kObjectKeys[] = {"name",     "id",    "active",     "static",  "position",
+                                       "rotation", "scale", "components", "children"};
 constexpr const char* kComponentKeys[] = {"type", "id", "enabled"};
 
 const char* KindOf(const Json& v) {
     switch (v.type()) {
-        case Json::value_t::null: return "null";
-        case Json::value_t::boolean: return "a boolean";
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::boolean:
+            return "a boolean";
         case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned: return "an integer";
-        case Json::value_t::number_float: return "a number";
-        case Json::value_t::string: return "a string";
-        case Json::value_t::array: return "an array";
-        case Json::value_t::object: return "an object";
-        default: return "an unsupported value";
+        case Json::value_t::number_unsigned:
+            return "an integer";
+        case Json::value_t::number_float:
+            return "a number";
+        case Json::value_t::string:
+            return "a string";
+        case Json::value_t::array:
+            return "an array";
+        case Json::value_t::object:
+            return "an object";
+        default:
+            return "an unsupported value";
     }
 }
 
@@ -83,7 +91,8 @@ std::string ClosestName(std::string_view wrong, const std::vector<std::string>& 
 
 std::string JoinQuoted(const std::vector<std::string>& names, size_t limit) {
     std::string out;
-    for (size_t i = 0; i < names.size() && i < limit; ++i) out += (i ? ", " : "") + ("\"" + names[i] + "\"");
+    for (size_t i = 0; i < names.size() && i < limit; ++i)
+        out += (i ? ", " : "") + ("\"" + names[i] + "\"");
     if (names.size() > limit) out += ", ...";
     return out;
 }
@@ -108,7 +117,8 @@ public:
 
     // Builds each root (all sharing one id space), sets the fields, then activates the
     // roots. Anything that goes wrong before activation removes what was built.
-    std::vector<GameObject*> Run(const std::vector<std::pair<const Json*, std::string>>& roots, Transform* parent) {
+    std::vector<GameObject*> Run(const std::vector<std::pair<const Json*, std::string>>& roots,
+                                 Transform* parent) {
         std::vector<GameObject*> built;
         std::vector<bool> activeRoots;
         try {
@@ -130,7 +140,9 @@ public:
 
     Object* ResolveReference(const Json& value) override {
         if (value.is_null()) return nullptr;
-        if (!value.is_object()) Fail(std::string("expected a reference {\"ref\": \"<id>\"} or null, found ") + KindOf(value));
+        if (!value.is_object())
+            Fail(std::string("expected a reference {\"ref\": \"<id>\"} or null, found ") +
+                 KindOf(value));
         if (value.contains("external") && m_clone) {
             const Json& index = value["external"];
             if (!index.is_number_unsigned() || index.get<size_t>() >= m_clone->m_external.size())
@@ -141,9 +153,11 @@ public:
             if (key != "ref" && key != "component")
                 Fail("a reference has \"ref\" and optionally \"component\", not \"" + key + "\"");
         }
-        if (!value.contains("ref")) Fail("a reference needs \"ref\": the id of an object or component in this file");
+        if (!value.contains("ref"))
+            Fail("a reference needs \"ref\": the id of an object or component in this file");
         const Json& ref = value["ref"];
-        if (!ref.is_string()) Fail(std::string("\"ref\" must be a string id, found ") + KindOf(ref));
+        if (!ref.is_string())
+            Fail(std::string("\"ref\" must be a string id, found ") + KindOf(ref));
         const std::string id = ref.get<std::string>();
         auto it = m_ids.find(id);
         if (it == m_ids.end()) {
@@ -157,9 +171,11 @@ public:
         Object* target = it->second.target;
         if (!value.contains("component")) return target;
         const Json& component = value["component"];
-        if (!component.is_string()) Fail(std::string("\"component\" must be a type name, found ") + KindOf(component));
+        if (!component.is_string())
+            Fail(std::string("\"component\" must be a type name, found ") + KindOf(component));
         auto* go = dynamic_cast<GameObject*>(target);
-        if (!go) Fail("\"" + id + "\" is a component's id; \"component\" only goes with an object's id");
+        if (!go)
+            Fail("\"" + id + "\" is a component's id; \"component\" only goes with an object's id");
         const std::string typeName = component.get<std::string>();
         for (auto& c : go->Components())
             if (!c->IsDestroyed() && ComponentIsNamed(*c, typeName)) return c.get();
@@ -175,7 +191,8 @@ public:
             return m_clone->m_assets[index.get<size_t>()];
         }
         if (!value.is_string())
-            Fail(std::string("expected a resource path (a string) or null, found ") + KindOf(value));
+            Fail(std::string("expected a resource path (a string) or null, found ") +
+                 KindOf(value));
         std::string error;
         auto asset = Resources::TryLoad(value.get<std::string>(), type, error);
         if (!asset) Fail(error);
@@ -187,7 +204,9 @@ public:
         for (const std::string& segment : m_path) path += segment;
         throw TemplateError(m_source + ": " + (path.empty() ? "/" : path) + ": " + what);
     }
-    void PushPath(const std::string& segment) override { m_path.push_back("/" + EscapeSegment(segment)); }
+    void PushPath(const std::string& segment) override {
+        m_path.push_back("/" + EscapeSegment(segment));
+    }
     void PopPath() override { m_path.pop_back(); }
 
 private:
@@ -203,7 +222,9 @@ private:
     };
 
     struct PathScope {
-        PathScope(TemplateInstantiator& i, const std::string& segment) : i(i) { i.PushPath(segment); }
+        PathScope(TemplateInstantiator& i, const std::string& segment) : i(i) {
+            i.PushPath(segment);
+        }
         ~PathScope() { i.PopPath(); }
         TemplateInstantiator& i;
     };
@@ -226,7 +247,9 @@ private:
             Fail(std::string("an id is a non-empty string, found ") + KindOf(*it));
         const std::string& id = it->get_ref<const std::string&>();
         auto [at, inserted] = m_ids.emplace(id, IdTarget{&target, CurrentPath()});
-        if (!inserted) Fail("the id \"" + id + "\" is already used at " + at->second.path + "; ids must be unique in a file");
+        if (!inserted)
+            Fail("the id \"" + id + "\" is already used at " + at->second.path +
+                 "; ids must be unique in a file");
     }
 
     glm::vec3 ReadVec3(const Json& object, const char* key, glm::vec3 fallback) {
@@ -253,8 +276,10 @@ private:
             if (glm::length(q) < 1e-6f) Fail("a rotation quaternion cannot be zero");
             return glm::normalize(q);
         }
-        Fail(std::string("expected 3 numbers (Euler angles in degrees) or 4 (a quaternion x, y, z, w), found ") +
-             (it->is_array() ? "an array of " + std::to_string(it->size()) : std::string(KindOf(*it))));
+        Fail(std::string("expected 3 numbers (Euler angles in degrees) or 4 (a quaternion x, y, z, "
+                         "w), found ") +
+             (it->is_array() ? "an array of " + std::to_string(it->size())
+                             : std::string(KindOf(*it))));
     }
 
     bool ReadBool(const Json& object, const char* key, bool fallback) {
@@ -271,8 +296,10 @@ private:
         for (auto& [key, value] : node.items()) {
             if (!IsOneOf(key, kObjectKeys)) {
                 PathScope scope(*this, key);
-                Fail("unknown key; an object takes name, id, active, static, position, rotation, scale, components and "
-                     "children");
+                Fail(
+                    "unknown key; an object takes name, id, active, static, position, rotation, "
+                    "scale, components and "
+                    "children");
             }
         }
         auto name = node.find("name");
@@ -289,7 +316,8 @@ private:
         glm::vec3 scale = ReadVec3(node, "scale", glm::vec3(1.0f));
         const Json* components = nullptr;
         const Json* children = nullptr;
-        for (auto [key, out] : {std::pair{"components", &components}, std::pair{"children", &children}}) {
+        for (auto [key, out] :
+             {std::pair{"components", &components}, std::pair{"children", &children}}) {
             auto it = node.find(key);
             if (it == node.end()) continue;
             PathScope scope(*this, key);
@@ -336,21 +364,27 @@ private:
     void BuildComponent(const Json& node, GameObject& go) {
         ExpectObject(node);
         auto type = node.find("type");
-        if (type == node.end()) Fail("a component needs \"type\", the registered name of its class");
+        if (type == node.end())
+            Fail("a component needs \"type\", the registered name of its class");
         const TypeInfo* info = nullptr;
         {
             PathScope scope(*this, "type");
-            if (!type->is_string()) Fail(std::string("expected a component type name, found ") + KindOf(*type));
+            if (!type->is_string())
+                Fail(std::string("expected a component type name, found ") + KindOf(*type));
             const std::string& typeName = type->get_ref<const std::string&>();
             info = TypeRegistry::Instance().Find(typeName);
             if (!info) {
                 std::string closest = ClosestName(typeName, TypeRegistry::Instance().Names());
                 Fail("unknown component type \"" + typeName + "\"" +
-                     (closest.empty() ? std::string("; a component type is registered with ENGINE_REGISTER_COMPONENT "
-                                                    "next to its class")
-                                      : " (did you mean \"" + closest + "\"?)"));
+                     (closest.empty()
+                          ? std::string(
+                                "; a component type is registered with ENGINE_REGISTER_COMPONENT "
+                                "next to its class")
+                          : " (did you mean \"" + closest + "\"?)"));
             }
-            if (!info->create) Fail("\"" + typeName + "\" cannot be created on its own; name one of its derived types");
+            if (!info->create)
+                Fail("\"" + typeName +
+                     "\" cannot be created on its own; name one of its derived types");
         }
         std::vector<std::string> fieldNames;
         for (const FieldInfo* f : info->AllFields()) fieldNames.push_back(f->name);
@@ -359,9 +393,10 @@ private:
             PathScope scope(*this, key);
             std::string closest = ClosestName(key, fieldNames);
             Fail(info->name + " has no field \"" + key + "\"" +
-                 (fieldNames.empty() ? std::string("; it has no fields")
-                                     : (closest.empty() ? "" : " (did you mean \"" + closest + "\"?)") +
-                                           std::string("; its fields are ") + JoinQuoted(fieldNames, 40)));
+                 (fieldNames.empty()
+                      ? std::string("; it has no fields")
+                      : (closest.empty() ? "" : " (did you mean \"" + closest + "\"?)") +
+                            std::string("; its fields are ") + JoinQuoted(fieldNames, 40)));
         }
         bool enabled = ReadBool(node, "enabled", true);
         Component& c = go.AddComponent(info->create());
@@ -422,13 +457,15 @@ public:
             return;
         }
         auto& external = m_out.m_external;
-        auto at = std::find_if(external.begin(), external.end(), [&](const Ref<Object>& r) { return r.Get() == target; });
+        auto at = std::find_if(external.begin(), external.end(),
+                               [&](const Ref<Object>& r) { return r.Get() == target; });
         size_t index = static_cast<size_t>(at - external.begin());
         if (at == external.end()) external.emplace_back(const_cast<Object*>(target));
         out = Json{{"external", index}};
     }
 
-    void WriteResource(const std::shared_ptr<void>& asset, const std::type_info&, Json& out) override {
+    void WriteResource(const std::shared_ptr<void>& asset, const std::type_info&,
+                       Json& out) override {
         if (!asset) {
             out = nullptr;
             return;
@@ -447,7 +484,8 @@ private:
         for (auto& c : go.Components()) {
             if (c->IsDestroyed()) continue;
             // A Transform is reached through its object's id.
-            m_ids[c.get()] = c.get() == &go.GetTransform() ? id : "#" + std::to_string(m_ids.size());
+            m_ids[c.get()] =
+                c.get() == &go.GetTransform() ? id : "#" + std::to_string(m_ids.size());
         }
         go.GetTransform().ForEachChild([this](Transform& child) {
             if (!child.IsDestroyed()) AssignIds(child.GetGameObject());
@@ -470,9 +508,10 @@ private:
             if (c->IsDestroyed() || c == &t) continue;
             const TypeInfo* info = TypeRegistry::Instance().Find(*c);
             if (!info || !info->create) {
-                throw TemplateError("cannot copy \"" + m_root->Name() + "\": its object \"" + go.Name() + "\" has a " +
-                                    SimpleTypeName(typeid(*c)) +
-                                    ", which is not registered; register it with ENGINE_REGISTER_COMPONENT");
+                throw TemplateError(
+                    "cannot copy \"" + m_root->Name() + "\": its object \"" + go.Name() +
+                    "\" has a " + SimpleTypeName(typeid(*c)) +
+                    ", which is not registered; register it with ENGINE_REGISTER_COMPONENT");
             }
             Json entry = Json::object();
             entry["type"] = info->name;
@@ -513,7 +552,8 @@ private:
 
 // ---------------------------------------------------------------------------------------
 
-Template::Template(std::unique_ptr<Json> root, std::string source) : m_source(std::move(source)), m_root(std::move(root)) {}
+Template::Template(std::unique_ptr<Json> root, std::string source)
+    : m_source(std::move(source)), m_root(std::move(root)) {}
 
 Template::~Template() = default;
 
@@ -522,7 +562,8 @@ std::shared_ptr<Template> Template::Parse(std::string_view text, std::string sou
     try {
         root = Json::parse(text.begin(), text.end());
     } catch (const Json::parse_error& e) {
-        // "[json.exception.parse_error.101] parse error at line 2, column 5: ..." -> "line 2, column 5: ..."
+        // "[json.exception.parse_error.101] parse error at line 2, column 5: ..." -> "line 2,
+        // column 5: ..."
         std::string what = e.what();
         if (auto at = what.find(" at line "); at != std::string::npos)
             what = what.substr(at + 4);
@@ -535,12 +576,14 @@ std::shared_ptr<Template> Template::Parse(std::string_view text, std::string sou
 
 std::shared_ptr<Template> Template::FromJson(const Json& root, std::string source) {
     if (!root.is_object())
-        throw TemplateError(source + ": /: a template is one object (with \"name\"), found " + KindOf(root));
+        throw TemplateError(source + ": /: a template is one object (with \"name\"), found " +
+                            KindOf(root));
     return std::shared_ptr<Template>(new Template(std::make_unique<Json>(root), std::move(source)));
 }
 
 std::shared_ptr<Template> Template::FromObject(const GameObject& original) {
-    auto out = std::shared_ptr<Template>(new Template(std::make_unique<Json>(), "copy of \"" + original.Name() + "\""));
+    auto out = std::shared_ptr<Template>(
+        new Template(std::make_unique<Json>(), "copy of \"" + original.Name() + "\""));
     TemplateWriter writer(*out);
     *out->m_root = writer.Write(original);
     return out;
@@ -551,7 +594,9 @@ std::string Template::Name() const {
     return it != m_root->end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-std::string Template::Dump() const { return m_root->dump(2); }
+std::string Template::Dump() const {
+    return m_root->dump(2);
+}
 
 GameObject& Instantiate(const Template& source, Transform* parent) {
     World& world = parent ? parent->GetWorld() : World::Current();
@@ -559,28 +604,33 @@ GameObject& Instantiate(const Template& source, Transform* parent) {
     return *instantiator.Run({{&source.Root(), ""}}, parent).front();
 }
 
-std::vector<GameObject*> InstantiateRoots(const Json& roots, const std::string& source, const std::string& path,
-                                          World& world) {
+std::vector<GameObject*> InstantiateRoots(const Json& roots, const std::string& source,
+                                          const std::string& path, World& world) {
     TemplateInstantiator instantiator(source, world, nullptr);
     if (!roots.is_array())
-        throw TemplateError(source + ": " + path + ": expected an array of objects, found " + KindOf(roots));
+        throw TemplateError(source + ": " + path + ": expected an array of objects, found " +
+                            KindOf(roots));
     std::vector<std::pair<const Json*, std::string>> list;
-    for (size_t i = 0; i < roots.size(); ++i) list.emplace_back(&roots[i], path + "/" + std::to_string(i));
+    for (size_t i = 0; i < roots.size(); ++i)
+        list.emplace_back(&roots[i], path + "/" + std::to_string(i));
     return instantiator.Run(list, nullptr);
 }
 
 GameObject& Clone(const GameObject& original, Transform* parent, bool worldPositionStays) {
-    if (original.IsDestroyed()) throw std::logic_error("cannot clone \"" + original.Name() + "\": it was destroyed");
+    if (original.IsDestroyed())
+        throw std::logic_error("cannot clone \"" + original.Name() + "\": it was destroyed");
     auto copy = Template::FromObject(original);
     Json& root = *copy->m_root;
     root["name"] = original.Name() + "(Clone)";
     if (worldPositionStays) {
         const Transform& t = original.GetTransform();
         glm::vec3 position = parent ? parent->InverseTransformPoint(t.Position()) : t.Position();
-        glm::quat rotation = parent ? glm::inverse(parent->Rotation()) * t.Rotation() : t.Rotation();
+        glm::quat rotation =
+            parent ? glm::inverse(parent->Rotation()) * t.Rotation() : t.Rotation();
         glm::vec3 parentScale = parent ? parent->LossyScale() : glm::vec3(1.0f);
         glm::vec3 scale = t.LossyScale();
-        for (int i = 0; i < 3; ++i) scale[i] = parentScale[i] != 0.0f ? scale[i] / parentScale[i] : 0.0f;
+        for (int i = 0; i < 3; ++i)
+            scale[i] = parentScale[i] != 0.0f ? scale[i] / parentScale[i] : 0.0f;
         root["position"] = Json::array({position.x, position.y, position.z});
         root["rotation"] = Json::array({rotation.x, rotation.y, rotation.z, rotation.w});
         root["scale"] = Json::array({scale.x, scale.y, scale.z});

@@ -63,7 +63,8 @@ public:
 private:
     friend class TemplateInstantiator;
     friend class TemplateWriter;
-    friend GameObject& Clone(const GameObject& original, Transform* parent, bool worldPositionStays);
+    friend GameObject& Clone(const GameObject& original, Transform* parent,
+                             bool worldPositionStays);
     Template(std::unique_ptr<Json> root, std::string source);
 
     std::string m_source;
@@ -80,12 +81,13 @@ private:
 GameObject& Instantiate(const Template& source, Transform* parent = nullptr);
 // Builds several roots that share one set of ids (a scene). Roots are placed at the
 // world's root, in order, and activated in order once all are built.
-std::vector<GameObject*> InstantiateRoots(const Json& roots, const std::string& source, const std::string& path,
-                                          World& world);
+std::vector<GameObject*> InstantiateRoots(const Json& roots, const std::string& source,
+                                          const std::string& path, World& world);
 
 // Copies a live object and its subtree under `parent` (nullptr: a root of its world). The
 // copy is named after the original with "(Clone)" appended. With worldPositionStays the
 // copy takes the original's world position, rotation and scale; otherwise its local ones.
-GameObject& Clone(const GameObject& original, Transform* parent = nullptr, bool worldPositionStays = false);
+GameObject& Clone(const GameObject& original, Transform* parent = nullptr,
+                  bool worldPositionStays = false);
 
 }  // namespace engine

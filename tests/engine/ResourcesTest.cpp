@@ -55,7 +55,8 @@ TEST_F(ResourcesTest, LoadsByPathWithTheTypesExtensionAndCaches) {
     ASSERT_TRUE(text);
     EXPECT_EQ(text->text, "Hello, level authors.\n");
     EXPECT_EQ(Resources::Load<TextAsset>("texts/hello"), text);
-    EXPECT_EQ(Resources::Load<TextAsset>("texts/hello.txt"), text);  // an explicit extension names the same one
+    EXPECT_EQ(Resources::Load<TextAsset>("texts/hello.txt"),
+              text);  // an explicit extension names the same one
     // Another type reads the same path on its own, and fails on its own terms.
     EXPECT_EQ(Resources::Load<TplNumber>("texts/hello"), nullptr);
     Resources::ClearCache();
@@ -70,16 +71,21 @@ TEST_F(ResourcesTest, MissingAndUnsafePathsAreOneErrorEach) {
     EXPECT_EQ(Resources::Load<TextAsset>("texts/../../x"), nullptr);
     EXPECT_EQ(Resources::Load<int>("texts/hello"), nullptr);
     ASSERT_EQ(errors.size(), 4u);
-    EXPECT_EQ(errors[0], "resource \"texts/none\" not found: looked for texts/none.num, texts/none.txt in " + Root());
+    EXPECT_EQ(errors[0],
+              "resource \"texts/none\" not found: looked for texts/none.num, texts/none.txt in " +
+                  Root());
     EXPECT_EQ(errors[1],
-              "resource path \"/etc/hostname\" is not a relative path below the resources folder; write it like "
+              "resource path \"/etc/hostname\" is not a relative path below the resources folder; "
+              "write it like "
               "\"Level/Map3\"");
     EXPECT_EQ(errors[2],
-              "resource path \"texts/../../x\" is not a relative path below the resources folder; write it like "
+              "resource path \"texts/../../x\" is not a relative path below the resources folder; "
+              "write it like "
               "\"Level/Map3\"");
-    EXPECT_EQ(errors[3],
-              "resource \"texts/hello\": no loader is registered for int resources; register one with "
-              "Resources::RegisterLoader");
+    EXPECT_EQ(
+        errors[3],
+        "resource \"texts/hello\": no loader is registered for int resources; register one with "
+        "Resources::RegisterLoader");
 }
 
 // Loads a level the way the game panel does: asynchronously, in a routine, then clones it.
@@ -147,9 +153,11 @@ TEST_F(ResourcesTest, AsyncLoadOfAMissingOrBadFileCompletesEmptyWithOneError) {
     EXPECT_FALSE(missing.level);
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0],
-              "Level/Broken.json: malformed JSON: line 4, column 18: syntax error while parsing object key - "
+              "Level/Broken.json: malformed JSON: line 4, column 18: syntax error while parsing "
+              "object key - "
               "unexpected '}'; expected string literal");
-    EXPECT_EQ(errors[1], "resource \"Level/Map99\" not found: looked for Level/Map99.json in " + Root());
+    EXPECT_EQ(errors[1],
+              "resource \"Level/Map99\" not found: looked for Level/Map99.json in " + Root());
 }
 
 TEST_F(ResourcesTest, WorldsOnSeveralThreadsShareOneCopyOfAResource) {

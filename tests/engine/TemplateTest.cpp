@@ -15,9 +15,13 @@ using namespace engine;
 
 namespace {
 
-bool Near(glm::vec3 a, glm::vec3 b) { return glm::all(glm::epsilonEqual(a, b, 1e-4f)); }
+bool Near(glm::vec3 a, glm::vec3 b) {
+    return glm::all(glm::epsilonEqual(a, b, 1e-4f));
+}
 
-GameObject& Child(GameObject& go, int index) { return go.GetTransform().GetChild(index).GetGameObject(); }
+GameObject& Child(GameObject& go, int index) {
+    return go.GetTransform().GetChild(index).GetGameObject();
+}
 
 // Every root that is still alive (destroyed ones linger in the list until the frame ends).
 int LiveRoots(const World& world) {
@@ -48,7 +52,8 @@ TEST_F(TemplateTest, InstantiateBuildsObjectsTransformsAndFields) {
     GameObject& map = Instantiate(*Map1());
     EXPECT_EQ(map.Name(), "Map1");
     EXPECT_TRUE(Near(map.GetTransform().Position(), {1, 2, 3}));
-    EXPECT_TRUE(Near(map.GetTransform().LocalRotation() * glm::vec3(1, 0, 0), {0, 0, -1}));  // 90 degrees about y
+    EXPECT_TRUE(Near(map.GetTransform().LocalRotation() * glm::vec3(1, 0, 0),
+                     {0, 0, -1}));  // 90 degrees about y
     ASSERT_EQ(map.GetTransform().ChildCount(), 2);
 
     GameObject& a = Child(map, 0);
@@ -57,7 +62,8 @@ TEST_F(TemplateTest, InstantiateBuildsObjectsTransformsAndFields) {
     EXPECT_TRUE(Near(a.GetTransform().LocalScale(), {2, 2, 2}));
     EXPECT_TRUE(a.ActiveSelf());
     EXPECT_FALSE(b.ActiveSelf());
-    EXPECT_TRUE(Near(glm::degrees(glm::eulerAngles(Child(b, 0).GetTransform().LocalRotation())), {0, 0, 90}));
+    EXPECT_TRUE(Near(glm::degrees(glm::eulerAngles(Child(b, 0).GetTransform().LocalRotation())),
+                     {0, 0, 90}));
 
     auto* moverA = a.GetComponent<TplMover>();
     ASSERT_NE(moverA, nullptr);
@@ -103,9 +109,10 @@ TEST_F(TemplateTest, AwakeRunsAfterEveryFieldAndChildExists) {
 }
 
 TEST_F(TemplateTest, ComponentsThatChangeTheirChildrenInAwakeSeeThemAll) {
-    auto t = Template::Parse(R"({"name": "G", "components": [{"type": "TplGroup", "m_hideChildren": true}],
+    auto t = Template::Parse(
+        R"({"name": "G", "components": [{"type": "TplGroup", "m_hideChildren": true}],
                                  "children": [{"name": "c1", "components": [{"type": "TplMover"}]}, {"name": "c2"}]})",
-                             "group.json");
+        "group.json");
     GameObject& g = Instantiate(*t);
     EXPECT_FALSE(Child(g, 0).ActiveSelf());
     EXPECT_FALSE(Child(g, 1).ActiveSelf());
@@ -114,8 +121,9 @@ TEST_F(TemplateTest, ComponentsThatChangeTheirChildrenInAwakeSeeThemAll) {
 }
 
 TEST_F(TemplateTest, InactiveRootStaysInactiveUntilActivated) {
-    auto t = Template::Parse(R"({"name": "Hidden", "active": false, "components": [{"type": "TplMover", "m_speed": 7}]})",
-                             "hidden.json");
+    auto t = Template::Parse(
+        R"({"name": "Hidden", "active": false, "components": [{"type": "TplMover", "m_speed": 7}]})",
+        "hidden.json");
     GameObject& parent = world.CreateObject("Panel");
     GameObject& hidden = Instantiate(*t, &parent.GetTransform());
     EXPECT_EQ(hidden.GetTransform().Parent(), &parent.GetTransform());
@@ -132,8 +140,8 @@ TEST_F(TemplateTest, CloneRemapsReferencesInsideAndKeepsOutsideOnes) {
     GameObject& a = Child(map, 0);
     auto* moverA = a.GetComponent<TplMover>();
     auto* moverB = Child(map, 1).GetComponent<TplMover>();
-    moverB->m_target = &outside;        // outside the copied tree
-    moverA->m_count = 42;               // live state, not the template's
+    moverB->m_target = &outside;  // outside the copied tree
+    moverA->m_count = 42;         // live state, not the template's
     moverA->m_anchor = &outside.GetTransform();
 
     GameObject& copy = Clone(map);
@@ -163,7 +171,8 @@ TEST_F(TemplateTest, CloneRemapsReferencesInsideAndKeepsOutsideOnes) {
     EXPECT_FALSE(cb.ActiveSelf());
     EXPECT_FALSE(copyB->IsEnabled());
     EXPECT_TRUE(Near(copy.GetTransform().Position(), map.GetTransform().Position()));
-    EXPECT_TRUE(Near(Child(cb, 0).GetTransform().LocalEulerAngles(), Child(Child(map, 1), 0).GetTransform().LocalEulerAngles()));
+    EXPECT_TRUE(Near(Child(cb, 0).GetTransform().LocalEulerAngles(),
+                     Child(Child(map, 1), 0).GetTransform().LocalEulerAngles()));
     auto* copyBox = ca.GetComponent<TplBox>();
     ASSERT_NE(copyBox, nullptr);
     EXPECT_FLOAT_EQ(copyBox->m_size, 4.0f);
@@ -203,7 +212,8 @@ TEST_F(TemplateTest, CloneOfAnUnregisteredComponentFailsAndBuildsNothing) {
         FAIL() << "expected a TemplateError";
     } catch (const TemplateError& e) {
         EXPECT_STREQ(e.what(),
-                     "cannot copy \"Odd\": its object \"Child\" has a TplUnregistered, which is not registered; "
+                     "cannot copy \"Odd\": its object \"Child\" has a TplUnregistered, which is "
+                     "not registered; "
                      "register it with ENGINE_REGISTER_COMPONENT");
     }
     EXPECT_EQ(LiveRoots(world), 1);
@@ -218,33 +228,42 @@ struct BadCase {
 TEST_F(TemplateTest, BadDataNamesTheFileAndTheJsonPath) {
     const BadCase cases[] = {
         {R"({"name": "x",})",
-         "bad.json: malformed JSON: line 1, column 14: syntax error while parsing object key - unexpected '}'; "
+         "bad.json: malformed JSON: line 1, column 14: syntax error while parsing object key - "
+         "unexpected '}'; "
          "expected string literal"},
         {R"([1, 2])", "bad.json: /: a template is one object (with \"name\"), found an array"},
         {R"({"components": []})", "bad.json: /: an object needs a \"name\""},
         {R"({"name": 3})", "bad.json: /name: expected a string, found an integer"},
         {R"({"name": "x", "chidren": []})",
-         "bad.json: /chidren: unknown key; an object takes name, id, active, static, position, rotation, scale, "
+         "bad.json: /chidren: unknown key; an object takes name, id, active, static, position, "
+         "rotation, scale, "
          "components and children"},
-        {R"({"name": "x", "position": [1, 2]})", "bad.json: /position: expected an array of 3 numbers, found an array of 2"},
-        {R"({"name": "x", "scale": [1, "2", 3]})", "bad.json: /scale/1: expected a number, found a string"},
+        {R"({"name": "x", "position": [1, 2]})",
+         "bad.json: /position: expected an array of 3 numbers, found an array of 2"},
+        {R"({"name": "x", "scale": [1, "2", 3]})",
+         "bad.json: /scale/1: expected a number, found a string"},
         {R"({"name": "x", "rotation": {"y": 90}})",
-         "bad.json: /rotation: expected 3 numbers (Euler angles in degrees) or 4 (a quaternion x, y, z, w), found an "
+         "bad.json: /rotation: expected 3 numbers (Euler angles in degrees) or 4 (a quaternion x, "
+         "y, z, w), found an "
          "object"},
         {R"({"name": "x", "children": [{"name": "y", "active": "no"}]})",
          "bad.json: /children/0/active: expected a boolean, found a string"},
         {R"({"name": "x", "components": [{"m_speed": 1}]})",
          "bad.json: /components/0: a component needs \"type\", the registered name of its class"},
         {R"({"name": "x", "components": [{"type": "TplMovr"}]})",
-         "bad.json: /components/0/type: unknown component type \"TplMovr\" (did you mean \"TplMover\"?)"},
+         "bad.json: /components/0/type: unknown component type \"TplMovr\" (did you mean "
+         "\"TplMover\"?)"},
         {R"({"name": "x", "components": [{"type": "NoSuchThingAnywhere"}]})",
-         "bad.json: /components/0/type: unknown component type \"NoSuchThingAnywhere\"; a component type is "
+         "bad.json: /components/0/type: unknown component type \"NoSuchThingAnywhere\"; a "
+         "component type is "
          "registered with ENGINE_REGISTER_COMPONENT next to its class"},
         {R"({"name": "x", "components": [{"type": "TplGroup", "m_hide": true}]})",
-         "bad.json: /components/0/m_hide: TplGroup has no field \"m_hide\"; its fields are \"m_hideChildren\", "
+         "bad.json: /components/0/m_hide: TplGroup has no field \"m_hide\"; its fields are "
+         "\"m_hideChildren\", "
          "\"m_movers\""},
         {R"({"name": "x", "components": [{"type": "TplBox", "m_sise": 1}]})",
-         "bad.json: /components/0/m_sise: TplBox has no field \"m_sise\" (did you mean \"m_size\"?); its fields are "
+         "bad.json: /components/0/m_sise: TplBox has no field \"m_sise\" (did you mean "
+         "\"m_size\"?); its fields are "
          "\"m_size\", \"m_extent\""},
         {R"({"name": "x", "children": [{"name": "y", "components": [{"type": "TplGroup"}, {"type": "TplMover", "m_speed": "fast"}]}]})",
          "bad.json: /children/0/components/1/m_speed: expected a number, found a string"},
@@ -259,33 +278,43 @@ TEST_F(TemplateTest, BadDataNamesTheFileAndTheJsonPath) {
         {R"({"name": "x", "components": [{"type": "TplMover", "enabled": 1}]})",
          "bad.json: /components/0/enabled: expected a boolean, found an integer"},
         {R"({"name": "x", "id": "a", "components": [{"type": "TplMover", "m_target": {"ref": "b"}}]})",
-         "bad.json: /components/0/m_target: no object or component has the id \"b\"; ids in this file: \"a\""},
+         "bad.json: /components/0/m_target: no object or component has the id \"b\"; ids in this "
+         "file: \"a\""},
         {R"({"name": "x", "components": [{"type": "TplMover", "m_target": "a"}]})",
-         "bad.json: /components/0/m_target: expected a reference {\"ref\": \"<id>\"} or null, found a string"},
+         "bad.json: /components/0/m_target: expected a reference {\"ref\": \"<id>\"} or null, "
+         "found a string"},
         {R"({"name": "x", "id": "a", "components": [{"type": "TplMover", "m_target": {"ref": "a", "to": 1}}]})",
-         "bad.json: /components/0/m_target: a reference has \"ref\" and optionally \"component\", not \"to\""},
+         "bad.json: /components/0/m_target: a reference has \"ref\" and optionally \"component\", "
+         "not \"to\""},
         {R"({"name": "x", "components": [{"type": "TplMover", "m_other": {"ref": "a"}}], "children": [{"name": "y", "id": "a"}]})",
-         "bad.json: /components/0/m_other: the reference names object \"y\", which has no TplMover component"},
+         "bad.json: /components/0/m_other: the reference names object \"y\", which has no TplMover "
+         "component"},
         {R"({"name": "x", "components": [{"type": "TplBox", "id": "box"}, {"type": "TplMover", "m_other": {"ref": "box"}}]})",
-         "bad.json: /components/1/m_other: the reference names a TplBox of object \"x\", not a TplMover"},
+         "bad.json: /components/1/m_other: the reference names a TplBox of object \"x\", not a "
+         "TplMover"},
         {R"({"name": "x", "id": "a", "components": [{"type": "TplMover", "m_target": {"ref": "a", "component": "TplGroup"}}]})",
          "bad.json: /components/0/m_target: object \"x\" (id \"a\") has no TplGroup component"},
         {R"({"name": "x", "id": "a", "children": [{"name": "y", "id": "a"}]})",
-         "bad.json: /children/0/id: the id \"a\" is already used at /id; ids must be unique in a file"},
+         "bad.json: /children/0/id: the id \"a\" is already used at /id; ids must be unique in a "
+         "file"},
         {R"({"name": "x", "components": [{"type": "TplMover", "m_text": "texts/nothing"}]})",
-         "bad.json: /components/0/m_text: resource \"texts/nothing\" not found: looked for texts/nothing.txt in "
+         "bad.json: /components/0/m_text: resource \"texts/nothing\" not found: looked for "
+         "texts/nothing.txt in "
          "@ROOT@"},
         {R"({"name": "x", "components": [{"type": "TplMover", "m_text": "../secret"}]})",
-         "bad.json: /components/0/m_text: resource path \"../secret\" is not a relative path below the resources "
+         "bad.json: /components/0/m_text: resource path \"../secret\" is not a relative path below "
+         "the resources "
          "folder; write it like \"Level/Map3\""},
         {R"({"name": "x", "components": [{"type": "TplShape"}, {"type": "TplMover", "m_text": 5}]})",
-         "bad.json: /components/1/m_text: expected a resource path (a string) or null, found an integer"},
+         "bad.json: /components/1/m_text: expected a resource path (a string) or null, found an "
+         "integer"},
     };
     const std::string root = Resources::Root().string();
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.json);
         std::string expected = c.error;
-        if (auto at = expected.find("@ROOT@"); at != std::string::npos) expected.replace(at, 6, root);
+        if (auto at = expected.find("@ROOT@"); at != std::string::npos)
+            expected.replace(at, 6, root);
         try {
             auto t = Template::Parse(c.json, "bad.json");
             Instantiate(*t);
@@ -308,9 +337,11 @@ TEST_F(TemplateTest, MissingOrMalformedFilesLogOneErrorAndGiveNothing) {
     EXPECT_EQ(Resources::Load<Template>("Level/Map99"), nullptr);
     EXPECT_EQ(Resources::Load<Template>("Level/Broken"), nullptr);
     ASSERT_EQ(errors.size(), 2u);
-    EXPECT_EQ(errors[0], "resource \"Level/Map99\" not found: looked for Level/Map99.json in " + Resources::Root().string());
+    EXPECT_EQ(errors[0], "resource \"Level/Map99\" not found: looked for Level/Map99.json in " +
+                             Resources::Root().string());
     EXPECT_EQ(errors[1],
-              "Level/Broken.json: malformed JSON: line 4, column 18: syntax error while parsing object key - "
+              "Level/Broken.json: malformed JSON: line 4, column 18: syntax error while parsing "
+              "object key - "
               "unexpected '}'; expected string literal");
 }
 
@@ -328,13 +359,16 @@ TEST_F(TemplateTest, SceneRootsShareIdsAndReplaceTheUnloadedScene) {
     EXPECT_EQ(roots[1]->GetComponent<TplMover>()->m_target.Get(), world.Find("Panel"));
 
     // Bad data in a later root leaves none of the scene's roots behind.
-    EXPECT_THROW(LoadSceneFromText(R"({"roots": [{"name": "A"}, {"name": "B", "colour": 1}]})", "scenes/Bad.json", world),
+    EXPECT_THROW(LoadSceneFromText(R"({"roots": [{"name": "A"}, {"name": "B", "colour": 1}]})",
+                                   "scenes/Bad.json", world),
                  TemplateError);
     EXPECT_EQ(world.Find("A"), nullptr);
     try {
-        LoadSceneFromText(R"({"roots": [{"name": "A"}, {"name": "B", "active": 0}]})", "scenes/Bad.json", world);
+        LoadSceneFromText(R"({"roots": [{"name": "A"}, {"name": "B", "active": 0}]})",
+                          "scenes/Bad.json", world);
     } catch (const TemplateError& e) {
-        EXPECT_STREQ(e.what(), "scenes/Bad.json: /roots/1/active: expected a boolean, found an integer");
+        EXPECT_STREQ(e.what(),
+                     "scenes/Bad.json: /roots/1/active: expected a boolean, found an integer");
     }
     EXPECT_THROW(LoadScene("no/such/scene.json", world), TemplateError);
 }

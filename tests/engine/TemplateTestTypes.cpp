@@ -22,6 +22,10 @@ void TplGroup::Reflect(engine::TypeBuilder<TplGroup>& type) {
     type.Field("m_hideChildren", &TplGroup::m_hideChildren).Field("m_movers", &TplGroup::m_movers);
 }
 
-void TplShape::Reflect(engine::TypeBuilder<TplShape>& type) { type.Field("m_size", &TplShape::m_size); }
+void TplShape::Reflect(engine::TypeBuilder<TplShape>& type) {
+    type.Field("m_size", &TplShape::m_size);
+}
 
-void TplBox::Reflect(engine::TypeBuilder<TplBox>& type) { type.Base<TplShape>().Field("m_extent", &TplBox::m_extent); }
+void TplBox::Reflect(engine::TypeBuilder<TplBox>& type) {
+    type.Base<TplShape>().Field("m_extent", &TplBox::m_extent);
+}

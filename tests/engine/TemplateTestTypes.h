@@ -50,10 +50,12 @@ public:
     int collectedAtAwake = -1;
     int moversListedAtAwake = -1;
     void Awake() override {
-        collectedAtAwake = static_cast<int>(GetGameObject().GetComponentsInChildren<TplMover>(true).size());
+        collectedAtAwake =
+            static_cast<int>(GetGameObject().GetComponentsInChildren<TplMover>(true).size());
         moversListedAtAwake = static_cast<int>(m_movers.size());
         if (m_hideChildren)
-            for (int i = 0; i < GetTransform().ChildCount(); ++i) GetTransform().GetChild(i).GetGameObject().SetActive(false);
+            for (int i = 0; i < GetTransform().ChildCount(); ++i)
+                GetTransform().GetChild(i).GetGameObject().SetActive(false);
     }
 };
 
