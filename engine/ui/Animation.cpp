@@ -64,8 +64,9 @@ void ReadMember(const Json& object, const char* key, T& out, FieldReader& reader
 void CheckKeys(const Json& value, std::initializer_list<const char*> allowed, const char* what,
                FieldReader& reader) {
     if (!value.is_object()) reader.Fail(std::string("an animation ") + what + " is a JSON object");
-    for (auto& [key, member] : value.items())
-        if (std::find_if(allowed.begin(), allowed.end(), [&](const char* k) { return key == k; }) ==
+    for (auto& item : value.items()) {
+        const std::string& key = item.key();
+        if (std::find_if(allowed.begin(), allowed.end(), [&key](const char* k) { return key == k; }) ==
             allowed.end()) {
             std::string names;
             for (const char* k : allowed)
@@ -73,6 +74,7 @@ void CheckKeys(const Json& value, std::initializer_list<const char*> allowed, co
             reader.Fail(std::string("an animation ") + what + " has no \"" + key + "\"; it takes " +
                         names);
         }
+    }
 }
 
 }  // namespace
