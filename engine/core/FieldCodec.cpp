@@ -9,8 +9,7 @@
 
 namespace engine {
 
-namespace {
-const char* KindOf(const Json& v) {
+const char* JsonKind(const Json& v) {
     switch (v.type()) {
         case Json::value_t::null: return "null";
         case Json::value_t::boolean: return "a boolean";
@@ -24,8 +23,10 @@ const char* KindOf(const Json& v) {
     }
 }
 
+namespace {
+
 [[noreturn]] void WrongType(const Json& v, const char* wanted, FieldReader& reader) {
-    reader.Fail(std::string("expected ") + wanted + ", found " + KindOf(v));
+    reader.Fail(std::string("expected ") + wanted + ", found " + JsonKind(v));
     __builtin_unreachable();
 }
 

@@ -49,6 +49,9 @@ public:
     virtual void WriteResource(const std::shared_ptr<void>& asset, const std::type_info& type, Json& out);
 };
 
+// How a value reads in messages: "a number", "a string", "null", ...
+const char* JsonKind(const Json& value);
+
 void ReadField(const Json& value, bool& out, FieldReader& reader);
 void ReadField(const Json& value, int& out, FieldReader& reader);
 void ReadField(const Json& value, float& out, FieldReader& reader);

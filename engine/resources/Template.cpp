@@ -20,28 +20,6 @@ constexpr const char* kObjectKeys[] = {"name",     "id",    "active",     "stati
                                        "rotation", "scale", "components", "children"};
 constexpr const char* kComponentKeys[] = {"type", "id", "enabled"};
 
-const char* KindOf(const Json& v) {
-    switch (v.type()) {
-        case Json::value_t::null:
-            return "null";
-        case Json::value_t::boolean:
-            return "a boolean";
-        case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned:
-            return "an integer";
-        case Json::value_t::number_float:
-            return "a number";
-        case Json::value_t::string:
-            return "a string";
-        case Json::value_t::array:
-            return "an array";
-        case Json::value_t::object:
-            return "an object";
-        default:
-            return "an unsupported value";
-    }
-}
-
 template <size_t N>
 bool IsOneOf(const std::string& key, const char* const (&keys)[N]) {
     return std::any_of(std::begin(keys), std::end(keys), [&](const char* k) { return key == k; });
@@ -142,7 +120,7 @@ public:
         if (value.is_null()) return nullptr;
         if (!value.is_object())
             Fail(std::string("expected a reference {\"ref\": \"<id>\"} or null, found ") +
-                 KindOf(value));
+                 JsonKind(value));
         if (value.contains("external") && m_clone) {
             const Json& index = value["external"];
             if (!index.is_number_unsigned() || index.get<size_t>() >= m_clone->m_external.size())
@@ -157,7 +135,7 @@ public:
             Fail("a reference needs \"ref\": the id of an object or component in this file");
         const Json& ref = value["ref"];
         if (!ref.is_string())
-            Fail(std::string("\"ref\" must be a string id, found ") + KindOf(ref));
+            Fail(std::string("\"ref\" must be a string id, found ") + JsonKind(ref));
         const std::string id = ref.get<std::string>();
         auto it = m_ids.find(id);
         if (it == m_ids.end()) {
@@ -172,7 +150,7 @@ public:
         if (!value.contains("component")) return target;
         const Json& component = value["component"];
         if (!component.is_string())
-            Fail(std::string("\"component\" must be a type name, found ") + KindOf(component));
+            Fail(std::string("\"component\" must be a type name, found ") + JsonKind(component));
         auto* go = dynamic_cast<GameObject*>(target);
         if (!go)
             Fail("\"" + id + "\" is a component's id; \"component\" only goes with an object's id");
@@ -192,7 +170,7 @@ public:
         }
         if (!value.is_string())
             Fail(std::string("expected a resource path (a string) or null, found ") +
-                 KindOf(value));
+                 JsonKind(value));
         std::string error;
         auto asset = Resources::TryLoad(value.get<std::string>(), type, error);
         if (!asset) Fail(error);
@@ -236,7 +214,7 @@ private:
     }
 
     void ExpectObject(const Json& value) {
-        if (!value.is_object()) Fail(std::string("expected an object, found ") + KindOf(value));
+        if (!value.is_object()) Fail(std::string("expected an object, found ") + JsonKind(value));
     }
 
     void AddId(const Json& object, Object& target) {
@@ -244,7 +222,7 @@ private:
         if (it == object.end()) return;
         PathScope scope(*this, "id");
         if (!it->is_string() || it->get_ref<const std::string&>().empty())
-            Fail(std::string("an id is a non-empty string, found ") + KindOf(*it));
+            Fail(std::string("an id is a non-empty string, found ") + JsonKind(*it));
         const std::string& id = it->get_ref<const std::string&>();
         auto [at, inserted] = m_ids.emplace(id, IdTarget{&target, CurrentPath()});
         if (!inserted)
@@ -279,7 +257,7 @@ private:
         Fail(std::string("expected 3 numbers (Euler angles in degrees) or 4 (a quaternion x, y, z, "
                          "w), found ") +
              (it->is_array() ? "an array of " + std::to_string(it->size())
-                             : std::string(KindOf(*it))));
+                             : std::string(JsonKind(*it))));
     }
 
     bool ReadBool(const Json& object, const char* key, bool fallback) {
@@ -321,7 +299,7 @@ private:
             auto it = node.find(key);
             if (it == node.end()) continue;
             PathScope scope(*this, key);
-            if (!it->is_array()) Fail(std::string("expected an array, found ") + KindOf(*it));
+            if (!it->is_array()) Fail(std::string("expected an array, found ") + JsonKind(*it));
             *out = &*it;
         }
 
@@ -370,7 +348,7 @@ private:
         {
             PathScope scope(*this, "type");
             if (!type->is_string())
-                Fail(std::string("expected a component type name, found ") + KindOf(*type));
+                Fail(std::string("expected a component type name, found ") + JsonKind(*type));
             const std::string& typeName = type->get_ref<const std::string&>();
             info = TypeRegistry::Instance().Find(typeName);
             if (!info) {
@@ -577,7 +555,7 @@ std::shared_ptr<Template> Template::Parse(std::string_view text, std::string sou
 std::shared_ptr<Template> Template::FromJson(const Json& root, std::string source) {
     if (!root.is_object())
         throw TemplateError(source + ": /: a template is one object (with \"name\"), found " +
-                            KindOf(root));
+                            JsonKind(root));
     return std::shared_ptr<Template>(new Template(std::make_unique<Json>(root), std::move(source)));
 }
 
@@ -609,7 +587,7 @@ std::vector<GameObject*> InstantiateRoots(const Json& roots, const std::string& 
     TemplateInstantiator instantiator(source, world, nullptr);
     if (!roots.is_array())
         throw TemplateError(source + ": " + path + ": expected an array of objects, found " +
-                            KindOf(roots));
+                            JsonKind(roots));
     std::vector<std::pair<const Json*, std::string>> list;
     for (size_t i = 0; i < roots.size(); ++i)
         list.emplace_back(&roots[i], path + "/" + std::to_string(i));
