@@ -30,6 +30,18 @@ std::filesystem::path XStorageManager::GetFileFullPath(const std::string& fileNa
     return (m_dataDirectory.empty() ? engine::DataDirectory() : m_dataDirectory) / fileName;
 }
 
+void XStorageManager::KeepUnreadable(const std::string& fileName) const {
+    std::error_code error;
+    const std::filesystem::path file = GetFileFullPath(fileName);
+    const std::filesystem::path copy = file.string() + ".unreadable";
+    if (std::filesystem::exists(copy, error)) return;  // the first unreadable version is the one worth keeping
+    std::filesystem::copy_file(file, copy, error);
+    // Quiet when it works: the read's own error already says the file is unreadable.
+    if (error)
+        XLog::Error("could not keep a copy of the unreadable {0} as {1}: {2}", file.string(), copy.string(),
+                    error.message());
+}
+
 bool XStorageManager::IsFileExist(const std::string& fileName) const {
     std::error_code error;
     return std::filesystem::exists(GetFileFullPath(fileName), error);

@@ -39,6 +39,8 @@ public:
     }
 
     // The record, or nothing when the file is missing (not logged) or cannot be read.
+    // An unreadable file is copied aside first (KeepUnreadable), so the next Write, which
+    // replaces it, cannot destroy progress that another key or a repair could still read.
     template <XStorageRecord T>
     std::optional<T> Read(const std::string& fileName, bool isEncryption) {
         try {
@@ -46,6 +48,7 @@ public:
             return DeserializeObject<T>(ReadFile(fileName, isEncryption));
         } catch (const std::exception& e) {
             XLog::Error("Read fileName : {0} error. Because {1}", fileName, e.what());
+            KeepUnreadable(fileName);
             return std::nullopt;
         }
     }
@@ -62,6 +65,8 @@ public:
     const std::filesystem::path& DataDirectory() const { return m_dataDirectory; }
 
 private:
+    // Copies the file to "<name>.unreadable" unless such a copy already exists.
+    void KeepUnreadable(const std::string& fileName) const;
     std::filesystem::path GetFileFullPath(const std::string& fileName) const;
     bool IsFileExist(const std::string& fileName) const;
     // The file's text, deciphered when isEncryption is true.

@@ -66,6 +66,10 @@ TEST_F(XModelGameTest, UnreadableFileGivesTheDefaultRecordAndStaysUntilTheNextSa
     EXPECT_EQ(model.LastLevelID(), 1);
     EXPECT_TRUE(model.IsOpenSound());
     EXPECT_TRUE(DataFileExists());
+    model.SetIsOpenSound(false);  // the save replaces the bad file...
+    std::ifstream kept(dataDir / "data.unreadable");
+    std::string text((std::istreambuf_iterator<char>(kept)), {});
+    EXPECT_EQ(text, "not base64 at all") << "...but a copy of what was there is kept";
 }
 
 TEST(XModelGameResources, ResourceIdCyclesThroughTenPictures) {
