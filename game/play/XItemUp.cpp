@@ -18,8 +18,8 @@ void XItemUp::Reflect(engine::TypeBuilder<XItemUp>& type) { type.Base<XItemPath>
 void XItemUp::Run(IItemEvent& itemEvent, engine::Transform* ground) {
     m_isRun = true;
     m_ground = engine::Ref<engine::Transform>(ground);
-    m_event = &itemEvent;
-    m_eventOwner = engine::Ref<engine::Object>(dynamic_cast<engine::Object*>(&itemEvent));
+    // Groups are components, so the report target is held by handle like everything else.
+    m_event = engine::Ref<engine::Object>(dynamic_cast<engine::Object*>(&itemEvent));
     GetGameObject().SetActive(true);
     StartRoutine(CrontabRun());
 }
@@ -61,16 +61,11 @@ void XItemUp::OnFirstContact(engine::Collider& touched) {
         GetTransform().SetParent(m_ground.Get(), true);
         event->OnCollisionGround();
     }
-    ClearEvent();
+    m_event.Reset();
     GetWorld().Destroy(*this);
-}
-
-void XItemUp::ClearEvent() {
-    m_event = nullptr;
-    m_eventOwner.Reset();
 }
 
 void XItemUp::OnDestroy() {
     m_ground.Reset();
-    ClearEvent();
+    m_event.Reset();
 }

@@ -27,12 +27,10 @@ public:
     bool IsRun() const { return m_isRun; }
 
 private:
-    IItemEvent* Event() const { return m_eventOwner ? m_event : nullptr; }
-    void ClearEvent();
+    // The group to report to while it exists and no report was made.
+    IItemEvent* Event() const { return dynamic_cast<IItemEvent*>(m_event.Get()); }
 
     engine::Ref<engine::Transform> m_ground;
-    // The group to report to; the handle tells whether it still exists.
-    IItemEvent* m_event = nullptr;
-    engine::Ref<engine::Object> m_eventOwner;
+    engine::Ref<engine::Object> m_event;
     bool m_isRun = false;
 };
