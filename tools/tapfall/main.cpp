@@ -1,9 +1,178 @@
-// The game's entry point. Until the panels and the start-up sequence exist there is
-// nothing to play: say so plainly instead of opening an empty window.
-#include <cstdio>
+// The game's entry point. The menus and panels are still to come; until then the game
+// plays its levels in order: tap (click, touch, Space or Enter) to drop the travelling
+// pieces, a won level unlocks and saves the next one, a lost level starts again.
+// Escape quits.
+//
+//   tapfall [--headless] [--data-dir DIR] [--size WxH] [--frames N] [--screenshot FILE.png]
 
-int main() {
-    std::puts("Tapfall: the playable game is not assembled yet (menus and start-up are still to come).");
-    std::puts("Run scripts/test to exercise what exists; tapfall-levelcheck --play plays a level headless.");
-    return 0;
+#include <cstdio>
+#include <string>
+
+#include "engine/app/Application.h"
+#include "engine/app/Input.h"
+#include "engine/app/Platform.h"
+#include "engine/core/Console.h"
+#include "engine/core/Format.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/resources/Resources.h"
+#include "engine/resources/Template.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UISystem.h"
+#include "framework/log/XLog.h"
+#include "framework/plugins/XPluginSDK.h"
+#include "framework/storage/XStorageManager.h"
+#include "game/model/XModelGame.h"
+#include "game/play/XMap.h"
+#include "game/startup/XGame.h"
+
+namespace {
+
+constexpr glm::vec4 kBackground{0.11f, 0.12f, 0.18f, 1.0f};
+
+engine::Text& AddLabel(engine::GameObject& canvas, const char* name, float y, int size) {
+    auto& object = canvas.GetWorld().CreateObject(name, &canvas.GetTransform());
+    auto& rect = object.AddComponent<engine::RectTransform>();
+    rect.SetAnchors({0.0f, 1.0f}, {1.0f, 1.0f});
+    rect.SetPivot({0.5f, 1.0f});
+    rect.SetSizeDelta({0.0f, float(size) * 1.6f});
+    rect.SetAnchoredPosition({0.0f, y});
+    auto& text = object.AddComponent<engine::Text>();
+    text.SetFontSize(size);
+    text.SetAlignment(engine::TextAnchor::UpperCenter);
+    text.SetColor({1.0f, 1.0f, 1.0f, 1.0f});
+    return text;
+}
+
+// Plays the unlocked levels one after another, as the game panel will.
+class LevelPlayer : public engine::Component {
+public:
+    engine::Ref<engine::Text> m_title;
+    engine::Ref<engine::Text> m_left;
+    engine::Ref<engine::Text> m_hint;
+
+    void Start() override {
+        XGame::Controller().RegisterEvent("GameOver", Corvel::XEventHandler(this, &LevelPlayer::OnGameOver));
+        XGame::Controller().RegisterEvent("UpdateLeftCount", Corvel::XEventHandler(this, &LevelPlayer::OnUpdateLeft));
+        auto& model = XGame::GetModel<XModelGame>();
+        model.CurrentLevelID = model.LastLevelID();
+        Load(model.CurrentLevelID);
+    }
+
+    void Update() override {
+        auto& input = engine::Input::Current();
+        if (input.BackPressed()) GetWorld().RequestQuit();
+        for (const engine::PointerEvent& e : input.Events()) {
+            if (e.kind != engine::PointerEvent::Kind::Down) continue;
+            if (m_map && m_map->OnStop()) m_hint->SetText("");
+        }
+        if (m_restartAt > 0.0 && engine::Time::Current().FrameTime() >= m_restartAt) {
+            m_restartAt = 0.0;
+            Load(XGame::GetModel<XModelGame>().CurrentLevelID);
+        }
+    }
+
+private:
+    void OnGameOver(const Corvel::XEventParams& args) {
+        auto& model = XGame::GetModel<XModelGame>();
+        if (args.GetArgv<bool>(0)) {
+            model.CompleteLevel();
+            model.CurrentLevelID = model.LastLevelID();
+            m_hint->SetText("Well placed!");
+            Load(model.CurrentLevelID);
+        } else {
+            m_hint->SetText("Missed - again!");
+            m_restartAt = engine::Time::Current().FrameTime() + 1.2;
+        }
+    }
+
+    void OnUpdateLeft(const Corvel::XEventParams&) { ShowLeft(); }
+
+    void ShowLeft() {
+        if (m_map) m_left->SetText(engine::Format("{0} left", m_map->LeftCount()));
+    }
+
+    // Slides the old map out and the level's map in; a level not shipped yet falls back
+    // to the furthest one that is.
+    void Load(int levelId) {
+        if (m_map) m_map->OnDisappear();
+        m_map.Reset();
+        std::shared_ptr<engine::Template> level;
+        int shown = levelId;
+        for (; shown >= 1 && !level; --shown) {
+            std::string error;
+            level = std::static_pointer_cast<engine::Template>(
+                engine::Resources::TryLoad("Level/Map" + std::to_string(shown), typeid(engine::Template), error));
+            if (level) break;
+        }
+        if (!level) {
+            m_title->SetText("No levels found");
+            m_hint->SetText("Reinstall the game's content folder");
+            return;
+        }
+        try {
+            engine::GameObject& clone = engine::Instantiate(*level);
+            auto* map = clone.GetComponentInChildren<XMap>();
+            if (!map) throw std::runtime_error(level->Source() + " has no XMap");
+            m_map = engine::Ref<XMap>(map);
+            map->OnAppear();
+        } catch (const std::exception& e) {
+            engine::Console::Error(std::string("cannot start the level: ") + e.what());
+            m_title->SetText("This level cannot be played");
+            return;
+        }
+        m_title->SetText(shown == levelId ? engine::Format("Level {0}", shown)
+                                          : engine::Format("Level {0} - more levels are on their way", shown));
+        if (m_hint->GetText().empty()) m_hint->SetText("Tap to drop");
+        ShowLeft();
+    }
+
+    engine::Ref<XMap> m_map;
+    double m_restartAt = 0.0;
+};
+ENGINE_REGISTER_COMPONENT(LevelPlayer);
+
+void SetUp(engine::World& world) {
+    // The game prints nothing once it runs; errors still reach the console.
+    Corvel::XLog::CloseLog(Corvel::XLog::LogType::All);
+    world.GetTime().SetTargetFrameRate(60);
+    XGame::Facade().RegisterManager<Corvel::XStorageManager>();
+    XGame::Facade().RegisterManager<Corvel::XPluginSDK>();
+    XGame::Controller().RegisterModel<XModelGame>();
+
+    auto& cameraObject = world.CreateObject("Main Camera");
+    cameraObject.GetTransform().SetPosition({0.0f, 1.0f, 22.0f});
+    auto& camera = cameraObject.AddComponent<engine::Camera>();
+    camera.SetFieldOfView(60.0f);
+    camera.SetBackgroundColor(kBackground);
+    auto& light = world.CreateObject("Light");
+    light.GetTransform().SetLocalEulerAngles({-40.0f, -30.0f, 0.0f});
+    light.AddComponent<engine::Light>();
+
+    world.GetSystem<engine::UISystem>();
+    auto& canvas = world.CreateObject("Canvas");
+    canvas.AddComponent<engine::RectTransform>();
+    canvas.AddComponent<engine::Canvas>();
+    auto& player = world.CreateObject("Game").AddComponent<LevelPlayer>();
+    player.m_title = engine::Ref<engine::Text>(AddLabel(canvas, "Title", -60.0f, 56));
+    player.m_left = engine::Ref<engine::Text>(AddLabel(canvas, "Left", -150.0f, 40));
+    player.m_hint = engine::Ref<engine::Text>(AddLabel(canvas, "Hint", -1120.0f, 40));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    engine::ParsedOptions parsed = engine::ParseApplicationOptions(argc, argv);
+    if (!parsed.error.empty() || parsed.help) {
+        std::fprintf(parsed.help ? stdout : stderr, "%s%s%s", parsed.error.c_str(), parsed.error.empty() ? "" : "\n",
+                     engine::ApplicationUsage());
+        return parsed.help ? 0 : 2;
+    }
+    if (parsed.options.dataDir) engine::SetDataDirectory(*parsed.options.dataDir);
+    engine::World world;
+    engine::Application app(parsed.options);
+    return app.Run(world, SetUp);
 }
