@@ -124,6 +124,8 @@ private:
             m_title->SetText("This level cannot be played");
             return;
         }
+        // Playing a stand-in level must not unlock levels beyond it.
+        XGame::GetModel<XModelGame>().CurrentLevelID = shown;
         m_title->SetText(shown == levelId ? engine::Format("Level {0}", shown)
                                           : engine::Format("Level {0} - more levels are on their way", shown));
         if (m_hint->GetText().empty()) m_hint->SetText("Tap to drop");
