@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Console.h"
 #include "engine/render/CanvasDrawList.h"
 #include "engine/resources/Template.h"
 #include "engine/ui/Canvas.h"
@@ -247,6 +248,35 @@ TEST_F(XIntroTest, OpenIntroPressesTheHandWithAWhiteRingUntilCloseIntro) {
     presses.clear();
     Record(27, scales, presses);
     EXPECT_EQ(presses, (std::vector<int>{6}));
+}
+
+// Scene data that leaves out a part gets an error naming the object and what to set;
+// the rest still works.
+TEST_F(XCircleTest, MissingPartsAreNamedAndTheRestStillRuns) {
+    std::vector<std::string> errors;
+    engine::ScopedConsoleSink sink(
+        [&errors](engine::LogLevel level, const std::string& m, const engine::Object*) {
+            if (level == engine::LogLevel::Error) errors.push_back(m);
+        });
+    engine::GameObject& bare = world.CreateObject("BareRing");
+    XCircle& ring = bare.AddComponent<XCircle>();
+    engine::GameObject& tutorial = world.CreateObject("Tutorial");
+    tutorial.AddComponent<XIntro>();
+    world.Step(0.05f);
+
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_NE(errors[0].find("\"BareRing\" has no Image"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[1].find("\"Tutorial\" has no m_hand"), std::string::npos) << errors[1];
+    EXPECT_NE(errors[2].find("\"Tutorial\" has no m_circle"), std::string::npos) << errors[2];
+
+    ring.Open({3.0f, 4.0f, 0.0f}, false);
+    EXPECT_EQ(ring.GetTransform().LocalPosition(), glm::vec3(3.0f, 4.0f, 0.0f));
+    EXPECT_FLOAT_EQ(Scale(ring), 0.3f);
+    XGame::Controller().SendEvent("OpenIntro");
+    Steps(30, 0.05f);
+    EXPECT_TRUE(tutorial.ActiveSelf());
+    XGame::Controller().SendEvent("CloseIntro");
+    EXPECT_FALSE(tutorial.ActiveSelf());
 }
 
 }  // namespace
