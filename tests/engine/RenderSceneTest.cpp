@@ -21,6 +21,16 @@ extern "C" const char* __lsan_default_suppressions() {
     return "leak:libdbus-1.so\n";
 }
 
+// Read by AddressSanitizer in sanitizer builds. The leak check at exit walks each thread's
+// dynamic TLS blocks, which this runtime finds by watching __tls_get_addr; for a block
+// that happens to start 16 bytes into a page it reads a header the C library no longer
+// writes, takes garbage as the block's bounds and crashes, so the check dies depending on
+// where the GL driver's TLS lands. Without the watch those blocks are simply not scanned
+// as roots, which can only report more leaks, never hide one.
+extern "C" const char* __asan_default_options() {
+    return "intercept_tls_get_addr=0";
+}
+
 namespace {
 
 struct Rgb {
