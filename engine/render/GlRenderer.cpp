@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "engine/core/Console.h"
-#include "engine/render/Font.h"
+#include "engine/ui/FontRasterizer.h"
 
 namespace engine {
 
@@ -431,15 +431,15 @@ ImFont* GlRenderer::FontOfSize(int size) {
     if (it != m_fonts.end()) return it->second;
     ImGuiIO& io = ImGui::GetIO();
     ImFont* font = nullptr;
-    if (std::filesystem::exists(Font::DefaultPath())) {
-        font = io.Fonts->AddFontFromFileTTF(Font::DefaultPath().c_str(), float(size));
+    if (std::filesystem::exists(DefaultFontPath())) {
+        font = io.Fonts->AddFontFromFileTTF(DefaultFontPath().c_str(), float(size));
     }
     if (!font) {
         static bool warned = false;
         if (!warned) {
             warned = true;
             Console::Warning(
-                "the font '" + Font::DefaultPath() +
+                "the font '" + DefaultFontPath() +
                 "' is missing (install fonts-dejavu-core); labels use the built-in font");
         }
         ImFontConfig config;

@@ -1,5 +1,5 @@
 // The render layer as data, headless: materials and their instances, template data of
-// materials, the main camera, labels, font layout.
+// materials, the main camera, labels.
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,6 @@
 
 #include "engine/core/TypeRegistry.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Font.h"
 #include "engine/render/ImmediateGui.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"
@@ -216,55 +215,6 @@ TEST(RenderHeadless, DrawsNothingAndKeepsTheFramesData) {
     fps.SetEnabled(false);
     world.Step(1.0f / 60.0f);
     EXPECT_TRUE(gui.Labels().empty());
-}
-
-TEST(RenderFont, LaysOutTextAsQuadsHeadless) {
-    auto font = Font::Load(Font::DefaultPath(), 32.0f);
-    EXPECT_GT(font->Ascent(), 0.0f);
-    EXPECT_LT(font->Descent(), 0.0f);
-    std::vector<CanvasQuad> quads;
-    EXPECT_EQ(font->AppendText("", {0, 0}, glm::vec4(1), quads), 0.0f);
-    EXPECT_TRUE(quads.empty());
-    float width = font->AppendText("A b", {100, 50}, {1, 0, 0, 1}, quads);
-    ASSERT_EQ(quads.size(), 2u) << "a space has no quad";
-    EXPECT_FLOAT_EQ(width, font->MeasureWidth("A b"));
-    EXPECT_FLOAT_EQ(width,
-                    font->MeasureWidth("A") + font->MeasureWidth(" ") + font->MeasureWidth("b"));
-    EXPECT_GE(quads[0].min.x, 100.0f - 2.0f);
-    EXPECT_LT(quads[0].min.y, quads[0].max.y);
-    EXPECT_GT(quads[0].max.y, 50.0f) << "capitals rise above the baseline";
-    EXPECT_GT(quads[1].min.x, quads[0].max.x) << "glyphs advance left to right";
-    EXPECT_EQ(quads[0].texture, font->Atlas());
-    EXPECT_EQ(quads[0].color, glm::vec4(1, 0, 0, 1));
-
-    // A glyph outside the first atlas is added on use, and the atlas changes version.
-    uint64_t version = font->Atlas()->Version();
-    quads.clear();
-    font->AppendText("\u0416", {0, 0}, glm::vec4(1), quads);  // Cyrillic Zhe
-    EXPECT_EQ(quads.size(), 1u);
-    EXPECT_GT(font->Atlas()->Version(), version);
-
-    EXPECT_THROW(Font::Load("no-such-font.ttf", 12.0f), std::runtime_error);
-}
-
-TEST(RenderFont, DecodesUtf8AndReplacesMalformedBytes) {
-    struct Case {
-        std::string in;
-        std::u32string out;
-    } cases[] = {
-        {"", U""},
-        {"ab", U"ab"},
-        {"\xC3\xA9", U"\u00E9"},
-        {"\xE2\x82\xAC!", U"\u20AC!"},
-        {"\xF0\x9F\x98\x80", U"\U0001F600"},
-        {"\xC3", U"\uFFFD"},  // cut short at the end
-        {"\xE2\x82"
-         "a",
-         U"\uFFFD\uFFFDa"},     // cut short before a plain byte
-        {"\x80z", U"\uFFFDz"},  // a continuation byte alone
-        {"\xFF", U"\uFFFD"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(DecodeUtf8(c.in), c.out) << c.in;
 }
 
 }  // namespace

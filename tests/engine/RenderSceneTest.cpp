@@ -17,7 +17,19 @@ namespace fx = render_fixture;
 
 // Read by LeakSanitizer in sanitizer builds: SDL's video start-up on X11 leaves one
 // session-bus reply buffer inside libdbus that no caller can free.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+
+// Read by AddressSanitizer in sanitizer builds. The leak check at exit walks each thread's
+// dynamic TLS blocks, which this runtime finds by watching __tls_get_addr; for a block
+// that happens to start 16 bytes into a page it reads a header the C library no longer
+// writes, takes garbage as the block's bounds and crashes, so the check dies depending on
+// where the GL driver's TLS lands. Without the watch those blocks are simply not scanned
+// as roots, which can only report more leaks, never hide one.
+extern "C" const char* __asan_default_options() {
+    return "intercept_tls_get_addr=0";
+}
 
 namespace {
 
@@ -86,8 +98,8 @@ TEST_F(RenderScene, EveryPartAppearsWhereItShould) {
 
     EXPECT_EQ(render.LastFrameStats().meshes, 3);
     EXPECT_EQ(render.LastFrameStats().labels, 1);
-    // Image, caption glyphs and button all share no texture with their neighbours except
-    // the glyph runs, which batch: image | "Tapfall" | panel | "Play".
+    // The UI system filled the canvas list: image | "Tapfall" | button image | "Play",
+    // each its own texture (or none), so none batch with a neighbour.
     EXPECT_EQ(render.LastFrameStats().canvasBatches, 4);
 
     // The background is the camera's clear colour.
@@ -132,22 +144,23 @@ TEST_F(RenderScene, EveryPartAppearsWhereItShould) {
     EXPECT_NEAR(image.r, (255 + 26) / 2, 6);
     EXPECT_NEAR(image.b, (255 + 51) / 2, 6);
 
-    // Yellow caption glyphs inside the text's box, and none outside it.
+    // Yellow caption glyphs inside the text's rectangle, and nowhere else on the screen.
     auto yellow = +[](Rgb c) { return c.r > 200 && c.g > 200 && c.b < 90; };
-    EXPECT_GT(CountIn(*frame, fx::kTextOrigin + glm::vec2(0, -12),
-                      fx::kTextOrigin + glm::vec2(200, 40), yellow),
-              400);
-    EXPECT_EQ(CountIn(*frame, fx::kTextOrigin + glm::vec2(260, -12),
-                      fx::kTextOrigin + glm::vec2(400, 40), yellow),
-              0);
+    const int yellowInText = CountIn(*frame, fx::kTextMin, fx::kTextMax, yellow);
+    EXPECT_GT(yellowInText, 400);
+    EXPECT_EQ(CountIn(*frame, {0, 0}, {float(w), float(h)}, yellow), yellowInText);
+    // Aligned middle-left: the glyphs start at the rectangle's left edge, not its centre.
+    EXPECT_GT(CountIn(*frame, fx::kTextMin, {fx::kTextMin.x + 40, fx::kTextMax.y}, yellow), 0);
 
-    // The button's panel, with its white caption drawn over it.
+    // The button's image, with its white caption drawn over it and nowhere else.
     Rgb panel = AtCanvas(*frame, fx::kButtonMax - glm::vec2(8, 8));
     EXPECT_NEAR(panel.r, 230, 6);
     EXPECT_NEAR(panel.g, 128, 6);
     EXPECT_NEAR(panel.b, 26, 6);
     auto white = +[](Rgb c) { return c.r > 220 && c.g > 220 && c.b > 220; };
-    EXPECT_GT(CountIn(*frame, fx::kButtonMin, fx::kButtonMax, white), 200);
+    const int whiteInButton = CountIn(*frame, fx::kButtonMin, fx::kButtonMax, white);
+    EXPECT_GT(whiteInButton, 200);
+    EXPECT_EQ(CountIn(*frame, {0, 0}, {float(w), float(h)}, white), whiteInButton);
 
     // The immediate label: red text in the top-left corner, no background behind it.
     auto red = +[](Rgb c) { return c.r > 200 && c.g < 60 && c.b < 60; };
