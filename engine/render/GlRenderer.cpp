@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "engine/core/Console.h"
-#include "engine/ui/FontRasterizer.h"
+#include "engine/render/FontPath.h"
 
 namespace engine {
 

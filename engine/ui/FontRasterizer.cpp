@@ -72,11 +72,6 @@ int ToTtfAlign(LineAlign align) {
 
 }  // namespace
 
-const std::string& DefaultFontPath() {
-    static const std::string path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    return path;
-}
-
 std::optional<RasterizedText> RasterizeText(std::string_view utf8, int pixelSize, LineAlign align) {
     if (utf8.empty() || pixelSize < 1) return std::nullopt;
     TTF_Font* font = Library().Get(pixelSize);

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/render/FontPath.h"
+
 namespace engine {
 
 struct RasterizedText {
@@ -17,8 +19,6 @@ struct RasterizedText {
 };
 
 enum class LineAlign { Left, Center, Right };
-
-const std::string& DefaultFontPath();
 
 // Empty for empty text or a size below 1, and when the font cannot be opened or the
 // text rendered (reported on the console once per font file and size).
