@@ -103,8 +103,9 @@ Samples Success() {
     auto bell = [](double t, double frequency) {
         if (t < 0.0) return 0.0;
         double env = (1.0 - std::exp(-t / 0.003)) * std::exp(-t / 0.12);
-        return env * (std::sin(kTwoPi * frequency * t) + 0.3 * std::sin(kTwoPi * 2.0 * frequency * t) +
-                      0.1 * std::sin(kTwoPi * 3.0 * frequency * t));
+        return env *
+               (std::sin(kTwoPi * frequency * t) + 0.3 * std::sin(kTwoPi * 2.0 * frequency * t) +
+                0.1 * std::sin(kTwoPi * 3.0 * frequency * t));
     };
     auto s = Render(0.5, [&](double t) { return bell(t, 880.0) + bell(t - 0.14, 1318.5); });
     Fade(s, 0.001, 0.06);
@@ -156,7 +157,8 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) {
-        std::fprintf(stderr, "cannot create %s: %s\n", folder.string().c_str(), ec.message().c_str());
+        std::fprintf(stderr, "cannot create %s: %s\n", folder.string().c_str(),
+                     ec.message().c_str());
         return 1;
     }
     const std::pair<const char*, Samples (*)()> clips[] = {

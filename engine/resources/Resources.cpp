@@ -116,7 +116,8 @@ LoadResult LoadFromDisk(const std::string& path, const std::type_info& type,
             try {
                 auto asset = loader.load(resource);
                 if (!asset)
-                    return {nullptr, name + ": the " + loader.typeName + " loader could not read it"};
+                    return {nullptr,
+                            name + ": the " + loader.typeName + " loader could not read it"};
                 return {std::move(asset), {}};
             } catch (const TemplateError& e) {
                 return {nullptr, e.what()};  // already names the file and the place
@@ -341,9 +342,10 @@ void Resources::StartAsync(std::shared_ptr<ResourceRequestBase> request, std::st
         system.Add(std::move(request), std::move(key), type, {}, std::move(cached));
         return;
     }
-    std::future<LoadResult> work = std::async(
-        std::launch::async,
-        [path = request->m_path, &type, roots = SearchRoots()] { return LoadFromDisk(path, type, roots); });
+    std::future<LoadResult> work =
+        std::async(std::launch::async, [path = request->m_path, &type, roots = SearchRoots()] {
+            return LoadFromDisk(path, type, roots);
+        });
     system.Add(std::move(request), std::move(key), type, std::move(work), nullptr);
 }
 

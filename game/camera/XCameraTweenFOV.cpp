@@ -16,7 +16,8 @@ void XCameraTweenFOV::Start() {
     auto& controller = XGame::Controller();
     controller.RegisterEvent("CloseAndOpenCamera",
                              Corvel::XEventHandler(this, &XCameraTweenFOV::OnCloseAndOpenCamera));
-    controller.RegisterEvent("OpenCamera", Corvel::XEventHandler(this, &XCameraTweenFOV::OnOpenCamera));
+    controller.RegisterEvent("OpenCamera",
+                             Corvel::XEventHandler(this, &XCameraTweenFOV::OnOpenCamera));
 }
 
 void XCameraTweenFOV::OnCloseAndOpenCamera(const Corvel::XEventParams&) {
@@ -29,10 +30,14 @@ void XCameraTweenFOV::OnOpenCamera(const Corvel::XEventParams&) {
     StartRoutine(CrontabOpen());
 }
 
-engine::Routine XCameraTweenFOV::CrontabCloseAndOpen() { return CrontabTween(0.0f); }
+engine::Routine XCameraTweenFOV::CrontabCloseAndOpen() {
+    return CrontabTween(0.0f);
+}
 
 // Starting half-way is the moment of the widest view.
-engine::Routine XCameraTweenFOV::CrontabOpen() { return CrontabTween(m_timeDelta * 0.5f); }
+engine::Routine XCameraTweenFOV::CrontabOpen() {
+    return CrontabTween(m_timeDelta * 0.5f);
+}
 
 engine::Routine XCameraTweenFOV::CrontabTween(float time) {
     engine::Ref<engine::Camera> camera(engine::Camera::Main());
@@ -52,8 +57,9 @@ engine::Routine XCameraTweenFOV::CrontabTween(float time) {
             camera->SetFieldOfView(startFov);
             co_return;
         }
-        float fov = time > halfTimeDelta ? 180.0f - (time - halfTimeDelta) * deltaFov / halfTimeDelta
-                                         : startFov + deltaFov * (time / halfTimeDelta);
+        float fov = time > halfTimeDelta
+                        ? 180.0f - (time - halfTimeDelta) * deltaFov / halfTimeDelta
+                        : startFov + deltaFov * (time / halfTimeDelta);
         Corvel::XLog::Debug("fov : {0}", fov);
         camera->SetFieldOfView(fov);
         time += engine::Time::Current().DeltaTime();

@@ -4,6 +4,10 @@
 
 ENGINE_REGISTER_COMPONENT(XObjectStatic);
 
-void XObjectStatic::Start() { m_originPosition = GetTransform().Position(); }
+void XObjectStatic::Start() {
+    m_originPosition = GetTransform().Position();
+}
 
-void XObjectStatic::Update() { GetTransform().SetPosition(m_originPosition); }
+void XObjectStatic::Update() {
+    GetTransform().SetPosition(m_originPosition);
+}

@@ -15,10 +15,11 @@ void XButtonEffect::Reflect(engine::TypeBuilder<XButtonEffect>& type) {
 void XButtonEffect::Start() {
     m_button = engine::Ref<engine::Button>(GetComponent<engine::Button>());
     if (!m_button) {
-        engine::Console::Error("XButtonEffect on \"" + GetGameObject().Name() +
-                                   "\" has no Button beside it, so its clicks make no sound; add a Button to the "
-                                   "object or remove the XButtonEffect",
-                               this);
+        engine::Console::Error(
+            "XButtonEffect on \"" + GetGameObject().Name() +
+                "\" has no Button beside it, so its clicks make no sound; add a Button to the "
+                "object or remove the XButtonEffect",
+            this);
         return;
     }
     // The effect can be removed while its button stays; the listener then does nothing.
@@ -33,5 +34,6 @@ void XButtonEffect::OnDestroy() {
 
 void XButtonEffect::OnClick() {
     Corvel::XLog::Debug(this, "on click");
-    if (XGame::GetModel<XModelGame>().IsOpenSound()) XGame::Controller().SendEvent("PlayEffect", m_effectName);
+    if (XGame::GetModel<XModelGame>().IsOpenSound())
+        XGame::Controller().SendEvent("PlayEffect", m_effectName);
 }

@@ -183,7 +183,8 @@ TEST_F(ResourcesTest, WorldsOnSeveralThreadsShareOneCopyOfAResource) {
 TEST_F(ResourcesTest, FurtherSearchRootsFillInWhatTheRootLacks) {
     EXPECT_EQ(Resources::SearchRoots(),
               (std::vector<std::filesystem::path>{Root(), Resources::DefaultGeneratedRoot()}));
-    auto extra = std::filesystem::temp_directory_path() / ("tapfall-roots-" + std::to_string(::getpid()));
+    auto extra =
+        std::filesystem::temp_directory_path() / ("tapfall-roots-" + std::to_string(::getpid()));
     std::filesystem::create_directories(extra / "texts");
     std::ofstream(extra / "texts" / "made.txt") << "made by the build";
     std::ofstream(extra / "texts" / "hello.txt") << "shadowed";
@@ -209,10 +210,12 @@ TEST_F(ResourcesTest, FurtherSearchRootsFillInWhatTheRootLacks) {
     EXPECT_EQ(Resources::Load<TextAsset>("texts/made"), nullptr);
     ASSERT_EQ(errors.size(), 3u);
     // A further folder is named where it holds the resource's folder.
-    EXPECT_EQ(errors[0], "resource \"texts/gone\" not found: looked for texts/gone.txt in " + Root() +
-                             " and " + extra.string());
-    EXPECT_EQ(errors[1], "resource \"Level/Gone\" not found: looked for Level/Gone.txt in " + Root());
-    EXPECT_EQ(errors[2], "resource \"texts/made\" not found: looked for texts/made.txt in " + Root());
+    EXPECT_EQ(errors[0], "resource \"texts/gone\" not found: looked for texts/gone.txt in " +
+                             Root() + " and " + extra.string());
+    EXPECT_EQ(errors[1],
+              "resource \"Level/Gone\" not found: looked for Level/Gone.txt in " + Root());
+    EXPECT_EQ(errors[2],
+              "resource \"texts/made\" not found: looked for texts/made.txt in " + Root());
 }
 
 }  // namespace

@@ -109,9 +109,10 @@ TEST_F(CameraTweenTest, ARequestMidPulseRestartsFromTheCurrentAngle) {
     // Every frame of a tween logs its angle: a pulse left running would show in the count.
     Corvel::XLog::OpenLog(Corvel::XLog::LogType::Debug);
     int fovLines = 0;
-    engine::ScopedConsoleSink sink([&](engine::LogLevel, const std::string& message, const engine::Object*) {
-        fovLines += message.find("fov : ") != std::string::npos;
-    });
+    engine::ScopedConsoleSink sink(
+        [&](engine::LogLevel, const std::string& message, const engine::Object*) {
+            fovLines += message.find("fov : ") != std::string::npos;
+        });
     EXPECT_EQ(Run("CloseAndOpenCamera", 1), (std::vector<float>{60, 120}));
     EXPECT_EQ(Run("CloseAndOpenCamera", 4), (std::vector<float>{120, 150, 180, 150, 120}));
     ExpectEnded();

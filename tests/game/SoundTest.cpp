@@ -34,13 +34,15 @@ class SoundTest : public PlayFixture {
 protected:
     void SetUp() override {
         PlayFixture::SetUp();
-        Corvel::XLog::OpenLog(Corvel::XLog::LogType::All);  // the default; another test may have closed it
+        Corvel::XLog::OpenLog(
+            Corvel::XLog::LogType::All);  // the default; another test may have closed it
         controllerObject = &world.CreateObject("SoundController");
     }
 
     engine::AudioSource& AddSource(const std::string& objectName, const std::string& clip,
                                    float seconds = 1.0f, engine::GameObject* parent = nullptr) {
-        auto& object = world.CreateObject(objectName, &(parent ? parent : controllerObject)->GetTransform());
+        auto& object =
+            world.CreateObject(objectName, &(parent ? parent : controllerObject)->GetTransform());
         auto& source = object.AddComponent<engine::AudioSource>();
         source.SetClip(Clip(clip, seconds));
         return source;
@@ -51,7 +53,9 @@ protected:
         Frames(2);
         return controller;
     }
-    static void Send(const char* event, const char* clip) { XGame::Controller().SendEvent(event, std::string(clip)); }
+    static void Send(const char* event, const char* clip) {
+        XGame::Controller().SendEvent(event, std::string(clip));
+    }
 
     engine::GameObject* controllerObject = nullptr;
 };
@@ -128,11 +132,12 @@ TEST_F(SoundTest, MusicEventsPlayAndStopByName) {
 
 TEST_F(SoundTest, UnknownNamesAndSourcesWithoutAClipAreHandled) {
     auto& tap = AddSource("Tap", "Tap");
-    auto& empty = world.CreateObject("Empty", &controllerObject->GetTransform()).AddComponent<engine::AudioSource>();
+    auto& empty = world.CreateObject("Empty", &controllerObject->GetTransform())
+                      .AddComponent<engine::AudioSource>();
     empty.GetGameObject().GetTransform().SetAsFirstSibling();
     std::vector<std::string> lines;
-    engine::ScopedConsoleSink sink(
-        [&](engine::LogLevel, const std::string& message, const engine::Object*) { lines.push_back(message); });
+    engine::ScopedConsoleSink sink([&](engine::LogLevel, const std::string& message,
+                                       const engine::Object*) { lines.push_back(message); });
     StartController();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("\"Empty\" has no clip"), std::string::npos) << lines[0];
@@ -156,7 +161,8 @@ TEST_F(SoundTest, AButtonClickSendsItsEffectOnlyWithSoundOn) {
         {false, nullptr, {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "sound " << c.sound << ", " << (c.name ? c.name : "default"));
+        SCOPED_TRACE(testing::Message()
+                     << "sound " << c.sound << ", " << (c.name ? c.name : "default"));
         Model().SetIsOpenSound(c.sound);
         auto& object = world.CreateObject("Button");
         auto& button = object.AddComponent<engine::Button>();
@@ -164,8 +170,8 @@ TEST_F(SoundTest, AButtonClickSendsItsEffectOnlyWithSoundOn) {
         if (c.name) effect.m_effectName = c.name;
         world.Step(kFrameStep);
         std::vector<std::string> lines;
-        engine::ScopedConsoleSink sink(
-            [&](engine::LogLevel, const std::string& message, const engine::Object*) { lines.push_back(message); });
+        engine::ScopedConsoleSink sink([&](engine::LogLevel, const std::string& message,
+                                           const engine::Object*) { lines.push_back(message); });
         button.Click();
         EXPECT_EQ(bus.Take(), c.sent);
         ASSERT_EQ(lines.size(), 1u);
@@ -199,7 +205,8 @@ TEST(GeneratedSoundTest, TheClipsExistAreAudibleAndUnclipped) {
         EXPECT_LT(std::abs(int(s.front())), 200) << "starts from silence";
         EXPECT_LT(std::abs(int(s.back())), 200) << "ends in silence";
     }
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(TAPFALL_TEST_FIXTURES) / "../../content/resources/Sound"))
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(TAPFALL_TEST_FIXTURES) /
+                                         "../../content/resources/Sound"))
         << "generated content stays in the build tree";
 }
 

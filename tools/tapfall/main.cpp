@@ -167,7 +167,9 @@ void SetUp(engine::World& world) {
     for (const char* name : {"Common", "Tap", "Appear", "Success", "Fail"}) {
         auto clip = engine::Resources::Load<engine::AudioClip>(std::string("Sound/") + name);
         if (!clip) continue;
-        world.CreateObject(name, &sound.GetTransform()).AddComponent<engine::AudioSource>().SetClip(std::move(clip));
+        world.CreateObject(name, &sound.GetTransform())
+            .AddComponent<engine::AudioSource>()
+            .SetClip(std::move(clip));
     }
 
     world.GetSystem<engine::UISystem>();
