@@ -1,0 +1,56 @@
+#include "game/play/XIntro.h"
+
+#include <string>
+
+#include "engine/core/Console.h"
+#include "engine/core/GameObject.h"
+#include "game/startup/XGame.h"
+
+ENGINE_REGISTER_COMPONENT(XIntro);
+
+namespace {
+constexpr float kPressDelay = 0.3f;
+constexpr float kPressedScale = 0.85f;
+}  // namespace
+
+void XIntro::Reflect(engine::TypeBuilder<XIntro>& type) {
+    type.Field("m_timeDelta", &XIntro::m_timeDelta)
+        .Field("m_hand", &XIntro::m_hand)
+        .Field("m_circle", &XIntro::m_circle);
+}
+
+void XIntro::Start() {
+    const std::string where = "XIntro on \"" + GetGameObject().Name() + "\"";
+    if (!m_hand)
+        engine::Console::Error(where + " has no m_hand: set it to the hand picture's object.",
+                               this);
+    if (!m_circle)
+        engine::Console::Error(where + " has no m_circle: set it to the tutorial's own ring.",
+                               this);
+
+    auto& controller = XGame::Controller();
+    controller.RegisterEvent("OpenIntro", Corvel::XEventHandler(this, &XIntro::OnOpenIntro));
+    controller.RegisterEvent("CloseIntro", Corvel::XEventHandler(this, &XIntro::OnCloseIntro));
+    GetGameObject().SetActive(false);
+}
+
+void XIntro::OnOpenIntro(const Corvel::XEventParams&) {
+    GetGameObject().SetActive(true);
+    // Opened twice, two loops would press the hand out of rhythm.
+    StopAllRoutines();
+    StartRoutine(CrontabRun());
+}
+
+void XIntro::OnCloseIntro(const Corvel::XEventParams&) {
+    if (GetGameObject().ActiveSelf()) GetGameObject().SetActive(false);
+}
+
+engine::Routine XIntro::CrontabRun() {
+    while (true) {
+        if (m_hand) m_hand->SetLocalScale({1.0f, 1.0f, 1.0f});
+        co_await engine::Seconds{kPressDelay};
+        if (m_hand) m_hand->SetLocalScale({kPressedScale, kPressedScale, kPressedScale});
+        if (m_circle) m_circle->Open({0.0f, 0.0f, 0.0f}, true);
+        co_await engine::Seconds{m_timeDelta};
+    }
+}
