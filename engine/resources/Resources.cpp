@@ -38,6 +38,8 @@ struct Registry {
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> cache;
     fs::path root;
     bool rootSet = false;
+    std::vector<fs::path> extraRoots;
+    bool extraRootsSet = false;
 };
 
 Registry& State() {
@@ -71,7 +73,16 @@ bool IsSafeResourcePath(std::string_view path) {
 }
 
 // Finds the file and runs the loader; safe on any thread.
-LoadResult LoadFromDisk(const std::string& path, const std::type_info& type, const fs::path& root) {
+// A further root is named in a not-found message only when it holds the resource's
+// folder: that is where the file was plausibly expected.
+bool HoldsFolderOf(const fs::path& root, const std::string& path) {
+    size_t slash = path.rfind('/');
+    std::error_code ec;
+    return fs::is_directory(slash == std::string::npos ? root : root / path.substr(0, slash), ec);
+}
+
+LoadResult LoadFromDisk(const std::string& path, const std::type_info& type,
+                        const std::vector<fs::path>& roots) {
     Loader loader;
     {
         auto& state = State();
@@ -90,32 +101,37 @@ LoadResult LoadFromDisk(const std::string& path, const std::type_info& type, con
                              "\"Level/Map3\""};
     }
     std::vector<std::string> tried;
-    for (const std::string& extension : loader.extensions) {
-        std::string name = path;
-        bool hasExtension = name.size() > extension.size() && name.ends_with(extension);
-        if (!hasExtension) name += extension;
-        fs::path file = root / fs::path(name);
-        std::error_code ec;
-        if (!fs::is_regular_file(file, ec)) {
-            tried.push_back(name);
-            continue;
-        }
-        ResourceFile resource{file, path, name};
-        try {
-            auto asset = loader.load(resource);
-            if (!asset)
-                return {nullptr, name + ": the " + loader.typeName + " loader could not read it"};
-            return {std::move(asset), {}};
-        } catch (const TemplateError& e) {
-            return {nullptr, e.what()};  // already names the file and the place
-        } catch (const std::exception& e) {
-            return {nullptr, name + ": " + e.what()};
+    for (size_t r = 0; r < roots.size(); ++r) {
+        for (const std::string& extension : loader.extensions) {
+            std::string name = path;
+            bool hasExtension = name.size() > extension.size() && name.ends_with(extension);
+            if (!hasExtension) name += extension;
+            fs::path file = roots[r] / fs::path(name);
+            std::error_code ec;
+            if (!fs::is_regular_file(file, ec)) {
+                if (r == 0) tried.push_back(name);
+                continue;
+            }
+            ResourceFile resource{file, path, name};
+            try {
+                auto asset = loader.load(resource);
+                if (!asset)
+                    return {nullptr,
+                            name + ": the " + loader.typeName + " loader could not read it"};
+                return {std::move(asset), {}};
+            } catch (const TemplateError& e) {
+                return {nullptr, e.what()};  // already names the file and the place
+            } catch (const std::exception& e) {
+                return {nullptr, name + ": " + e.what()};
+            }
         }
     }
     std::string list;
     for (size_t i = 0; i < tried.size(); ++i) list += (i ? ", " : "") + tried[i];
-    return {nullptr,
-            "resource \"" + path + "\" not found: looked for " + list + " in " + root.string()};
+    std::string folders = roots.empty() ? std::string("no folder") : roots.front().string();
+    for (size_t r = 1; r < roots.size(); ++r)
+        if (HoldsFolderOf(roots[r], path)) folders += " and " + roots[r].string();
+    return {nullptr, "resource \"" + path + "\" not found: looked for " + list + " in " + folders};
 }
 
 // "Level/Map3" and "Level/Map3.json" are one resource, cached once.
@@ -243,6 +259,46 @@ fs::path Resources::Root() {
     return state.root;
 }
 
+fs::path Resources::DefaultGeneratedRoot() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        fs::path beside = exe.parent_path() / "generated" / "resources";
+        if (fs::is_directory(beside, ec)) return beside;
+    }
+    return fs::path("generated") / "resources";
+}
+
+// The default further root is looked up at first use, like the root.
+static std::vector<fs::path>& ExtraRootsLocked(Registry& state) {
+    if (!state.extraRootsSet) {
+        state.extraRoots = {Resources::DefaultGeneratedRoot()};
+        state.extraRootsSet = true;
+    }
+    return state.extraRoots;
+}
+
+void Resources::AddSearchRoot(fs::path root) {
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    ExtraRootsLocked(state).push_back(std::move(root));
+}
+
+void Resources::RemoveSearchRoot(const fs::path& root) {
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    std::erase(ExtraRootsLocked(state), root);
+}
+
+std::vector<fs::path> Resources::SearchRoots() {
+    std::vector<fs::path> roots{Root()};
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    const auto& extra = ExtraRootsLocked(state);
+    roots.insert(roots.end(), extra.begin(), extra.end());
+    return roots;
+}
+
 void Resources::RegisterLoaderUntyped(const std::type_info& type, std::string typeName,
                                       std::vector<std::string> extensions, LoadFunction load) {
     auto& state = State();
@@ -262,7 +318,7 @@ std::shared_ptr<void> Resources::TryLoad(std::string_view path, const std::type_
                                          std::string& error) {
     std::string key = CacheKey(path, type);
     if (auto cached = FindCached(key, type)) return cached;
-    LoadResult result = LoadFromDisk(std::string(path), type, Root());
+    LoadResult result = LoadFromDisk(std::string(path), type, SearchRoots());
     if (!result.asset) {
         error = std::move(result.error);
         return nullptr;
@@ -286,9 +342,10 @@ void Resources::StartAsync(std::shared_ptr<ResourceRequestBase> request, std::st
         system.Add(std::move(request), std::move(key), type, {}, std::move(cached));
         return;
     }
-    std::future<LoadResult> work = std::async(
-        std::launch::async,
-        [path = request->m_path, &type, root = Root()] { return LoadFromDisk(path, type, root); });
+    std::future<LoadResult> work =
+        std::async(std::launch::async, [path = request->m_path, &type, roots = SearchRoots()] {
+            return LoadFromDisk(path, type, roots);
+        });
     system.Add(std::move(request), std::move(key), type, std::move(work), nullptr);
 }
 

@@ -12,7 +12,7 @@
 //   if (auto level = request->Asset()) engine::Instantiate(*level);
 //
 // A missing or unreadable resource gives nullptr and one console error naming the path
-// and the folder searched. Loaded resources stay cached by path and type.
+// and the folders searched. Loaded resources stay cached by path and type.
 //
 // Other layers add their types without this folder knowing them:
 //
@@ -84,6 +84,16 @@ public:
     static void SetRoot(std::filesystem::path root);
     static std::filesystem::path Root();
     static std::filesystem::path DefaultRoot();
+
+    // Further folders searched, in order, for what the root does not hold: content made
+    // by the build (the generated sounds) lives in the build tree, not beside the data
+    // in the source tree. By default generated/resources beside the executable (falling
+    // back to the working directory). The root always wins; SetRoot leaves these alone.
+    static void AddSearchRoot(std::filesystem::path root);
+    static void RemoveSearchRoot(const std::filesystem::path& root);
+    // The root, then the further folders in the order they were added.
+    static std::vector<std::filesystem::path> SearchRoots();
+    static std::filesystem::path DefaultGeneratedRoot();
 
     // Adds the loader of T for files with these extensions (tried in this order). The
     // function takes a std::filesystem::path or a ResourceFile and returns shared_ptr<T>.

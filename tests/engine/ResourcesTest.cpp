@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -176,6 +177,45 @@ TEST_F(ResourcesTest, WorldsOnSeveralThreadsShareOneCopyOfAResource) {
     ASSERT_TRUE(loaded[0]);
     for (auto& t : loaded) EXPECT_EQ(t, loaded[0]);
     EXPECT_EQ(Resources::Load<Template>("Level/Map1"), loaded[0]);
+}
+
+// Content made by the build sits in a folder of its own, searched after the root.
+TEST_F(ResourcesTest, FurtherSearchRootsFillInWhatTheRootLacks) {
+    EXPECT_EQ(Resources::SearchRoots(),
+              (std::vector<std::filesystem::path>{Root(), Resources::DefaultGeneratedRoot()}));
+    auto extra =
+        std::filesystem::temp_directory_path() / ("tapfall-roots-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(extra / "texts");
+    std::ofstream(extra / "texts" / "made.txt") << "made by the build";
+    std::ofstream(extra / "texts" / "hello.txt") << "shadowed";
+    std::ofstream(extra / "texts" / "later.txt") << "read on a worker";
+    Resources::AddSearchRoot(extra);
+    Resources::ClearCache();
+
+    auto made = Resources::Load<TextAsset>("texts/made");
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->text, "made by the build");
+    EXPECT_EQ(Resources::Load<TextAsset>("texts/hello")->text, "Hello, level authors.\n")
+        << "the root wins over a further folder";
+    auto request = Resources::LoadAsync<TextAsset>("texts/later");
+    world.Step(0.02f);
+    ASSERT_TRUE(request->IsDone() && request->Asset());
+    EXPECT_EQ(request->Asset()->text, "read on a worker");
+    EXPECT_EQ(Resources::Load<TextAsset>("texts/gone"), nullptr);
+    EXPECT_EQ(Resources::Load<TextAsset>("Level/Gone"), nullptr);
+
+    Resources::RemoveSearchRoot(extra);
+    std::filesystem::remove_all(extra);
+    Resources::ClearCache();
+    EXPECT_EQ(Resources::Load<TextAsset>("texts/made"), nullptr);
+    ASSERT_EQ(errors.size(), 3u);
+    // A further folder is named where it holds the resource's folder.
+    EXPECT_EQ(errors[0], "resource \"texts/gone\" not found: looked for texts/gone.txt in " +
+                             Root() + " and " + extra.string());
+    EXPECT_EQ(errors[1],
+              "resource \"Level/Gone\" not found: looked for Level/Gone.txt in " + Root());
+    EXPECT_EQ(errors[2],
+              "resource \"texts/made\" not found: looked for texts/made.txt in " + Root());
 }
 
 }  // namespace

@@ -6,11 +6,14 @@
 //   tapfall [--headless] [--data-dir DIR] [--size WxH] [--frames N] [--screenshot FILE.png]
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "engine/app/Application.h"
 #include "engine/app/Input.h"
 #include "engine/app/Platform.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Console.h"
 #include "engine/core/Format.h"
 #include "engine/core/World.h"
@@ -25,8 +28,10 @@
 #include "framework/log/XLog.h"
 #include "framework/plugins/XPluginSDK.h"
 #include "framework/storage/XStorageManager.h"
+#include "game/camera/XCameraHFOV.h"
 #include "game/model/XModelGame.h"
 #include "game/play/XMap.h"
+#include "game/sound/XSoundController.h"
 #include "game/startup/XGame.h"
 
 namespace {
@@ -150,9 +155,22 @@ void SetUp(engine::World& world) {
     auto& camera = cameraObject.AddComponent<engine::Camera>();
     camera.SetFieldOfView(60.0f);
     camera.SetBackgroundColor(kBackground);
+    cameraObject.AddComponent<XCameraHFOV>().m_vFov = 60.0f;
     auto& light = world.CreateObject("Light");
     light.GetTransform().SetLocalEulerAngles({-40.0f, -30.0f, 0.0f});
     light.AddComponent<engine::Light>();
+
+    // One source per clip the gameplay asks for by name; a missing clip is reported by the
+    // loader and the game plays on without it.
+    auto& sound = world.CreateObject("SoundController");
+    sound.AddComponent<XSoundController>();
+    for (const char* name : {"Common", "Tap", "Appear", "Success", "Fail"}) {
+        auto clip = engine::Resources::Load<engine::AudioClip>(std::string("Sound/") + name);
+        if (!clip) continue;
+        world.CreateObject(name, &sound.GetTransform())
+            .AddComponent<engine::AudioSource>()
+            .SetClip(std::move(clip));
+    }
 
     world.GetSystem<engine::UISystem>();
     auto& canvas = world.CreateObject("Canvas");
@@ -174,6 +192,9 @@ int main(int argc, char** argv) {
         return parsed.help ? 0 : 2;
     }
     if (parsed.options.dataDir) engine::SetDataDirectory(*parsed.options.dataDir);
+    // A headless run has no sound card to look for: the audio library's silent device keeps
+    // it from probing (and complaining about) the system's. A driver chosen by the caller wins.
+    if (parsed.options.headless) setenv("ALSOFT_DRIVERS", "null", 0);
     engine::World world;
     engine::Application app(parsed.options);
     return app.Run(world, SetUp);

@@ -1,0 +1,174 @@
+// Writes the game's sound clips as 16-bit mono WAV files:
+//
+//   tapfall-soundgen OUTPUT_DIR      -> OUTPUT_DIR/Sound/{Common,Tap,Appear,Success,Fail}.wav
+//
+// Every clip is synthesised from fixed numbers (the noise comes from a seeded generator of
+// our own), so two runs write the same bytes on any machine. Each clip rises from silence
+// and falls back to it, and is scaled to a fixed peak well below full scale.
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRate = 22050;
+constexpr double kPeak = 0.7;  // of full scale: loud enough, never clipped
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+
+using Samples = std::vector<double>;
+
+// The same sequence everywhere, unlike the standard library's distributions.
+class Noise {
+public:
+    explicit Noise(uint32_t seed) : m_state(seed) {}
+    double Next() {  // -1 to 1
+        m_state = m_state * 1664525u + 1013904223u;
+        return double(m_state >> 8) / double(1u << 23) - 1.0;
+    }
+
+private:
+    uint32_t m_state;
+};
+
+Samples Render(double seconds, const std::function<double(double t)>& voice) {
+    Samples out(static_cast<size_t>(std::lround(seconds * kRate)));
+    for (size_t i = 0; i < out.size(); ++i) out[i] = voice(double(i) / kRate);
+    return out;
+}
+
+// Short linear ramps at both ends so no clip starts or stops on a step.
+void Fade(Samples& s, double inSeconds, double outSeconds) {
+    size_t in = size_t(inSeconds * kRate), out = size_t(outSeconds * kRate);
+    for (size_t i = 0; i < in && i < s.size(); ++i) s[i] *= double(i) / double(in);
+    for (size_t i = 0; i < out && i < s.size(); ++i) s[s.size() - 1 - i] *= double(i) / double(out);
+}
+
+void Normalise(Samples& s) {
+    double peak = 0.0;
+    for (double v : s) peak = std::max(peak, std::abs(v));
+    if (peak > 0.0)
+        for (double& v : s) v *= kPeak / peak;
+}
+
+// A soft click: a low, quickly damped tone with a rounded attack.
+Samples Common() {
+    auto s = Render(0.12, [](double t) {
+        double env = (1.0 - std::exp(-t / 0.002)) * std::exp(-t / 0.018);
+        return env * (std::sin(kTwoPi * 660.0 * t) + 0.35 * std::sin(kTwoPi * 1320.0 * t));
+    });
+    Fade(s, 0.001, 0.02);
+    return s;
+}
+
+// A short percussive tick: a bright damped tone over a burst of smoothed noise.
+Samples Tap() {
+    Noise noise(0x7A9u);
+    double smoothed = 0.0;
+    auto s = Render(0.11, [&](double t) {
+        smoothed += 0.45 * (noise.Next() - smoothed);
+        double env = (1.0 - std::exp(-t / 0.0008)) * std::exp(-t / 0.009);
+        return env * (0.8 * std::sin(kTwoPi * 1800.0 * t) + 0.6 * smoothed);
+    });
+    Fade(s, 0.0005, 0.02);
+    return s;
+}
+
+// A rising whoosh: a tone sweeping up an octave and more, with breathy noise, swelling and
+// fading.
+Samples Appear() {
+    constexpr double length = 0.45, from = 280.0, to = 1400.0;
+    Noise noise(0xA99Eu);
+    double phase = 0.0, smoothed = 0.0;
+    auto s = Render(length, [&](double t) {
+        double u = t / length;
+        double frequency = from * std::pow(to / from, u);
+        phase += kTwoPi * frequency / kRate;
+        smoothed += 0.12 * (noise.Next() - smoothed);
+        double env = std::pow(std::sin(std::numbers::pi * u), 2.0);
+        return env * (std::sin(phase) + 0.25 * std::sin(2.0 * phase) + 1.2 * smoothed);
+    });
+    Fade(s, 0.005, 0.01);
+    return s;
+}
+
+// A bright two-note chime: a fifth upwards, each note a bell-like tone with an overtone.
+Samples Success() {
+    auto bell = [](double t, double frequency) {
+        if (t < 0.0) return 0.0;
+        double env = (1.0 - std::exp(-t / 0.003)) * std::exp(-t / 0.12);
+        return env *
+               (std::sin(kTwoPi * frequency * t) + 0.3 * std::sin(kTwoPi * 2.0 * frequency * t) +
+                0.1 * std::sin(kTwoPi * 3.0 * frequency * t));
+    };
+    auto s = Render(0.5, [&](double t) { return bell(t, 880.0) + bell(t - 0.14, 1318.5); });
+    Fade(s, 0.001, 0.06);
+    return s;
+}
+
+// A low falling buzz: a few harmonics of a tone sliding down an octave.
+Samples Fail() {
+    constexpr double length = 0.5, from = 220.0, to = 110.0;
+    double phase = 0.0;
+    auto s = Render(length, [&](double t) {
+        double u = t / length;
+        double frequency = from * std::pow(to / from, u);
+        phase += kTwoPi * frequency / kRate;
+        double buzz = 0.0;
+        for (int h = 1; h <= 6; ++h) buzz += std::sin(h * phase) / h;
+        double env = (1.0 - std::exp(-t / 0.01)) * (1.0 - u * 0.6);
+        return env * buzz;
+    });
+    Fade(s, 0.0, 0.08);
+    return s;
+}
+
+void Put(std::ofstream& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.put(char((value >> (8 * i)) & 0xFF));
+}
+
+bool WriteWav(const std::filesystem::path& file, Samples samples) {
+    Normalise(samples);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    const uint32_t dataBytes = uint32_t(samples.size() * 2);
+    out.write("RIFF", 4), Put(out, 36 + dataBytes, 4), out.write("WAVE", 4);
+    out.write("fmt ", 4), Put(out, 16, 4), Put(out, 1, 2), Put(out, 1, 2);
+    Put(out, kRate, 4), Put(out, kRate * 2, 4), Put(out, 2, 2), Put(out, 16, 2);
+    out.write("data", 4), Put(out, dataBytes, 4);
+    for (double v : samples) Put(out, uint16_t(int16_t(std::lround(v * 32767.0))), 2);
+    return bool(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT_DIR (the clips go to OUTPUT_DIR/Sound/)\n", argv[0]);
+        return 2;
+    }
+    const std::filesystem::path folder = std::filesystem::path(argv[1]) / "Sound";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        std::fprintf(stderr, "cannot create %s: %s\n", folder.string().c_str(),
+                     ec.message().c_str());
+        return 1;
+    }
+    const std::pair<const char*, Samples (*)()> clips[] = {
+        {"Common", Common}, {"Tap", Tap}, {"Appear", Appear}, {"Success", Success}, {"Fail", Fail}};
+    for (auto& [name, make] : clips) {
+        std::filesystem::path file = folder / (std::string(name) + ".wav");
+        if (!WriteWav(file, make())) {
+            std::fprintf(stderr, "cannot write %s\n", file.string().c_str());
+            return 1;
+        }
+    }
+    return 0;
+}

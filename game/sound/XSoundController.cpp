@@ -1,0 +1,77 @@
+#include "game/sound/XSoundController.h"
+
+#include "engine/core/Console.h"
+#include "engine/core/GameObject.h"
+#include "framework/core/DictionaryExtension.h"
+#include "game/startup/XGame.h"
+
+ENGINE_REGISTER_COMPONENT(XSoundController);
+
+void XSoundController::Start() {
+    StartRoutine(CrontabStart());
+}
+
+// The sources are gathered a frame late, once every object of the scene has woken.
+engine::Routine XSoundController::CrontabStart() {
+    co_await engine::NextFrame{};
+    StartNext();
+}
+
+void XSoundController::StartNext() {
+    m_audioMap.clear();
+    for (engine::AudioSource* source :
+         GetGameObject().GetComponentsInChildren<engine::AudioSource>()) {
+        if (!source->Clip()) {
+            // Skipping it keeps every other clip playable.
+            engine::Console::Error(
+                "XSoundController on \"" + GetGameObject().Name() + "\": the audio source on \"" +
+                    source->GetGameObject().Name() +
+                    "\" has no clip, so nothing can ask for it by name; give it a clip or "
+                    "remove it",
+                this);
+            continue;
+        }
+        Corvel::DictionaryExtension::TryAdd(m_audioMap, source->Clip()->Name(),
+                                            engine::Ref<engine::AudioSource>(source));
+    }
+    auto& controller = XGame::Controller();
+    controller.RegisterEvent("PlayMusic",
+                             Corvel::XEventHandler(this, &XSoundController::OnPlayMusic));
+    controller.RegisterEvent("StopMusic",
+                             Corvel::XEventHandler(this, &XSoundController::OnStopMusic));
+    controller.RegisterEvent("PlayEffect",
+                             Corvel::XEventHandler(this, &XSoundController::OnPlayEffect));
+}
+
+engine::Ref<engine::AudioSource> XSoundController::GetAudioSource(
+    const std::string& audioName) const {
+    return Corvel::DictionaryExtension::TryGet(m_audioMap, audioName);
+}
+
+void XSoundController::OnPlayMusic(const Corvel::XEventParams& args) {
+    OnPlay(args);
+}
+
+void XSoundController::OnStopMusic(const Corvel::XEventParams& args) {
+    OnStop(args);
+}
+
+void XSoundController::OnPlayEffect(const Corvel::XEventParams& args) {
+    OnPlay(args);
+}
+
+void XSoundController::OnPlay(const Corvel::XEventParams& args) {
+    engine::Ref<engine::AudioSource> source = GetAudioSource(args.GetArgv<std::string>(0));
+    if (!source) return;
+    if (source->IsPlaying()) {
+        // Effects that follow each other quickly do not restart a clip still in its first half.
+        if (!(source->Time() / source->Clip()->Length() > 0.5f)) return;
+        source->Stop();
+    }
+    source->Play();
+}
+
+void XSoundController::OnStop(const Corvel::XEventParams& args) {
+    if (engine::Ref<engine::AudioSource> source = GetAudioSource(args.GetArgv<std::string>(0)))
+        source->Stop();
+}
