@@ -14,7 +14,8 @@ ENGINE_REGISTER_COMPONENT(engine::AudioSource);
 namespace engine {
 
 void AudioSource::Reflect(TypeBuilder<AudioSource>& type) {
-    type.Field("m_loop", &AudioSource::m_loop)
+    type.Field("m_clip", &AudioSource::m_clip)
+        .Field("m_loop", &AudioSource::m_loop)
         .Field("m_volume", &AudioSource::m_volume)
         .Field("m_playOnAwake", &AudioSource::m_playOnAwake);
 }

@@ -41,8 +41,8 @@ void ReadVec(const Json& value, const char* member, glm::vec2& out, FieldReader&
 }
 }  // namespace
 
-void SetTextureResolver(TextureResolver resolver) {
-    Resolver() = std::move(resolver);
+TextureResolver SetTextureResolver(TextureResolver resolver) {
+    return std::exchange(Resolver(), std::move(resolver));
 }
 
 std::shared_ptr<Texture> ResolveTexture(const std::string& path) {

@@ -66,7 +66,8 @@ void WriteField(Json& out, const std::shared_ptr<Material>& value, FieldWriter& 
 // Turns a texture resource path into an image; throws std::runtime_error with a message
 // naming the path when it cannot. The resources layer installs one at start-up.
 using TextureResolver = std::function<std::shared_ptr<Texture>(const std::string& path)>;
-void SetTextureResolver(TextureResolver resolver);
+// Returns the resolver it replaces, so a test can put it back.
+TextureResolver SetTextureResolver(TextureResolver resolver);
 // The image for this path: one already in memory under this name, else the resolver's.
 // Throws std::runtime_error when neither has it.
 std::shared_ptr<Texture> ResolveTexture(const std::string& path);

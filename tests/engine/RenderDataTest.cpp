@@ -38,8 +38,9 @@ public:
 };
 
 struct ResolverScope {
-    explicit ResolverScope(TextureResolver r) { SetTextureResolver(std::move(r)); }
-    ~ResolverScope() { SetTextureResolver(nullptr); }
+    explicit ResolverScope(TextureResolver r) : previous(SetTextureResolver(std::move(r))) {}
+    ~ResolverScope() { SetTextureResolver(std::move(previous)); }
+    TextureResolver previous;
 };
 
 TEST(RenderMaterial, GetMaterialGivesEachRendererItsOwnCopy) {
