@@ -5,6 +5,8 @@
 //
 //   tapfall [--headless] [--data-dir DIR] [--size WxH] [--frames N] [--screenshot FILE.png]
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -22,14 +24,17 @@
 #include "engine/resources/Resources.h"
 #include "engine/resources/Template.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UISystem.h"
+#include "framework/cache/XCacheManager.h"
 #include "framework/log/XLog.h"
 #include "framework/plugins/XPluginSDK.h"
 #include "framework/storage/XStorageManager.h"
 #include "game/camera/XCameraHFOV.h"
 #include "game/model/XModelGame.h"
+#include "game/play/XCircle.h"
 #include "game/play/XMap.h"
 #include "game/sound/XSoundController.h"
 #include "game/startup/XGame.h"
@@ -52,14 +57,44 @@ engine::Text& AddLabel(engine::GameObject& canvas, const char* name, float y, in
     return text;
 }
 
+// A soft white ring on transparent pixels, tinted by the marker's colour.
+std::shared_ptr<engine::Texture> RingTexture(int size) {
+    std::vector<uint8_t> pixels(size_t(size) * size * 4);
+    const float centre = (size - 1) * 0.5f, outer = size * 0.5f - 1.0f, inner = outer - size * 0.09f;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            float d = std::hypot(x - centre, y - centre);
+            float coverage = std::clamp(std::min(outer - d, d - inner) + 0.5f, 0.0f, 1.0f);
+            uint8_t* p = &pixels[(size_t(y) * size + x) * 4];
+            p[0] = p[1] = p[2] = 255;
+            p[3] = static_cast<uint8_t>(coverage * 255.0f);
+        }
+    return std::make_shared<engine::Texture>("ui/ring", size, size, std::move(pixels));
+}
+
 // Plays the unlocked levels one after another, as the game panel will.
 class LevelPlayer : public engine::Component {
 public:
     engine::Ref<engine::Text> m_title;
     engine::Ref<engine::Text> m_left;
     engine::Ref<engine::Text> m_hint;
+    // The hidden ring that tap markers are cloned from, and the full-screen layer they sit in.
+    engine::Ref<XCircle> m_ring;
+    engine::Ref<engine::RectTransform> m_tapLayer;
 
     void Start() override {
+        // Markers come from a pool that takes each back 0.6 s after handing it out, as
+        // the game panel's will.
+        engine::Ref<XCircle> ring = m_ring;
+        m_rings = XGame::CacheManager()->CreateCache<XCircle>(
+            [ring]() -> engine::GameObject* {
+                if (!ring) return nullptr;
+                engine::Transform& parent = *ring->GetTransform().Parent();
+                engine::GameObject& clone = engine::Clone(ring->GetGameObject(), &parent, false);
+                clone.GetTransform().SetLocalPosition({0.0f, 0.0f, 0.0f});
+                return &clone;
+            },
+            0.6f);
         XGame::Controller().RegisterEvent("GameOver", Corvel::XEventHandler(this, &LevelPlayer::OnGameOver));
         XGame::Controller().RegisterEvent("UpdateLeftCount", Corvel::XEventHandler(this, &LevelPlayer::OnUpdateLeft));
         auto& model = XGame::GetModel<XModelGame>();
@@ -71,8 +106,12 @@ public:
         auto& input = engine::Input::Current();
         if (input.BackPressed()) GetWorld().RequestQuit();
         for (const engine::PointerEvent& e : input.Events()) {
-            if (e.kind != engine::PointerEvent::Kind::Down) continue;
-            if (m_map && m_map->OnStop()) m_hint->SetText("");
+            if (e.kind != engine::PointerEvent::Kind::Down || !m_map) continue;
+            bool taken = m_map->OnStop();
+            if (taken) m_hint->SetText("");
+            glm::vec2 local;
+            if (m_tapLayer && engine::ScreenPointToLocalPointInRectangle(*m_tapLayer, e.position, nullptr, local))
+                if (XCircle* marker = m_rings->GetItem()) marker->Open({local, 0.0f}, taken);
         }
         if (m_restartAt > 0.0 && engine::Time::Current().FrameTime() >= m_restartAt) {
             m_restartAt = 0.0;
@@ -138,6 +177,7 @@ private:
     }
 
     engine::Ref<XMap> m_map;
+    std::shared_ptr<Corvel::XCache<XCircle>> m_rings;
     double m_restartAt = 0.0;
 };
 ENGINE_REGISTER_COMPONENT(LevelPlayer);
@@ -148,6 +188,7 @@ void SetUp(engine::World& world) {
     world.GetTime().SetTargetFrameRate(60);
     XGame::Facade().RegisterManager<Corvel::XStorageManager>();
     XGame::Facade().RegisterManager<Corvel::XPluginSDK>();
+    XGame::Facade().RegisterManager<Corvel::XCacheManager>();
     XGame::Controller().RegisterModel<XModelGame>();
 
     auto& cameraObject = world.CreateObject("Main Camera");
@@ -180,6 +221,18 @@ void SetUp(engine::World& world) {
     player.m_title = engine::Ref<engine::Text>(AddLabel(canvas, "Title", -60.0f, 56));
     player.m_left = engine::Ref<engine::Text>(AddLabel(canvas, "Left", -150.0f, 40));
     player.m_hint = engine::Ref<engine::Text>(AddLabel(canvas, "Hint", -1120.0f, 40));
+
+    auto& layer = world.CreateObject("Taps", &canvas.GetTransform());
+    auto& layerRect = layer.AddComponent<engine::RectTransform>();
+    layerRect.SetAnchors({0.0f, 0.0f}, {1.0f, 1.0f});
+    auto& ringObject = world.CreateObject("Ring", &layer.GetTransform());
+    ringObject.SetActive(false);
+    ringObject.AddComponent<engine::RectTransform>().SetSizeDelta({150.0f, 150.0f});
+    auto& image = ringObject.AddComponent<engine::Image>();
+    image.SetSprite(engine::Sprite::FromTexture(RingTexture(128)));
+    image.SetRaycastTarget(false);
+    player.m_ring = engine::Ref<XCircle>(ringObject.AddComponent<XCircle>());
+    player.m_tapLayer = engine::Ref<engine::RectTransform>(layerRect);
 }
 
 }  // namespace
