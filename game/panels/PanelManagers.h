@@ -1,0 +1,26 @@
+#pragma once
+// The managers the panels navigate and report through, each found on the facade. A
+// missing one is a start-up fault: it is reported, naming the panel, and the button does
+// nothing rather than crash.
+
+#include <string>
+
+#include "engine/core/Console.h"
+#include "framework/plugins/XPluginSDK.h"
+#include "framework/ui/XUIManager.h"
+#include "game/startup/XGame.h"
+
+namespace PanelManagers {
+
+inline Corvel::XUIManager* UI(const std::string& who) {
+    auto* ui = XGame::Facade().GetManager<Corvel::XUIManager>();
+    if (!ui)
+        engine::Console::Error(who + " found no XUIManager on the facade, so it cannot change "
+                                     "the view; register the UI manager at start-up");
+    return ui;
+}
+
+// Without a hub there is nothing to report to; the game goes on.
+inline Corvel::XPluginSDK* Plugins() { return XGame::Facade().GetManager<Corvel::XPluginSDK>(); }
+
+}  // namespace PanelManagers

@@ -1,0 +1,54 @@
+#include "game/panels/XGameOverPanel.h"
+
+#include <string>
+
+#include "engine/core/Console.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
+#include "framework/core/XContext.h"
+#include "game/panels/PanelManagers.h"
+#include "game/startup/XGame.h"
+
+ENGINE_REGISTER_COMPONENT(XGameOverPanel);
+
+namespace {
+// A draw from 0 to 99 above this shows an advertisement: 49 restarts in 100.
+constexpr int kAdsThreshold = 50;
+}  // namespace
+
+void XGameOverPanel::Reflect(engine::TypeBuilder<XGameOverPanel>& type) {
+    type.Base<Corvel::XView>()
+        .Field("m_leftInfo", &XGameOverPanel::m_leftInfo)
+        .Method("OnSelectLevel", &XGameOverPanel::OnSelectLevel)
+        .Method("OnOpenRank", &XGameOverPanel::OnOpenRank)
+        .Method("OnRestart", &XGameOverPanel::OnRestart);
+}
+
+void XGameOverPanel::OnEnter(const std::shared_ptr<Corvel::XContext>& context) {
+    XView::OnEnter(context);
+    // A request made without a bundle carries no count either.
+    const int left = context && context->Bundle() ? context->Bundle()->GetInt("LeftCount") : 0;
+    if (m_leftInfo)
+        m_leftInfo->SetText(std::to_string(left));
+    else
+        engine::Console::Error("XGameOverPanel on \"" + GetGameObject().Name() +
+                                   "\" has no m_leftInfo, so the pieces left are not shown; set "
+                                   "it to the panel's count label",
+                               this);
+}
+
+void XGameOverPanel::OnSelectLevel() {
+    XGame::Controller().SendEvent("DestroyMap");
+    if (auto* ui = PanelManagers::UI("XGameOverPanel")) ui->Push("SelectLevelPanel");
+}
+
+void XGameOverPanel::OnOpenRank() {
+    if (auto* plugins = PanelManagers::Plugins()) plugins->OpenGameCenter();
+}
+
+void XGameOverPanel::OnRestart() {
+    if (engine::Random::Current().Range(0, 100) > kAdsThreshold)
+        if (auto* plugins = PanelManagers::Plugins())
+            plugins->ShowAds(Corvel::EAdsType::FullScreen, Corvel::EAdsPos::Center);
+    if (auto* ui = PanelManagers::UI("XGameOverPanel")) ui->PopAndPush("GamePanel");
+}

@@ -1,0 +1,52 @@
+#include "game/panels/XSelectLevelPanel.h"
+
+#include "engine/core/Console.h"
+#include "engine/core/GameObject.h"
+#include "game/model/XModelGame.h"
+#include "game/panels/PanelManagers.h"
+#include "game/startup/XGame.h"
+
+ENGINE_REGISTER_COMPONENT(XSelectLevelPanel);
+
+void XSelectLevelPanel::Reflect(engine::TypeBuilder<XSelectLevelPanel>& type) {
+    type.Base<Corvel::XView>()
+        .Field("m_starGroup", &XSelectLevelPanel::m_starGroup)
+        .Field("m_pages", &XSelectLevelPanel::m_pages)
+        .Method("OnClose", &XSelectLevelPanel::OnClose);
+}
+
+void XSelectLevelPanel::Init() {
+    XView::Init();
+    XGame::Controller().RegisterEvent(
+        "SelectLevel", Corvel::XEventHandler(this, &XSelectLevelPanel::OnSelectLevel));
+}
+
+void XSelectLevelPanel::OnEnter(const std::shared_ptr<Corvel::XContext>& context) {
+    XView::OnEnter(context);
+    if (m_starGroup)
+        m_starGroup->Open();
+    else
+        engine::Console::Error("XSelectLevelPanel on \"" + GetGameObject().Name() +
+                                   "\" has no m_starGroup, so no stars show; set it to the "
+                                   "panel's star group",
+                               this);
+    int next = 1;
+    for (const auto& page : m_pages) {
+        if (!page) continue;
+        page->InitLevel(next);
+        next += page->ItemCount();
+    }
+}
+
+void XSelectLevelPanel::OnSelectLevel(const Corvel::XEventParams& args) {
+    const int level = args.GetArgv<int>(0);
+    auto* ui = PanelManagers::UI("XSelectLevelPanel");
+    if (!ui) return;
+    ui->Pop();
+    XGame::GetModel<XModelGame>().CurrentLevelID = level;
+    ui->PopAndPush("GamePanel");
+}
+
+void XSelectLevelPanel::OnClose() {
+    if (auto* ui = PanelManagers::UI("XSelectLevelPanel")) ui->Pop();
+}

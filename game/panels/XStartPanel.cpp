@@ -1,0 +1,47 @@
+#include "game/panels/XStartPanel.h"
+
+#include "game/panels/PanelManagers.h"
+#include "game/model/XModelGame.h"
+#include "game/startup/XGame.h"
+
+ENGINE_REGISTER_COMPONENT(XStartPanel);
+
+void XStartPanel::Reflect(engine::TypeBuilder<XStartPanel>& type) {
+    type.Base<Corvel::XView>()
+        .Method("OnClickStart", &XStartPanel::OnClickStart)
+        .Method("OnSelectLevel", &XStartPanel::OnSelectLevel)
+        .Method("OnOpenRank", &XStartPanel::OnOpenRank);
+}
+
+void XStartPanel::OnEnter(const std::shared_ptr<Corvel::XContext>& context) {
+    XView::OnEnter(context);
+    if (!m_initStart)
+        XGame::Controller().SendEvent("InitLevel", XGame::GetModel<XModelGame>().LastLevelID());
+    m_initStart = true;
+    StartRoutine(CrontabLog());
+}
+
+// Coming back from the level list changes nothing here.
+void XStartPanel::OnResume(const std::shared_ptr<Corvel::XContext>& context) {
+    XView::OnResume(context);
+}
+
+engine::Routine XStartPanel::CrontabLog() {
+    co_await engine::NextFrame{};
+    if (auto* plugins = PanelManagers::Plugins())
+        plugins->LogEvent("Panel", {{"Panel", std::string("StartPanel")}});
+}
+
+void XStartPanel::OnClickStart() {
+    auto& model = XGame::GetModel<XModelGame>();
+    model.CurrentLevelID = model.LastLevelID();
+    if (auto* ui = PanelManagers::UI("XStartPanel")) ui->PopAndPush("GamePanel");
+}
+
+void XStartPanel::OnSelectLevel() {
+    if (auto* ui = PanelManagers::UI("XStartPanel")) ui->Push("SelectLevelPanel");
+}
+
+void XStartPanel::OnOpenRank() {
+    if (auto* plugins = PanelManagers::Plugins()) plugins->OpenGameCenter();
+}

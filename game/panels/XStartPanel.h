@@ -1,0 +1,28 @@
+#pragma once
+// "StartPanel": the start screen over the loading panel, with start, level-selection and
+// leaderboard buttons. Its first entry tells the loading panel which picture to show.
+
+#include <memory>
+
+#include "engine/core/TypeRegistry.h"
+#include "framework/ui/XView.h"
+
+class XStartPanel : public Corvel::XView {
+public:
+    static void Reflect(engine::TypeBuilder<XStartPanel>& type);
+
+    void OnEnter(const std::shared_ptr<Corvel::XContext>& context) override;
+    void OnResume(const std::shared_ptr<Corvel::XContext>& context) override;
+
+    // Button handlers, bound by the scene data.
+    void OnClickStart();
+    void OnSelectLevel();
+    void OnOpenRank();
+
+    bool InitStart() const { return m_initStart; }
+
+private:
+    engine::Routine CrontabLog();
+
+    bool m_initStart = false;
+};

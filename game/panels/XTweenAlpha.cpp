@@ -1,0 +1,41 @@
+#include "game/panels/XTweenAlpha.h"
+
+#include <algorithm>
+
+#include "engine/core/Console.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "game/panels/GraphicExtension.h"
+
+ENGINE_REGISTER_COMPONENT(XTweenAlpha);
+
+void XTweenAlpha::Reflect(engine::TypeBuilder<XTweenAlpha>& type) {
+    type.Field("m_eventObject", &XTweenAlpha::m_eventObject)
+        .Field("m_timeDelth", &XTweenAlpha::m_timeDelth)
+        .Field("m_initDirection", &XTweenAlpha::m_initDirection);
+}
+
+void XTweenAlpha::Start() {
+    if (!m_eventObject)
+        engine::Console::Error("XTweenAlpha on \"" + GetGameObject().Name() +
+                                   "\" has no m_eventObject, so nothing fades; set it to the "
+                                   "image or text to fade",
+                               this);
+    StartRoutine(CrontabTween());
+}
+
+engine::Routine XTweenAlpha::CrontabTween() {
+    bool fadingOut = m_initDirection;
+    float elapsed = 0.0f;
+    while (true) {
+        elapsed += engine::Time::Current().DeltaTime();
+        const float progress = m_timeDelth > 0.0f ? elapsed / m_timeDelth : 1.0f;
+        const float alpha = fadingOut ? std::max(0.0f, 1.0f - progress) : std::min(1.0f, progress);
+        GraphicExtension::SetAlpha(m_eventObject.Get(), alpha);
+        if (m_timeDelth <= elapsed) {
+            fadingOut = !fadingOut;
+            elapsed = 0.0f;
+        }
+        co_await engine::NextFrame{};
+    }
+}
