@@ -10,6 +10,7 @@
 #include "engine/app/Screen.h"
 #include "engine/core/Console.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
 #include "engine/render/ImageFile.h"
 #include "engine/resources/Resources.h"
 #include "engine/ui/Animation.h"
@@ -124,6 +125,16 @@ TEST_F(StarFieldTest, CrowdedSmallScreenStillPlacesEveryStar) {
         EXPECT_LE(std::abs(Position(star).x), 50.0f);
         EXPECT_LE(std::abs(Position(star).y), 50.0f);
     }
+    // Every star after the first is crowded on every draw, so it takes exactly three
+    // candidates: the generator must stand where that many draws leave it.
+    engine::Random reference(12345);
+    const int n = static_cast<int>(group.Stars().size());
+    for (int draw = 0; draw < 2 * (1 + 3 * (n - 1)) + n; ++draw) reference.Range(0.0f, 1.0f);
+    for (int routine = 0; routine < 2; ++routine) {
+        reference.Range(0, n);
+        reference.Range(1.0f, 4.0f);
+    }
+    EXPECT_EQ(world.GetRandom().Range(0, 1 << 30), reference.Range(0, 1 << 30));
 }
 
 TEST_F(StarFieldTest, OpeningAStarStopsItsFlashAndTakesTheGlowColourAtItsMaxAlpha) {
