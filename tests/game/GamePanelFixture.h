@@ -55,6 +55,8 @@ protected:
         PlayFixture::SetUp();
         events.Listen();
         Corvel::XUIInfo::Clear();
+        // Marker lifetimes run on real time; a still clock keeps them from depending on speed.
+        world.GetTime().SetClock(std::make_shared<engine::ManualClock>());
         resources = dataDir / "resources";
         std::filesystem::create_directories(resources / "Level");
         engine::Resources::SetRoot(resources);
