@@ -11,7 +11,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool quiet = [] {
-        engine::Console::SetSink([](engine::LogLevel, const std::string&, const engine::Object*) {});
+        engine::Console::SetSink(
+            [](engine::LogLevel, const std::string&, const engine::Object*) {});
         return true;
     }();
     (void)quiet;
@@ -19,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::GameObject& kept = world.CreateObject("Kept");
     kept.DontDestroyOnLoad();
     try {
-        engine::LoadSceneFromText(std::string(reinterpret_cast<const char*>(data), size), "fuzz-scene.json", world);
+        engine::LoadSceneFromText(std::string(reinterpret_cast<const char*>(data), size),
+                                  "fuzz-scene.json", world);
         world.Step(0.02f);
     } catch (const std::exception&) {
         // A component's own checks in Awake or Start may throw; that is not the reader's fault.

@@ -7,7 +7,8 @@
 namespace engine {
 
 Window::Window(const WindowSettings& settings) : m_es(settings.es) {
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 &&
+        SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         throw WindowError(std::string("no display can be opened (") + SDL_GetError() +
                           "); run with --headless, or under xvfb-run on a machine without one");
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,

@@ -6,7 +6,8 @@ namespace engine {
 
 namespace {
 const bool s_clipLoader = [] {
-    Resources::RegisterLoader<AudioClip>({".wav"}, [](const ResourceFile& file) { return AudioClip::LoadWav(file.file); });
+    Resources::RegisterLoader<AudioClip>(
+        {".wav"}, [](const ResourceFile& file) { return AudioClip::LoadWav(file.file); });
     return true;
 }();
 }  // namespace

@@ -4,9 +4,13 @@
 
 namespace engine {
 
-Transform& Component::GetTransform() const { return m_owner->GetTransform(); }
+Transform& Component::GetTransform() const {
+    return m_owner->GetTransform();
+}
 
-World& Component::GetWorld() const { return m_owner->GetWorld(); }
+World& Component::GetWorld() const {
+    return m_owner->GetWorld();
+}
 
 bool Component::IsActiveAndEnabled() const {
     return m_enabled && !IsDestroyed() && m_owner->ActiveInHierarchy();
@@ -26,10 +30,16 @@ void Component::SetEnabled(bool enabled) {
     }
 }
 
-RoutineHandle Component::StartRoutine(Routine routine) { return GetWorld().Routines().Start(*this, std::move(routine)); }
+RoutineHandle Component::StartRoutine(Routine routine) {
+    return GetWorld().Routines().Start(*this, std::move(routine));
+}
 
-void Component::StopAllRoutines() { GetWorld().Routines().StopAll(*this); }
+void Component::StopAllRoutines() {
+    GetWorld().Routines().StopAll(*this);
+}
 
-void Component::StopRoutine(const RoutineHandle& handle) { GetWorld().Routines().Stop(handle); }
+void Component::StopRoutine(const RoutineHandle& handle) {
+    GetWorld().Routines().Stop(handle);
+}
 
 }  // namespace engine

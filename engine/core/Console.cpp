@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "engine/core/GameObject.h"
 #include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 
 namespace engine {
 
@@ -17,8 +17,8 @@ std::string ContextName(const Object* context) {
 
 void DefaultSink(LogLevel level, const std::string& message, const Object* context) {
     std::string where = ContextName(context);
-    std::fprintf(stderr, "[%s]%s%s%s %s\n", LogLevelName(level), where.empty() ? "" : " (", where.c_str(),
-                 where.empty() ? "" : ")", message.c_str());
+    std::fprintf(stderr, "[%s]%s%s%s %s\n", LogLevelName(level), where.empty() ? "" : " (",
+                 where.c_str(), where.empty() ? "" : ")", message.c_str());
 }
 
 Console::Sink& CurrentSink() {
@@ -29,9 +29,12 @@ Console::Sink& CurrentSink() {
 
 const char* LogLevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "?";
 }
@@ -40,6 +43,8 @@ void Console::Log(LogLevel level, std::string_view message, const Object* contex
     if (auto& sink = CurrentSink()) sink(level, std::string(message), context);
 }
 
-Console::Sink Console::SetSink(Sink sink) { return std::exchange(CurrentSink(), std::move(sink)); }
+Console::Sink Console::SetSink(Sink sink) {
+    return std::exchange(CurrentSink(), std::move(sink));
+}
 
 }  // namespace engine

@@ -19,11 +19,15 @@ public:
     using Sink = std::function<void(LogLevel, const std::string& message, const Object* context)>;
 
     static void Log(LogLevel level, std::string_view message, const Object* context = nullptr);
-    static void Info(std::string_view message, const Object* context = nullptr) { Log(LogLevel::Info, message, context); }
+    static void Info(std::string_view message, const Object* context = nullptr) {
+        Log(LogLevel::Info, message, context);
+    }
     static void Warning(std::string_view message, const Object* context = nullptr) {
         Log(LogLevel::Warning, message, context);
     }
-    static void Error(std::string_view message, const Object* context = nullptr) { Log(LogLevel::Error, message, context); }
+    static void Error(std::string_view message, const Object* context = nullptr) {
+        Log(LogLevel::Error, message, context);
+    }
 
     // Replaces the sink (the default writes to standard error) and returns the previous one.
     static Sink SetSink(Sink sink);
@@ -32,7 +36,8 @@ public:
 // Sends console output to a sink for as long as it lives (tests capture output with it).
 class ScopedConsoleSink {
 public:
-    explicit ScopedConsoleSink(Console::Sink sink) : m_previous(Console::SetSink(std::move(sink))) {}
+    explicit ScopedConsoleSink(Console::Sink sink)
+        : m_previous(Console::SetSink(std::move(sink))) {}
     ~ScopedConsoleSink() { Console::SetSink(std::move(m_previous)); }
     ScopedConsoleSink(const ScopedConsoleSink&) = delete;
     ScopedConsoleSink& operator=(const ScopedConsoleSink&) = delete;

@@ -46,7 +46,8 @@ public:
     virtual ~FieldWriter() = default;
     virtual void WriteReference(const Object* target, Json& out) = 0;
     // Writes a resource held by a field; the default writes null.
-    virtual void WriteResource(const std::shared_ptr<void>& asset, const std::type_info& type, Json& out);
+    virtual void WriteResource(const std::shared_ptr<void>& asset, const std::type_info& type,
+                               Json& out);
 };
 
 // How a value reads in messages: "a number", "a string", "null", ...
@@ -74,14 +75,14 @@ void WriteField(Json& out, const glm::quat& value, FieldWriter& writer);
 
 // Enumerations are stored as their integer value.
 template <class E>
-    requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 void ReadField(const Json& value, E& out, FieldReader& reader) {
     int v = 0;
     ReadField(value, v, reader);
     out = static_cast<E>(v);
 }
 template <class E>
-    requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 void WriteField(Json& out, const E& value, FieldWriter& writer) {
     WriteField(out, static_cast<int>(value), writer);
 }
@@ -90,7 +91,8 @@ void WriteField(Json& out, const E& value, FieldWriter& writer) {
 namespace detail {
 // The T on `target`: the target itself, or for component types the first T component of
 // a referenced object; nullptr with `error` set when there is none.
-Object* CastReference(Object* target, const std::type_info& wanted, Object* (*cast)(Object*), std::string& error);
+Object* CastReference(Object* target, const std::type_info& wanted, Object* (*cast)(Object*),
+                      std::string& error);
 }  // namespace detail
 
 template <class T>
@@ -101,8 +103,8 @@ void ReadField(const Json& value, Ref<T>& out, FieldReader& reader) {
         return;
     }
     std::string error;
-    Object* cast = detail::CastReference(target, typeid(T),
-                                         [](Object* o) -> Object* { return dynamic_cast<T*>(o); }, error);
+    Object* cast = detail::CastReference(
+        target, typeid(T), [](Object* o) -> Object* { return dynamic_cast<T*>(o); }, error);
     if (!cast) reader.Fail(error);
     out = Ref<T>(dynamic_cast<T*>(cast));
 }
@@ -113,13 +115,13 @@ void WriteField(Json& out, const Ref<T>& value, FieldWriter& writer) {
 
 // Shared resources (sprites, clips, texts, templates), named by their resource path.
 template <class T>
-    requires(!std::is_const_v<T>)
-void ReadField(const Json& value, std::shared_ptr<T>& out, FieldReader& reader) {
+requires(!std::is_const_v<T>) void ReadField(const Json& value, std::shared_ptr<T>& out,
+                                             FieldReader& reader) {
     out = std::static_pointer_cast<T>(reader.LoadResource(value, typeid(T)));
 }
 template <class T>
-    requires(!std::is_const_v<T>)
-void WriteField(Json& out, const std::shared_ptr<T>& value, FieldWriter& writer) {
+requires(!std::is_const_v<T>) void WriteField(Json& out, const std::shared_ptr<T>& value,
+                                              FieldWriter& writer) {
     writer.WriteResource(std::static_pointer_cast<void>(value), typeid(T), out);
 }
 

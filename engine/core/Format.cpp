@@ -30,7 +30,9 @@ std::string Group(std::string digits) {
     return digits;
 }
 
-bool IsIntegral(const FormatArg& v) { return std::holds_alternative<int64_t>(v) || std::holds_alternative<uint64_t>(v); }
+bool IsIntegral(const FormatArg& v) {
+    return std::holds_alternative<int64_t>(v) || std::holds_alternative<uint64_t>(v);
+}
 
 double AsDouble(const FormatArg& v) {
     if (auto* p = std::get_if<int64_t>(&v)) return static_cast<double>(*p);
@@ -44,7 +46,8 @@ std::string Fixed(double v, int precision) {
     char buf[512];
     std::snprintf(buf, sizeof buf, "%.*f", precision, v);
     std::string s = buf;
-    if (s == "-0" || (s.rfind("-0.", 0) == 0 && s.find_first_not_of("-0.") == std::string::npos)) s.erase(0, 1);
+    if (s == "-0" || (s.rfind("-0.", 0) == 0 && s.find_first_not_of("-0.") == std::string::npos))
+        s.erase(0, 1);
     return s;
 }
 
@@ -61,15 +64,20 @@ std::string Numeric(const FormatArg& value, std::string_view format) {
     }
     double d = AsDouble(value);
     switch (kind) {
-        case 'F': case 'f':
+        case 'F':
+        case 'f':
             return Fixed(d, precision < 0 ? 2 : precision);
-        case 'N': case 'n':
+        case 'N':
+        case 'n':
             return Group(Fixed(d, precision < 0 ? 2 : precision));
-        case 'P': case 'p':
+        case 'P':
+        case 'p':
             return Group(Fixed(d * 100.0, precision < 0 ? 2 : precision)) + " %";
-        case 'E': case 'e': {
+        case 'E':
+        case 'e': {
             char buf[512];
-            std::snprintf(buf, sizeof buf, kind == 'E' ? "%.*E" : "%.*e", precision < 0 ? 6 : precision, d);
+            std::snprintf(buf, sizeof buf, kind == 'E' ? "%.*E" : "%.*e",
+                          precision < 0 ? 6 : precision, d);
             // Three exponent digits, as in the usual composite form: 1.000000E+003.
             std::string s = buf;
             auto e = s.find_first_of("Ee");
@@ -77,8 +85,12 @@ std::string Numeric(const FormatArg& value, std::string_view format) {
             while (exp.size() < 3) exp.insert(0, "0");
             return s.substr(0, e + 2) + exp;
         }
-        case 'D': case 'd': case 'X': case 'x': {
-            if (!IsIntegral(value)) throw FormatError("format \"" + std::string(format) + "\" needs an integer");
+        case 'D':
+        case 'd':
+        case 'X':
+        case 'x': {
+            if (!IsIntegral(value))
+                throw FormatError("format \"" + std::string(format) + "\" needs an integer");
             bool hex = kind == 'X' || kind == 'x';
             std::string digits;
             bool negative = false;
@@ -90,7 +102,8 @@ std::string Numeric(const FormatArg& value, std::string_view format) {
                     digits = buf;
                 } else {
                     negative = *p < 0;
-                    uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(*p) : static_cast<uint64_t>(*p);
+                    uint64_t magnitude =
+                        negative ? 0 - static_cast<uint64_t>(*p) : static_cast<uint64_t>(*p);
                     digits = std::to_string(magnitude);
                 }
             } else {
@@ -100,11 +113,15 @@ std::string Numeric(const FormatArg& value, std::string_view format) {
                               static_cast<unsigned long long>(u));
                 digits = buf;
             }
-            while (precision > 0 && static_cast<int>(digits.size()) < precision) digits.insert(0, "0");
+            while (precision > 0 && static_cast<int>(digits.size()) < precision)
+                digits.insert(0, "0");
             return negative ? "-" + digits : digits;
         }
-        case 'G': case 'g':
-            if (precision <= 0) return IsIntegral(value) ? FormatValue(value) : Shortest(d, std::holds_alternative<float>(value));
+        case 'G':
+        case 'g':
+            if (precision <= 0)
+                return IsIntegral(value) ? FormatValue(value)
+                                         : Shortest(d, std::holds_alternative<float>(value));
             {
                 char buf[512];
                 std::snprintf(buf, sizeof buf, "%.*G", precision, d);
@@ -139,7 +156,8 @@ std::string FormatArgs(std::string_view format, std::span<const FormatArg> args)
                 i += 2;
                 continue;
             }
-            throw FormatError("unbalanced '}' at " + std::to_string(i) + " in \"" + std::string(format) + "\"");
+            throw FormatError("unbalanced '}' at " + std::to_string(i) + " in \"" +
+                              std::string(format) + "\"");
         }
         if (c != '{') {
             out += c;
@@ -153,7 +171,8 @@ std::string FormatArgs(std::string_view format, std::span<const FormatArg> args)
         }
         size_t close = format.find('}', i);
         if (close == std::string_view::npos)
-            throw FormatError("unbalanced '{' at " + std::to_string(i) + " in \"" + std::string(format) + "\"");
+            throw FormatError("unbalanced '{' at " + std::to_string(i) + " in \"" +
+                              std::string(format) + "\"");
         std::string_view spec = format.substr(i + 1, close - i - 1);
         std::string_view fmt;
         if (auto colon = spec.find(':'); colon != std::string_view::npos) {
@@ -166,17 +185,20 @@ std::string FormatArgs(std::string_view format, std::span<const FormatArg> args)
             while (!a.empty() && a.front() == ' ') a.remove_prefix(1);
             auto [ptr, ec] = std::from_chars(a.data(), a.data() + a.size(), alignment);
             if (ec != std::errc() || ptr != a.data() + a.size())
-                throw FormatError("bad alignment in \"{" + std::string(format.substr(i + 1, close - i - 1)) + "}\"");
+                throw FormatError("bad alignment in \"{" +
+                                  std::string(format.substr(i + 1, close - i - 1)) + "}\"");
             spec = spec.substr(0, comma);
         }
         while (!spec.empty() && spec.back() == ' ') spec.remove_suffix(1);
         size_t index = 0;
         auto [ptr, ec] = std::from_chars(spec.data(), spec.data() + spec.size(), index);
         if (spec.empty() || ec != std::errc() || ptr != spec.data() + spec.size())
-            throw FormatError("bad placeholder \"{" + std::string(format.substr(i + 1, close - i - 1)) + "}\"");
+            throw FormatError("bad placeholder \"{" +
+                              std::string(format.substr(i + 1, close - i - 1)) + "}\"");
         if (index >= args.size())
             throw FormatError("placeholder {" + std::to_string(index) + "} has no argument (" +
-                              std::to_string(args.size()) + " given) in \"" + std::string(format) + "\"");
+                              std::to_string(args.size()) + " given) in \"" + std::string(format) +
+                              "\"");
         std::string text = FormatValue(args[index], fmt);
         size_t width = static_cast<size_t>(alignment < 0 ? -alignment : alignment);
         if (text.size() < width) {

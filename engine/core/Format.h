@@ -28,15 +28,24 @@ using FormatArg = std::variant<std::monostate, bool, int64_t, uint64_t, double, 
 
 template <class T>
 FormatArg ToFormatArg(const T& value) {
-    if constexpr (std::is_same_v<T, bool>) return FormatArg(value);
-    else if constexpr (std::is_same_v<T, float>) return FormatArg(value);
-    else if constexpr (std::is_floating_point_v<T>) return FormatArg(static_cast<double>(value));
-    else if constexpr (std::is_enum_v<T>) return FormatArg(static_cast<int64_t>(value));
-    else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>) return FormatArg(static_cast<int64_t>(value));
-    else if constexpr (std::is_integral_v<T>) return FormatArg(static_cast<uint64_t>(value));
-    else if constexpr (std::is_same_v<T, FormatArg>) return value;
-    else if constexpr (std::is_same_v<T, std::nullptr_t>) return FormatArg();
-    else return FormatArg(std::string(value));
+    if constexpr (std::is_same_v<T, bool>)
+        return FormatArg(value);
+    else if constexpr (std::is_same_v<T, float>)
+        return FormatArg(value);
+    else if constexpr (std::is_floating_point_v<T>)
+        return FormatArg(static_cast<double>(value));
+    else if constexpr (std::is_enum_v<T>)
+        return FormatArg(static_cast<int64_t>(value));
+    else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>)
+        return FormatArg(static_cast<int64_t>(value));
+    else if constexpr (std::is_integral_v<T>)
+        return FormatArg(static_cast<uint64_t>(value));
+    else if constexpr (std::is_same_v<T, FormatArg>)
+        return value;
+    else if constexpr (std::is_same_v<T, std::nullptr_t>)
+        return FormatArg();
+    else
+        return FormatArg(std::string(value));
 }
 
 std::string FormatArgs(std::string_view format, std::span<const FormatArg> args);

@@ -6,9 +6,13 @@
 
 namespace engine {
 
-GameObject& GameObject::Create(std::string name) { return World::Current().CreateObject(std::move(name)); }
+GameObject& GameObject::Create(std::string name) {
+    return World::Current().CreateObject(std::move(name));
+}
 
-GameObject* GameObject::Find(std::string_view name) { return World::Current().Find(name); }
+GameObject* GameObject::Find(std::string_view name) {
+    return World::Current().Find(name);
+}
 
 GameObject::GameObject(World& world, std::string name) : m_world(&world), m_name(std::move(name)) {}
 
@@ -26,7 +30,8 @@ void GameObject::SetActive(bool active) {
         m_activeSelf = active;
         return;
     }
-    bool parentActive = !m_transform->Parent() || m_transform->Parent()->GetGameObject().ActiveInHierarchy();
+    bool parentActive =
+        !m_transform->Parent() || m_transform->Parent()->GetGameObject().ActiveInHierarchy();
     m_activeSelf = active;
     if (parentActive) PropagateActivation(active);
 }
@@ -70,7 +75,8 @@ Component& GameObject::AddComponent(std::unique_ptr<Component> component) {
 }
 
 void GameObject::Attach(std::unique_ptr<Component> component) {
-    if (IsDestroyed()) throw std::logic_error("AddComponent on destroyed object \"" + m_name + "\"");
+    if (IsDestroyed())
+        throw std::logic_error("AddComponent on destroyed object \"" + m_name + "\"");
     Component& c = *component;
     c.m_owner = this;
     m_components.push_back(std::move(component));
@@ -87,7 +93,8 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     }
 }
 
-void GameObject::CollectInChildren(bool includeInactive, const std::function<void(Component&)>& visit) const {
+void GameObject::CollectInChildren(bool includeInactive,
+                                   const std::function<void(Component&)>& visit) const {
     if (IsDestroyed() || (!includeInactive && !ActiveInHierarchy())) return;
     for (auto& c : m_components)
         if (!c->IsDestroyed()) visit(*c);

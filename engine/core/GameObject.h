@@ -76,7 +76,8 @@ private:
 
     GameObject(World& world, std::string name);
     void Attach(std::unique_ptr<Component> component);
-    void CollectInChildren(bool includeInactive, const std::function<void(Component&)>& visit) const;
+    void CollectInChildren(bool includeInactive,
+                           const std::function<void(Component&)>& visit) const;
     // Runs Awake/OnEnable or OnDisable on this subtree after its active-in-hierarchy changed.
     void PropagateActivation(bool active);
 

@@ -17,6 +17,8 @@ float Random::Range(float min, float max) {
     return v > max ? max : v;
 }
 
-Random& Random::Current() { return World::Current().GetRandom(); }
+Random& Random::Current() {
+    return World::Current().GetRandom();
+}
 
 }  // namespace engine

@@ -15,7 +15,9 @@ double SteadyClock::Seconds() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
 }
 
-Time::Time() : m_clock(std::make_shared<SteadyClock>()) { m_realStart = m_clock->Seconds(); }
+Time::Time() : m_clock(std::make_shared<SteadyClock>()) {
+    m_realStart = m_clock->Seconds();
+}
 
 void Time::SetClock(std::shared_ptr<Clock> clock) {
     m_clock = std::move(clock);
@@ -28,6 +30,8 @@ void Time::BeginFrame(float deltaTime) {
     ++m_frameCount;
 }
 
-Time& Time::Current() { return World::Current().GetTime(); }
+Time& Time::Current() {
+    return World::Current().GetTime();
+}
 
 }  // namespace engine

@@ -12,8 +12,9 @@ namespace engine {
 
 void Transform::CheckNotWalked(const char* what) const {
     if (m_walkers > 0)
-        throw std::logic_error(std::string(what) + " on the children of \"" + GetGameObject().Name() +
-                               "\" while they are being walked; change the hierarchy after the walk");
+        throw std::logic_error(
+            std::string(what) + " on the children of \"" + GetGameObject().Name() +
+            "\" while they are being walked; change the hierarchy after the walk");
 }
 
 std::vector<Transform*>& Transform::SiblingList() const {
@@ -23,7 +24,9 @@ std::vector<Transform*>& Transform::SiblingList() const {
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == m_parent) return;
     for (Transform* p = parent; p; p = p->m_parent)
-        if (p == this) throw std::logic_error("cannot parent \"" + GetGameObject().Name() + "\" under its own descendant");
+        if (p == this)
+            throw std::logic_error("cannot parent \"" + GetGameObject().Name() +
+                                   "\" under its own descendant");
     if (m_parent) m_parent->CheckNotWalked("SetParent");
     if (parent) parent->CheckNotWalked("SetParent");
 
@@ -51,7 +54,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
 
 Transform& Transform::GetChild(int index) const {
     if (index < 0 || index >= ChildCount())
-        throw std::out_of_range("child " + std::to_string(index) + " of \"" + GetGameObject().Name() + "\", which has " +
+        throw std::out_of_range("child " + std::to_string(index) + " of \"" +
+                                GetGameObject().Name() + "\", which has " +
                                 std::to_string(ChildCount()));
     return *m_children[index];
 }
@@ -75,7 +79,9 @@ void Transform::SetSiblingIndex(int index) {
     list.insert(list.begin() + index, this);
 }
 
-void Transform::SetAsLastSibling() { SetSiblingIndex(static_cast<int>(SiblingList().size())); }
+void Transform::SetAsLastSibling() {
+    SetSiblingIndex(static_cast<int>(SiblingList().size()));
+}
 
 bool Transform::IsChildOf(const Transform& ancestor) const {
     for (const Transform* t = this; t; t = t->m_parent)
@@ -83,9 +89,13 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
     return false;
 }
 
-glm::vec3 Transform::LocalEulerAngles() const { return glm::degrees(glm::eulerAngles(m_localRotation)); }
+glm::vec3 Transform::LocalEulerAngles() const {
+    return glm::degrees(glm::eulerAngles(m_localRotation));
+}
 
-void Transform::SetLocalEulerAngles(glm::vec3 degrees) { m_localRotation = glm::quat(glm::radians(degrees)); }
+void Transform::SetLocalEulerAngles(glm::vec3 degrees) {
+    m_localRotation = glm::quat(glm::radians(degrees));
+}
 
 glm::mat4 Transform::LocalMatrix() const {
     glm::mat4 m = glm::translate(glm::mat4(1.0f), m_localPosition);
@@ -98,20 +108,25 @@ glm::mat4 Transform::LocalToWorldMatrix() const {
 }
 
 glm::vec3 Transform::Position() const {
-    return m_parent ? glm::vec3(m_parent->LocalToWorldMatrix() * glm::vec4(m_localPosition, 1.0f)) : m_localPosition;
+    return m_parent ? glm::vec3(m_parent->LocalToWorldMatrix() * glm::vec4(m_localPosition, 1.0f))
+                    : m_localPosition;
 }
 
 void Transform::SetPosition(glm::vec3 world) {
     m_localPosition = m_parent ? m_parent->InverseTransformPoint(world) : world;
 }
 
-glm::quat Transform::Rotation() const { return m_parent ? m_parent->Rotation() * m_localRotation : m_localRotation; }
+glm::quat Transform::Rotation() const {
+    return m_parent ? m_parent->Rotation() * m_localRotation : m_localRotation;
+}
 
 void Transform::SetRotation(glm::quat world) {
     m_localRotation = m_parent ? glm::inverse(m_parent->Rotation()) * world : world;
 }
 
-glm::vec3 Transform::LossyScale() const { return m_parent ? m_parent->LossyScale() * m_localScale : m_localScale; }
+glm::vec3 Transform::LossyScale() const {
+    return m_parent ? m_parent->LossyScale() * m_localScale : m_localScale;
+}
 
 glm::vec3 Transform::TransformPoint(glm::vec3 local) const {
     return glm::vec3(LocalToWorldMatrix() * glm::vec4(local, 1.0f));

@@ -6,7 +6,9 @@
 
 namespace engine {
 
-const TypeInfo* TypeInfo::Base() const { return base ? TypeRegistry::Instance().Find(*base) : nullptr; }
+const TypeInfo* TypeInfo::Base() const {
+    return base ? TypeRegistry::Instance().Find(*base) : nullptr;
+}
 
 std::vector<const FieldInfo*> TypeInfo::AllFields() const {
     std::vector<const FieldInfo*> out;
@@ -34,7 +36,8 @@ TypeRegistry& TypeRegistry::Instance() {
 }
 
 TypeInfo& TypeRegistry::Add(std::string name, std::type_index type) {
-    if (m_byName.count(name)) throw std::logic_error("component type \"" + name + "\" is registered twice");
+    if (m_byName.count(name))
+        throw std::logic_error("component type \"" + name + "\" is registered twice");
     auto info = std::make_unique<TypeInfo>();
     info->name = name;
     info->type = type;

@@ -92,21 +92,23 @@ public:
     template <class F, class Owner>
     TypeBuilder& Field(std::string name, F Owner::*member) {
         static_assert(std::is_base_of_v<Owner, T>);
-        m_info.fields.push_back(FieldInfo{
-            std::move(name),
-            [member](Component& c, const Json& value, FieldReader& reader) {
-                ReadField(value, static_cast<T&>(c).*member, reader);
-            },
-            [member](const Component& c, Json& out, FieldWriter& writer) {
-                WriteField(out, static_cast<const T&>(c).*member, writer);
-            }});
+        m_info.fields.push_back(
+            FieldInfo{std::move(name),
+                      [member](Component& c, const Json& value, FieldReader& reader) {
+                          ReadField(value, static_cast<T&>(c).*member, reader);
+                      },
+                      [member](const Component& c, Json& out, FieldWriter& writer) {
+                          WriteField(out, static_cast<const T&>(c).*member, writer);
+                      }});
         return *this;
     }
 
     template <class Owner>
     TypeBuilder& Method(std::string name, void (Owner::*method)()) {
         static_assert(std::is_base_of_v<Owner, T>);
-        m_info.methods[std::move(name)] = [method](Component& c) { (static_cast<T&>(c).*method)(); };
+        m_info.methods[std::move(name)] = [method](Component& c) {
+            (static_cast<T&>(c).*method)();
+        };
         return *this;
     }
 
@@ -130,6 +132,6 @@ bool RegisterComponentType(std::string name) {
 #define ENGINE_REGISTER_CONCAT_(a, b) a##b
 #define ENGINE_REGISTER_NAME_(line) ENGINE_REGISTER_CONCAT_(engine_registered_component_, line)
 // Registers T under its simple class name (namespaces dropped).
-#define ENGINE_REGISTER_COMPONENT(T) \
+#define ENGINE_REGISTER_COMPONENT(T)                                     \
     [[maybe_unused]] static const bool ENGINE_REGISTER_NAME_(__LINE__) = \
         ::engine::RegisterComponentType<T>(::engine::TypeName<T>())

@@ -21,7 +21,9 @@ GameObject* FindIn(const Transform& t, std::string_view name) {
 }
 }  // namespace
 
-World::World() : m_routines(std::make_unique<RoutineScheduler>(m_time)), m_previous(s_current) { s_current = this; }
+World::World() : m_routines(std::make_unique<RoutineScheduler>(m_time)), m_previous(s_current) {
+    s_current = this;
+}
 
 World::~World() {
     m_tearingDown = true;
@@ -34,14 +36,18 @@ World::~World() {
 }
 
 World& World::Current() {
-    if (!s_current) throw std::logic_error("no engine::World exists; create one before using the engine");
+    if (!s_current)
+        throw std::logic_error("no engine::World exists; create one before using the engine");
     return *s_current;
 }
 
-bool World::HasCurrent() { return s_current != nullptr; }
+bool World::HasCurrent() {
+    return s_current != nullptr;
+}
 
 GameObject& World::CreateObject(std::string name, Transform* parent) {
-    if (parent && parent->IsDestroyed()) throw std::logic_error("cannot create \"" + name + "\" under a destroyed parent");
+    if (parent && parent->IsDestroyed())
+        throw std::logic_error("cannot create \"" + name + "\" under a destroyed parent");
     auto object = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
     GameObject& go = *object;
     m_objects.emplace(&go, std::move(object));
@@ -65,7 +71,9 @@ GameObject* World::Find(std::string_view name) const {
     return nullptr;
 }
 
-void World::Register(Component& component) { m_components.push_back(&component); }
+void World::Register(Component& component) {
+    m_components.push_back(&component);
+}
 
 void World::QueueStart(Component& component) {
     if (!component.m_started) m_pendingStart.emplace_back(&component);
@@ -179,31 +187,31 @@ void World::Step(float deltaTime) {
     m_time.BeginFrame(deltaTime);
     RunStarts();
     {
-    struct WalkScope {
-        int& depth;
-        ~WalkScope() { --depth; }
-    } walk{++m_walkDepth};
-    // Each phase walks a snapshot: a system created during a phase joins from the next
-    // one on, and the sorted insertion cannot make the walk skip another system.
-    std::vector<WorldSystem*> systems;
-    for (auto& sys : m_systems) systems.push_back(sys.get());
-    for (WorldSystem* sys : systems) sys->BeforeUpdate(deltaTime);
-    // Components added during the walk get their first Update next frame, after Start.
-    for (size_t i = 0, n = m_components.size(); i < n; ++i) {
-        Component* c = m_components[i];
-        if (c->m_started && c->IsActiveAndEnabled()) c->Update();
-    }
-    m_routines->ResumeDue();
-    systems.clear();
-    for (auto& sys : m_systems) systems.push_back(sys.get());
-    for (WorldSystem* sys : systems) sys->AfterRoutines(deltaTime);
-    for (size_t i = 0, n = m_components.size(); i < n; ++i) {
-        Component* c = m_components[i];
-        if (c->m_started && c->IsActiveAndEnabled()) c->LateUpdate();
-    }
-    systems.clear();
-    for (auto& sys : m_systems) systems.push_back(sys.get());
-    for (WorldSystem* sys : systems) sys->Render();
+        struct WalkScope {
+            int& depth;
+            ~WalkScope() { --depth; }
+        } walk{++m_walkDepth};
+        // Each phase walks a snapshot: a system created during a phase joins from the next
+        // one on, and the sorted insertion cannot make the walk skip another system.
+        std::vector<WorldSystem*> systems;
+        for (auto& sys : m_systems) systems.push_back(sys.get());
+        for (WorldSystem* sys : systems) sys->BeforeUpdate(deltaTime);
+        // Components added during the walk get their first Update next frame, after Start.
+        for (size_t i = 0, n = m_components.size(); i < n; ++i) {
+            Component* c = m_components[i];
+            if (c->m_started && c->IsActiveAndEnabled()) c->Update();
+        }
+        m_routines->ResumeDue();
+        systems.clear();
+        for (auto& sys : m_systems) systems.push_back(sys.get());
+        for (WorldSystem* sys : systems) sys->AfterRoutines(deltaTime);
+        for (size_t i = 0, n = m_components.size(); i < n; ++i) {
+            Component* c = m_components[i];
+            if (c->m_started && c->IsActiveAndEnabled()) c->LateUpdate();
+        }
+        systems.clear();
+        for (auto& sys : m_systems) systems.push_back(sys.get());
+        for (WorldSystem* sys : systems) sys->Render();
     }
     FlushDestroyed();
 }
@@ -220,8 +228,9 @@ void World::SendApplicationFocus(bool focused) {
 
 void World::AddSystem(std::type_index type, std::unique_ptr<WorldSystem> system) {
     WorldSystem* raw = system.get();
-    auto at = std::upper_bound(m_systems.begin(), m_systems.end(), raw->Order(),
-                               [](int order, const std::unique_ptr<WorldSystem>& s) { return order < s->Order(); });
+    auto at = std::upper_bound(
+        m_systems.begin(), m_systems.end(), raw->Order(),
+        [](int order, const std::unique_ptr<WorldSystem>& s) { return order < s->Order(); });
     m_systems.insert(at, std::move(system));
     m_systemsByType.emplace(type, raw);
 }

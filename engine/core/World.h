@@ -129,7 +129,11 @@ private:
     bool m_tearingDown = false;
 };
 
-inline void Destroy(GameObject& object) { object.GetWorld().Destroy(object); }
-inline void Destroy(Component& component) { component.GetWorld().Destroy(component); }
+inline void Destroy(GameObject& object) {
+    object.GetWorld().Destroy(object);
+}
+inline void Destroy(Component& component) {
+    component.GetWorld().Destroy(component);
+}
 
 }  // namespace engine

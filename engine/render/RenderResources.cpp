@@ -13,10 +13,11 @@ const bool s_imageLoaders = [] {
         return LoadTexturePng(file.file.string(), file.path);
     });
     // A sprite shares the cached texture, so an image used both ways is loaded once.
-    Resources::RegisterLoader<Sprite>({".png"}, [](const ResourceFile& file) -> std::shared_ptr<Sprite> {
-        auto texture = Resources::Load<Texture>(file.path);
-        return texture ? Sprite::FromTexture(texture) : nullptr;
-    });
+    Resources::RegisterLoader<Sprite>({".png"},
+                                      [](const ResourceFile& file) -> std::shared_ptr<Sprite> {
+                                          auto texture = Resources::Load<Texture>(file.path);
+                                          return texture ? Sprite::FromTexture(texture) : nullptr;
+                                      });
     SetTextureResolver([](const std::string& path) { return Resources::Load<Texture>(path); });
     return true;
 }();

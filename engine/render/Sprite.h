@@ -13,9 +13,9 @@ namespace engine {
 struct Sprite {
     std::string name;
     std::shared_ptr<Texture> texture;
-    glm::vec4 rect{0.0f};          // x, y, width, height in pixels of the texture (y down)
-    glm::vec2 pivot{0.5f, 0.5f};   // in the rectangle, 0..1
-    glm::vec4 border{0.0f};        // nine-slice borders in pixels: left, bottom, right, top
+    glm::vec4 rect{0.0f};         // x, y, width, height in pixels of the texture (y down)
+    glm::vec2 pivot{0.5f, 0.5f};  // in the rectangle, 0..1
+    glm::vec4 border{0.0f};       // nine-slice borders in pixels: left, bottom, right, top
 
     glm::vec2 Size() const { return {rect.z, rect.w}; }
     static std::shared_ptr<Sprite> FromTexture(std::shared_ptr<Texture> texture) {

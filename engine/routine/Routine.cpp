@@ -5,8 +5,12 @@
 namespace engine {
 
 namespace {
-uint64_t CurrentFrame() { return World::HasCurrent() ? World::Current().GetTime().FrameCount() : 0; }
-double CurrentTime() { return World::HasCurrent() ? World::Current().GetTime().FrameTime() : 0.0; }
+uint64_t CurrentFrame() {
+    return World::HasCurrent() ? World::Current().GetTime().FrameCount() : 0;
+}
+double CurrentTime() {
+    return World::HasCurrent() ? World::Current().GetTime().FrameTime() : 0.0;
+}
 }  // namespace
 
 Routine::promise_type::Suspend Routine::promise_type::await_transform(NextFrame) {

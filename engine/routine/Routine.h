@@ -73,7 +73,9 @@ public:
         Suspend await_transform(WaitUntil until);
 
         template <class Op>
-            requires requires(const Op& op) { { op.IsDone() } -> std::convertible_to<bool>; }
+        requires requires(const Op& op) {
+            { op.IsDone() } -> std::convertible_to<bool>;
+        }
         auto await_transform(const std::shared_ptr<Op>& op) {
             return await_transform(WaitUntil{[op] { return op->IsDone(); }});
         }

@@ -14,7 +14,9 @@ namespace {
 constexpr double kSecondsSlack = 1e-4;
 }  // namespace
 
-RoutineScheduler::~RoutineScheduler() { StopEverything(); }
+RoutineScheduler::~RoutineScheduler() {
+    StopEverything();
+}
 
 Routine::Handle RoutineScheduler::Leaf(Routine::Handle h) {
     while (h.promise().child) h = h.promise().child;
@@ -28,7 +30,8 @@ bool RoutineScheduler::IsDue(const Routine::promise_type& leaf) const {
         case Routine::Wait::Frame:
             return m_time.FrameCount() > leaf.suspendFrame;
         case Routine::Wait::Seconds:
-            return m_time.FrameCount() > leaf.suspendFrame && m_time.FrameTime() + kSecondsSlack >= leaf.resumeAt;
+            return m_time.FrameCount() > leaf.suspendFrame &&
+                   m_time.FrameTime() + kSecondsSlack >= leaf.resumeAt;
         case Routine::Wait::Condition:
             return m_time.FrameCount() > leaf.suspendFrame && (!leaf.condition || leaf.condition());
     }
@@ -135,12 +138,14 @@ void RoutineScheduler::ResumeDue() {
 }
 
 void RoutineScheduler::Compact() {
-    std::erase_if(m_entries, [](const std::unique_ptr<Entry>& e) { return e->stopped && !e->executing; });
+    std::erase_if(m_entries,
+                  [](const std::unique_ptr<Entry>& e) { return e->stopped && !e->executing; });
 }
 
 size_t RoutineScheduler::Count() const {
-    return static_cast<size_t>(std::count_if(m_entries.begin(), m_entries.end(),
-                                             [](const std::unique_ptr<Entry>& e) { return !e->stopped; }));
+    return static_cast<size_t>(
+        std::count_if(m_entries.begin(), m_entries.end(),
+                      [](const std::unique_ptr<Entry>& e) { return !e->stopped; }));
 }
 
 }  // namespace engine

@@ -10,9 +10,12 @@ namespace engine {
 
 const char* AdPositionName(AdPosition position) {
     switch (position) {
-        case AdPosition::Top: return "Top";
-        case AdPosition::Bottom: return "Bottom";
-        case AdPosition::Center: return "Center";
+        case AdPosition::Top:
+            return "Top";
+        case AdPosition::Bottom:
+            return "Bottom";
+        case AdPosition::Center:
+            return "Center";
     }
     return "Unknown";
 }
@@ -23,7 +26,9 @@ nlohmann::ordered_json RequestJson(const AdRequest& request) {
     return nlohmann::ordered_json{{"keywords", request.keywords}};
 }
 
-uint64_t CurrentFrame(World& world) { return world.GetTime().FrameCount(); }
+uint64_t CurrentFrame(World& world) {
+    return world.GetTime().FrameCount();
+}
 
 }  // namespace
 

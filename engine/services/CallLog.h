@@ -20,7 +20,8 @@ public:
     std::filesystem::path FilePath() const;
 
     // Adds "frame" (the current world's frame, 0 without a world) and "call" to fields.
-    void Record(std::string_view call, nlohmann::ordered_json fields = nlohmann::ordered_json::object());
+    void Record(std::string_view call,
+                nlohmann::ordered_json fields = nlohmann::ordered_json::object());
 
     const std::vector<nlohmann::ordered_json>& Calls() const { return m_calls; }
     // The calls' names in order, for quick checks.

@@ -10,8 +10,10 @@ nlohmann::ordered_json ValueJson(const FormatArg& value) {
     return std::visit(
         [](const auto& v) -> nlohmann::ordered_json {
             using V = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<V, std::monostate>) return nullptr;
-            else return v;
+            if constexpr (std::is_same_v<V, std::monostate>)
+                return nullptr;
+            else
+                return v;
         },
         value);
 }

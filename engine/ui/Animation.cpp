@@ -66,8 +66,8 @@ void CheckKeys(const Json& value, std::initializer_list<const char*> allowed, co
     if (!value.is_object()) reader.Fail(std::string("an animation ") + what + " is a JSON object");
     for (auto& item : value.items()) {
         const std::string& key = item.key();
-        if (std::find_if(allowed.begin(), allowed.end(), [&key](const char* k) { return key == k; }) ==
-            allowed.end()) {
+        if (std::find_if(allowed.begin(), allowed.end(),
+                         [&key](const char* k) { return key == k; }) == allowed.end()) {
             std::string names;
             for (const char* k : allowed)
                 names += std::string(names.empty() ? "" : ", ") + "\"" + k + "\"";

@@ -10,7 +10,9 @@ namespace Corvel {
 
 ENGINE_REGISTER_COMPONENT(XI18NLabel);
 
-void XI18NLabel::Reflect(engine::TypeBuilder<XI18NLabel>& type) { type.Field("m_key", &XI18NLabel::m_key); }
+void XI18NLabel::Reflect(engine::TypeBuilder<XI18NLabel>& type) {
+    type.Field("m_key", &XI18NLabel::m_key);
+}
 
 void XI18NLabel::Start() {
     OnChangeLanguage(XEventParams{});

@@ -50,7 +50,8 @@ ELanguage XIl8NManager::Language() {
 }
 
 void XIl8NManager::SetLanguage(ELanguage language) {
-    if (m_platform.setPreference) m_platform.setPreference(kLanguageKey, engine::LanguageName(language));
+    if (m_platform.setPreference)
+        m_platform.setPreference(kLanguageKey, engine::LanguageName(language));
 }
 
 ELanguage XIl8NManager::LanguageByString(const std::string& text) {
@@ -60,12 +61,14 @@ ELanguage XIl8NManager::LanguageByString(const std::string& text) {
         const char* first = text.data() + (text.starts_with('+') ? 1 : 0);
         const char* last = text.data() + text.size();
         auto [end, ec] = std::from_chars(first, last, number);
-        if (first != last && ec == std::errc() && end == last) parsed = static_cast<ELanguage>(number);
+        if (first != last && ec == std::errc() && end == last)
+            parsed = static_cast<ELanguage>(number);
     }
     if (!parsed) {
         XLog::Error("language by string : {0} error : {1}", text,
-                    "'" + text + "' is neither a language name (names are case-sensitive, as in "
-                    "English) nor a language number");
+                    "'" + text +
+                        "' is neither a language name (names are case-sensitive, as in "
+                        "English) nor a language number");
         return m_defaultLanguage;
     }
     if (std::find(m_supportList.begin(), m_supportList.end(), *parsed) == m_supportList.end())
@@ -76,7 +79,8 @@ ELanguage XIl8NManager::LanguageByString(const std::string& text) {
 std::optional<std::string> XIl8NManager::Load(ELanguage language) {
     const std::string path = std::string("il8n/") + engine::LanguageName(language);
     m_loadError.clear();
-    std::optional<std::string> text = m_platform.loadText ? m_platform.loadText(path) : std::nullopt;
+    std::optional<std::string> text =
+        m_platform.loadText ? m_platform.loadText(path) : std::nullopt;
     if (!text) XLog::Error("Load il8n {0} Error", engine::LanguageName(language));
     return text;
 }

@@ -53,7 +53,9 @@ std::string Quote(std::string_view text) {
     return out + "\"";
 }
 
-std::string SystemError(int error) { return std::strerror(error); }
+std::string SystemError(int error) {
+    return std::strerror(error);
+}
 
 void CheckKey(std::string_view key) {
     if (key.size() != kKeyBytes) {
@@ -72,10 +74,9 @@ struct CipherDeleter {
 std::string RunCipher(std::string_view input, std::string_view key, bool encrypt) {
     CheckKey(key);
     std::unique_ptr<EVP_CIPHER_CTX, CipherDeleter> ctx(EVP_CIPHER_CTX_new());
-    if (!ctx ||
-        EVP_CipherInit_ex2(ctx.get(), EVP_aes_256_ecb(),
-                           reinterpret_cast<const unsigned char*>(key.data()), nullptr,
-                           encrypt ? 1 : 0, nullptr) != 1) {
+    if (!ctx || EVP_CipherInit_ex2(ctx.get(), EVP_aes_256_ecb(),
+                                   reinterpret_cast<const unsigned char*>(key.data()), nullptr,
+                                   encrypt ? 1 : 0, nullptr) != 1) {
         throw XStorageError("the cipher could not be set up (OpenSSL refused AES-256-ECB)");
     }
     std::string out(input.size() + kBlockBytes, '\0');
@@ -97,8 +98,8 @@ std::string RunCipher(std::string_view input, std::string_view key, bool encrypt
 }
 
 bool IsBase64Char(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '+' || c == '/';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '/';
 }
 
 // Line breaks and blanks inside Base64 text carry nothing and are dropped, as the usual
@@ -151,7 +152,8 @@ size_t Utf8Sequence(std::string_view s, size_t& bad) {
     size_t need;
     unsigned char lo = 0x80, hi = 0xBF;
     if (b0 < 0x80) return 1;
-    if (b0 >= 0xC2 && b0 <= 0xDF) need = 1;
+    if (b0 >= 0xC2 && b0 <= 0xDF)
+        need = 1;
     else if (b0 >= 0xE0 && b0 <= 0xEF) {
         need = 2;
         if (b0 == 0xE0) lo = 0xA0;
@@ -185,9 +187,9 @@ void CheckXmlText(std::string_view name, std::string_view text) {
         bool forbidden = (n == 1 && c < 0x20 && c != '\t' && c != '\n' && c != '\r') ||
                          (n == 3 && text.substr(i, 3) >= "\xEF\xBF\xBE");  // U+FFFE, U+FFFF
         if (forbidden) {
-            throw XStorageError(engine::Format(
-                "the value of <{0}> holds the character {1}, which XML cannot carry", name,
-                Quote(text.substr(i, n))));
+            throw XStorageError(
+                engine::Format("the value of <{0}> holds the character {1}, which XML cannot carry",
+                               name, Quote(text.substr(i, n))));
         }
         i += n;
     }
@@ -255,7 +257,8 @@ std::string XStorageCodec::WriteDocument(std::string_view rootName,
     for (const Element& value : values) {
         CheckXmlText(value.name, value.text);
         pugi::xml_node element = root.append_child(value.name.c_str());
-        if (!value.text.empty()) element.append_child(pugi::node_pcdata).set_value(value.text.c_str());
+        if (!value.text.empty())
+            element.append_child(pugi::node_pcdata).set_value(value.text.c_str());
     }
     StringWriter writer;
     writer.out = kByteOrderMark;
@@ -309,16 +312,22 @@ std::vector<XStorageCodec::Element> XStorageCodec::ReadDocument(std::string_view
     return elements;
 }
 
-std::string XStorageCodec::ValueText(int32_t value) { return std::to_string(value); }
-std::string XStorageCodec::ValueText(bool value) { return value ? "true" : "false"; }
-std::string XStorageCodec::ValueText(const std::string& value) { return value; }
+std::string XStorageCodec::ValueText(int32_t value) {
+    return std::to_string(value);
+}
+std::string XStorageCodec::ValueText(bool value) {
+    return value ? "true" : "false";
+}
+std::string XStorageCodec::ValueText(const std::string& value) {
+    return value;
+}
 
 namespace {
 
 void RequireSimple(const XStorageCodec::Element& element) {
     if (!element.simple) {
-        throw XStorageError(engine::Format(
-            "<{0}> holds elements where a single value belongs", element.name));
+        throw XStorageError(
+            engine::Format("<{0}> holds elements where a single value belongs", element.name));
     }
 }
 
@@ -339,8 +348,8 @@ void XStorageCodec::ParseValue(const Element& element, int32_t& out) {
         text.remove_prefix(1);
     }
     if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) {
-        throw XStorageError(engine::Format("<{0}> holds {1}, which is not an integer",
-                                           element.name, Quote(element.text)));
+        throw XStorageError(engine::Format("<{0}> holds {1}, which is not an integer", element.name,
+                                           Quote(element.text)));
     }
     const std::string number = (negative ? "-" : "") + std::string(text);
     int32_t value = 0;
@@ -360,9 +369,9 @@ void XStorageCodec::ParseValue(const Element& element, bool& out) {
     } else if (text == "false" || text == "0") {
         out = false;
     } else {
-        throw XStorageError(engine::Format(
-            "<{0}> holds {1}, which is not a boolean (true, false, 1 or 0)", element.name,
-            Quote(element.text)));
+        throw XStorageError(
+            engine::Format("<{0}> holds {1}, which is not a boolean (true, false, 1 or 0)",
+                           element.name, Quote(element.text)));
     }
 }
 
@@ -376,8 +385,8 @@ void WriteFileAtomically(const std::filesystem::path& path, std::string_view con
     std::string temp = (dir / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
     int fd = mkstemp(temp.data());
     if (fd < 0) {
-        throw XStorageError(engine::Format("cannot create a file in {0}: {1}", dir.string(),
-                                           SystemError(errno)));
+        throw XStorageError(
+            engine::Format("cannot create a file in {0}: {1}", dir.string(), SystemError(errno)));
     }
     auto fail = [&](const std::string& what, int error) {
         if (fd >= 0) close(fd);

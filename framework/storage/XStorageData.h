@@ -44,12 +44,14 @@ template <class Record, class Value>
 XStorageField(const char*, Value Record::*) -> XStorageField<Record, Value>;
 
 template <class T>
-concept XStorageRecord = std::derived_from<T, XStorageData> && std::default_initializable<T> &&
-                         requires { T::StorageFields(); };
+concept XStorageRecord =
+    std::derived_from<T, XStorageData> && std::default_initializable<T> && requires {
+    T::StorageFields();
+};
 
 // Calls visit(name, value) for every stored value of the record, in stored order.
 template <XStorageRecord T, class Record, class Visit>
-    requires std::same_as<std::remove_const_t<Record>, T>
+requires std::same_as<std::remove_const_t<Record>, T>
 void VisitStorageFields(Record& record, Visit&& visit) {
     std::apply([&](const auto&... field) { (visit(field.name, record.*(field.member)), ...); },
                T::StorageFields());

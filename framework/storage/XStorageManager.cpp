@@ -34,12 +34,13 @@ void XStorageManager::KeepUnreadable(const std::string& fileName) const {
     std::error_code error;
     const std::filesystem::path file = GetFileFullPath(fileName);
     const std::filesystem::path copy = file.string() + ".unreadable";
-    if (std::filesystem::exists(copy, error)) return;  // the first unreadable version is the one worth keeping
+    if (std::filesystem::exists(copy, error))
+        return;  // the first unreadable version is the one worth keeping
     std::filesystem::copy_file(file, copy, error);
     // Quiet when it works: the read's own error already says the file is unreadable.
     if (error)
-        XLog::Error("could not keep a copy of the unreadable {0} as {1}: {2}", file.string(), copy.string(),
-                    error.message());
+        XLog::Error("could not keep a copy of the unreadable {0} as {1}: {2}", file.string(),
+                    copy.string(), error.message());
 }
 
 bool XStorageManager::IsFileExist(const std::string& fileName) const {

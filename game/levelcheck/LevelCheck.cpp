@@ -54,8 +54,8 @@ struct PlayLimits {
     int stopAtTurnStart = -1;
 };
 
-PlayResult PlayWith(const engine::Template& level, const std::vector<int>& taps, const PlayOptions& options,
-                    PlayLimits limits) {
+PlayResult PlayWith(const engine::Template& level, const std::vector<int>& taps,
+                    const PlayOptions& options, PlayLimits limits) {
     PlayResult result;
     try {
         Session session(level);
@@ -73,7 +73,8 @@ PlayResult PlayWith(const engine::Template& level, const std::vector<int>& taps,
             if (nextTap < taps.size() && taps[nextTap] == frame) {
                 ++nextTap;
                 if (map->OnStop()) {
-                    if (!result.turns.empty() && result.turns.back().tapFrame < 0) result.turns.back().tapFrame = frame;
+                    if (!result.turns.empty() && result.turns.back().tapFrame < 0)
+                        result.turns.back().tapFrame = frame;
                     stopFrame = frame;
                 } else {
                     result.refusedTaps.push_back(frame);
@@ -85,15 +86,23 @@ PlayResult PlayWith(const engine::Template& level, const std::vector<int>& taps,
             MapState after = map->MapState();
             if (after == MapState::Run && before != MapState::Run) {
                 if (!result.turns.empty()) result.turns.back().outcome = TurnOutcome::Landed;
-                if (limits.stopAfterTurn >= 0 && static_cast<int>(result.turns.size()) > limits.stopAfterTurn) break;
-                result.turns.push_back({frame + 1, -1, PeriodOfTravellingPieces(*map), TurnOutcome::Unresolved});
-                if (limits.stopAtTurnStart >= 0 && static_cast<int>(result.turns.size()) > limits.stopAtTurnStart) break;
+                if (limits.stopAfterTurn >= 0 &&
+                    static_cast<int>(result.turns.size()) > limits.stopAfterTurn)
+                    break;
+                result.turns.push_back(
+                    {frame + 1, -1, PeriodOfTravellingPieces(*map), TurnOutcome::Unresolved});
+                if (limits.stopAtTurnStart >= 0 &&
+                    static_cast<int>(result.turns.size()) > limits.stopAtTurnStart)
+                    break;
             } else if (after == MapState::Success || after == MapState::Fail) {
                 if (!result.turns.empty())
-                    result.turns.back().outcome = after == MapState::Success ? TurnOutcome::Landed : TurnOutcome::Failed;
-                result.outcome = after == MapState::Success ? PlayResult::Outcome::Won : PlayResult::Outcome::Lost;
+                    result.turns.back().outcome =
+                        after == MapState::Success ? TurnOutcome::Landed : TurnOutcome::Failed;
+                result.outcome = after == MapState::Success ? PlayResult::Outcome::Won
+                                                            : PlayResult::Outcome::Lost;
                 break;
-            } else if (after == MapState::Stop && stopFrame >= 0 && frame - stopFrame > options.resolveFrames) {
+            } else if (after == MapState::Stop && stopFrame >= 0 &&
+                       frame - stopFrame > options.resolveFrames) {
                 break;  // a piece fell and touched nothing: the turn never resolves
             }
         }
@@ -106,13 +115,15 @@ PlayResult PlayWith(const engine::Template& level, const std::vector<int>& taps,
 
 }  // namespace
 
-PlayResult Play(const engine::Template& level, const std::vector<int>& taps, const PlayOptions& options) {
+PlayResult Play(const engine::Template& level, const std::vector<int>& taps,
+                const PlayOptions& options) {
     return PlayWith(level, taps, options, {options.stopAfterTurn, -1});
 }
 
 TurnOutcome PlayTurn(const engine::Template& level, const std::vector<int>& schedule, int turn) {
     PlayResult r = PlayWith(level, schedule, {}, {turn, -1});
-    return static_cast<int>(r.turns.size()) > turn ? r.turns[turn].outcome : TurnOutcome::Unresolved;
+    return static_cast<int>(r.turns.size()) > turn ? r.turns[turn].outcome
+                                                   : TurnOutcome::Unresolved;
 }
 
 namespace {
@@ -124,7 +135,8 @@ struct Window {
 
 class Solver {
 public:
-    Solver(const engine::Template& level, const CheckOptions& options) : m_level(level), m_options(options) {}
+    Solver(const engine::Template& level, const CheckOptions& options)
+        : m_level(level), m_options(options) {}
 
     bool Solve(std::vector<int>& schedule, int turn, std::vector<TurnWindow>& turns) {
         PlayResult start = PlayWith(m_level, schedule, {}, {-1, turn});
@@ -132,8 +144,8 @@ public:
         if (static_cast<int>(start.turns.size()) <= turn) return false;
         m_deepest = std::max(m_deepest, turn);
         const TurnRecord& record = start.turns[turn];
-        Progress(engine::Format("turn {0}: trying {1} tap frames from frame {2}", turn + 1, record.periodFrames,
-                                record.startFrame));
+        Progress(engine::Format("turn {0}: trying {1} tap frames from frame {2}", turn + 1,
+                                record.periodFrames, record.startFrame));
 
         std::vector<std::vector<int>> schedules;
         for (int f = record.startFrame; f < record.startFrame + record.periodFrames; ++f) {
@@ -154,13 +166,20 @@ public:
             else
                 windows.push_back({frame, frame});
         }
-        std::stable_sort(windows.begin(), windows.end(), [](const Window& a, const Window& b) { return a.Width() > b.Width(); });
+        std::stable_sort(windows.begin(), windows.end(),
+                         [](const Window& a, const Window& b) { return a.Width() > b.Width(); });
         if (windows.empty()) return false;
 
-        int tries = std::min<int>(static_cast<int>(windows.size()), 1 + m_options.alternativesPerTurn);
+        int tries =
+            std::min<int>(static_cast<int>(windows.size()), 1 + m_options.alternativesPerTurn);
         for (int i = 0; i < tries; ++i) {
             const Window& w = windows[i];
-            TurnWindow found{turn, (w.first + w.last) / 2, windows[0].first, windows[0].last, record.periodFrames, winning};
+            TurnWindow found{turn,
+                             (w.first + w.last) / 2,
+                             windows[0].first,
+                             windows[0].last,
+                             record.periodFrames,
+                             winning};
             schedule.push_back(found.tapFrame);
             PlayResult after = PlayWith(m_level, schedule, {}, {turn, -1});
             ++m_plays;
@@ -216,7 +235,8 @@ Box WorldBox(const engine::BoxCollider& collider) {
     glm::mat4 m = collider.GetTransform().LocalToWorldMatrix();
     Box box{glm::vec3(INFINITY), glm::vec3(-INFINITY)};
     for (int i = 0; i < 8; ++i) {
-        glm::vec3 corner = collider.m_center + collider.m_size * glm::vec3(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f,
+        glm::vec3 corner = collider.m_center + collider.m_size * glm::vec3(i & 1 ? 0.5f : -0.5f,
+                                                                           i & 2 ? 0.5f : -0.5f,
                                                                            i & 4 ? 0.5f : -0.5f);
         glm::vec3 w = glm::vec3(m * glm::vec4(corner, 1.0f));
         box.min = glm::min(box.min, w);
@@ -247,18 +267,23 @@ std::vector<std::string> CheckRules(const engine::Template& level) {
         // Colliders that stay put: everything but the pieces themselves.
         std::vector<Box> solids;
         for (engine::Transform* root : session.World().Roots())
-            for (auto* collider : root->GetGameObject().GetComponentsInChildren<engine::BoxCollider>(true))
+            for (auto* collider :
+                 root->GetGameObject().GetComponentsInChildren<engine::BoxCollider>(true))
                 if (!collider->GetComponent<XItemUp>()) solids.push_back(WorldBox(*collider));
 
         for (auto& group : map->ItemGroups()) {
             const std::string name = group->GetGameObject().Name();
             if (group->GetTransform().ChildCount() == 0)
-                problems.push_back("group \"" + name + "\" has no pieces: give it at least one child with an XItemUp");
+                problems.push_back("group \"" + name +
+                                   "\" has no pieces: give it at least one child with an XItemUp");
             if (!group->m_ground) {
-                problems.push_back("group \"" + name + "\" has no m_ground: point it at an XGround");
-            } else if (!SameAlongX(&group->GetTransform(), group->m_ground->GetTransform().Parent())) {
+                problems.push_back("group \"" + name +
+                                   "\" has no m_ground: point it at an XGround");
+            } else if (!SameAlongX(&group->GetTransform(),
+                                   group->m_ground->GetTransform().Parent())) {
                 problems.push_back(engine::Format(
-                    "group \"{0}\" and its ground \"{1}\" sit in frames that differ along x, so side-by-side fits "
+                    "group \"{0}\" and its ground \"{1}\" sit in frames that differ along x, so "
+                    "side-by-side fits "
                     "cannot be judged: place the ground under an object placed like the group",
                     name, group->m_ground->GetGameObject().Name()));
             }
@@ -266,11 +291,13 @@ std::vector<std::string> CheckRules(const engine::Template& level) {
                 engine::GameObject& pieceObject = group->GetTransform().GetChild(i).GetGameObject();
                 auto* piece = pieceObject.GetComponent<XItemUp>();
                 if (!piece) {
-                    problems.push_back("piece \"" + pieceObject.Name() + "\" of group \"" + name + "\" has no XItemUp");
+                    problems.push_back("piece \"" + pieceObject.Name() + "\" of group \"" + name +
+                                       "\" has no XItemUp");
                     continue;
                 }
                 if (piece->m_paths.empty()) {
-                    problems.push_back("piece \"" + pieceObject.Name() + "\" has no path points: give it at least one");
+                    problems.push_back("piece \"" + pieceObject.Name() +
+                                       "\" has no path points: give it at least one");
                     continue;
                 }
                 float halfWidth = 0.5f * std::fabs(pieceObject.GetTransform().LossyScale().x);
@@ -278,18 +305,20 @@ std::vector<std::string> CheckRules(const engine::Template& level) {
                 bool supported = false;
                 constexpr int kSamples = 64;
                 for (int s = 0; s <= kSamples && !supported; ++s) {
-                    glm::vec3 at = group->GetTransform().TransformPoint(piece->GetPositionByPercent(float(s) / kSamples));
+                    glm::vec3 at = group->GetTransform().TransformPoint(
+                        piece->GetPositionByPercent(float(s) / kSamples));
                     for (const Box& solid : solids) {
-                        if (solid.max.y <= at.y - halfHeight + 1e-4f && solid.max.x > at.x - halfWidth &&
-                            solid.min.x < at.x + halfWidth) {
+                        if (solid.max.y <= at.y - halfHeight + 1e-4f &&
+                            solid.max.x > at.x - halfWidth && solid.min.x < at.x + halfWidth) {
                             supported = true;
                             break;
                         }
                     }
                 }
                 if (!supported)
-                    problems.push_back("piece \"" + pieceObject.Name() +
-                                       "\" has nothing beneath its whole path: it can only fall into the void");
+                    problems.push_back(
+                        "piece \"" + pieceObject.Name() +
+                        "\" has nothing beneath its whole path: it can only fall into the void");
             }
         }
     } catch (const std::exception& e) {

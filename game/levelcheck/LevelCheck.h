@@ -19,20 +19,20 @@ constexpr int kFramesPerSecond = 60;
 enum class TurnOutcome { Landed, Failed, Unresolved };
 
 struct TurnRecord {
-    int startFrame = 0;      // the first frame at which a tap is taken
-    int tapFrame = -1;       // -1: no tap came
-    int periodFrames = 0;    // one back-and-forth of the slowest travelling piece
+    int startFrame = 0;    // the first frame at which a tap is taken
+    int tapFrame = -1;     // -1: no tap came
+    int periodFrames = 0;  // one back-and-forth of the slowest travelling piece
     TurnOutcome outcome = TurnOutcome::Unresolved;
 };
 
 struct PlayResult {
     enum class Outcome { Won, Lost, Unfinished };
     Outcome outcome = Outcome::Unfinished;
-    int leftCount = 0;       // pieces not landed when play stopped
-    int frames = 0;          // frames stepped
+    int leftCount = 0;  // pieces not landed when play stopped
+    int frames = 0;     // frames stepped
     std::vector<TurnRecord> turns;
     std::vector<int> refusedTaps;  // taps that came while no piece travelled
-    std::string error;       // set when the level could not be played at all
+    std::string error;             // set when the level could not be played at all
 };
 
 struct PlayOptions {
@@ -44,25 +44,26 @@ struct PlayOptions {
 };
 
 // One headless play of a level with the given tap frames (ascending).
-PlayResult Play(const engine::Template& level, const std::vector<int>& taps, const PlayOptions& options = {});
+PlayResult Play(const engine::Template& level, const std::vector<int>& taps,
+                const PlayOptions& options = {});
 
 // A template rule the level breaks, in words for the level's author.
 std::vector<std::string> CheckRules(const engine::Template& level);
 
 struct TurnWindow {
     int turn = 0;
-    int tapFrame = 0;            // the chosen tap: the middle of the widest window
-    int windowFirst = 0;         // the widest run of consecutive winning tap frames
+    int tapFrame = 0;     // the chosen tap: the middle of the widest window
+    int windowFirst = 0;  // the widest run of consecutive winning tap frames
     int windowLast = 0;
     int periodFrames = 0;
-    int winningFrames = 0;       // winning tap frames within one period
+    int winningFrames = 0;  // winning tap frames within one period
     double WindowMs() const { return (windowLast - windowFirst + 1) * 1000.0 / kFramesPerSecond; }
     double Share() const { return periodFrames ? double(winningFrames) / periodFrames : 0.0; }
 };
 
 struct CheckResult {
     bool winnable = false;
-    std::vector<TurnWindow> turns;   // the winning schedule, turn by turn
+    std::vector<TurnWindow> turns;  // the winning schedule, turn by turn
     std::vector<std::string> problems;
     int playsRun = 0;
     // When not winnable: the furthest turn (0-based) the search reached, at which no tap
@@ -72,12 +73,13 @@ struct CheckResult {
 
 // Runs the plays of one sweep: for each schedule, whether the last tap's turn landed.
 // The tool hands in one that spreads the plays over every core.
-using SweepRunner = std::function<std::vector<TurnOutcome>(const std::vector<std::vector<int>>& schedules, int turn)>;
+using SweepRunner = std::function<std::vector<TurnOutcome>(
+    const std::vector<std::vector<int>>& schedules, int turn)>;
 
 struct CheckOptions {
-    SweepRunner runner;                                    // empty: one play after another
-    std::function<void(const std::string&)> progress;      // empty: quiet
-    int alternativesPerTurn = 3;                           // other windows tried when a later turn cannot land
+    SweepRunner runner;                                // empty: one play after another
+    std::function<void(const std::string&)> progress;  // empty: quiet
+    int alternativesPerTurn = 3;  // other windows tried when a later turn cannot land
 };
 
 // The outcome of `turn` in a play of `schedule`, stopping once it resolved.

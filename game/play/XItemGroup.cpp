@@ -9,20 +9,28 @@
 ENGINE_REGISTER_COMPONENT(XItemGroup);
 ENGINE_REGISTER_COMPONENT(XGround);
 
-void XItemGroup::Reflect(engine::TypeBuilder<XItemGroup>& type) { type.Field("m_ground", &XItemGroup::m_ground); }
-
-void XItemGroup::Awake() {
-    GetTransform().ForEachChild([](engine::Transform& child) { child.GetGameObject().SetActive(false); });
+void XItemGroup::Reflect(engine::TypeBuilder<XItemGroup>& type) {
+    type.Field("m_ground", &XItemGroup::m_ground);
 }
 
-bool XItemGroup::CanRun() const { return GetTransform().ChildCount() > 0; }
+void XItemGroup::Awake() {
+    GetTransform().ForEachChild(
+        [](engine::Transform& child) { child.GetGameObject().SetActive(false); });
+}
 
-int XItemGroup::LeftCount() const { return GetTransform().ChildCount(); }
+bool XItemGroup::CanRun() const {
+    return GetTransform().ChildCount() > 0;
+}
+
+int XItemGroup::LeftCount() const {
+    return GetTransform().ChildCount();
+}
 
 void XItemGroup::Run() {
     Corvel::ObjectExtension::Assert(this, GetTransform().ChildCount() > 0, "childCount == 0");
     auto* piece = GetTransform().GetChild(0).GetGameObject().GetComponent<XItemUp>();
-    Corvel::ObjectExtension::Assert(this, piece != nullptr, "the first piece of \"{0}\" has no XItemUp",
+    Corvel::ObjectExtension::Assert(this, piece != nullptr,
+                                    "the first piece of \"{0}\" has no XItemUp",
                                     GetGameObject().Name());
     m_itemUp = engine::Ref<XItemUp>(piece);
     engine::Transform* ground = m_ground ? &m_ground->GetTransform() : nullptr;
@@ -37,12 +45,17 @@ void XItemGroup::Stop() {
     m_itemUp.Reset();
 }
 
-void XItemGroup::OnCollisionGround() { Report(EItemState::Ground, "Success"); }
+void XItemGroup::OnCollisionGround() {
+    Report(EItemState::Ground, "Success");
+}
 
-void XItemGroup::OnCollisionItem() { Report(EItemState::Destroy, "Fail"); }
+void XItemGroup::OnCollisionItem() {
+    Report(EItemState::Destroy, "Fail");
+}
 
 void XItemGroup::Report(EItemState state, const char* effect) {
     ItemState = state;
-    if (XGame::GetModel<XModelGame>().IsOpenSound()) XGame::Controller().SendEvent("PlayEffect", std::string(effect));
+    if (XGame::GetModel<XModelGame>().IsOpenSound())
+        XGame::Controller().SendEvent("PlayEffect", std::string(effect));
     XGame::Controller().SendEvent("UpdateLeftCount");
 }

@@ -35,13 +35,17 @@ void XItemMaterial::Update() {
 }
 
 void XItemObstacle::Start() {
-    if (auto* renderer = GetComponent<engine::MeshRenderer>()) AlignToPosition(renderer->GetMaterial(), GetTransform());
+    if (auto* renderer = GetComponent<engine::MeshRenderer>())
+        AlignToPosition(renderer->GetMaterial(), GetTransform());
 }
 
-void XItemDown::Reflect(engine::TypeBuilder<XItemDown>& type) { type.Field("m_material", &XItemDown::m_material); }
+void XItemDown::Reflect(engine::TypeBuilder<XItemDown>& type) {
+    type.Field("m_material", &XItemDown::m_material);
+}
 
 void XItemDown::Open(engine::Transform& ground) {
-    auto material = std::make_shared<engine::Material>(m_material ? *m_material : engine::Material());
+    auto material =
+        std::make_shared<engine::Material>(m_material ? *m_material : engine::Material());
     auto* renderer = GetComponent<engine::MeshRenderer>();
     if (renderer) renderer->SetMaterials({material});
     GetTransform().SetParent(&ground, true);

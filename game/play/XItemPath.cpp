@@ -15,7 +15,8 @@ void XItemPath::Reflect(engine::TypeBuilder<XItemPath>& type) {
 float XItemPath::Length() {
     if (m_totalLengths.empty()) {
         if (m_paths.empty())
-            throw std::logic_error("the path of \"" + GetGameObject().Name() + "\" has no points; give it at least one");
+            throw std::logic_error("the path of \"" + GetGameObject().Name() +
+                                   "\" has no points; give it at least one");
         m_totalLengths.assign(m_paths.size(), 0.0f);
         for (size_t i = 1; i < m_paths.size(); ++i)
             m_totalLengths[i] = m_totalLengths[i - 1] + glm::distance(m_paths[i - 1], m_paths[i]);
@@ -23,7 +24,9 @@ float XItemPath::Length() {
     return m_totalLengths.back();
 }
 
-bool XItemPath::IsBackwardMove() const { return !m_paths.empty() && m_paths.front().x > m_paths.back().x; }
+bool XItemPath::IsBackwardMove() const {
+    return !m_paths.empty() && m_paths.front().x > m_paths.back().x;
+}
 
 glm::vec3 XItemPath::GetPositionByPercent(float percent) {
     float target = Length() * percent;
@@ -37,9 +40,13 @@ glm::vec3 XItemPath::GetPositionByPercent(float percent) {
     return m_paths[i - 1] + (m_paths[i] - m_paths[i - 1]) * t;
 }
 
-void XItemPath::RunPath() { StartRoutine(CrontabRun()); }
+void XItemPath::RunPath() {
+    StartRoutine(CrontabRun());
+}
 
-void XItemPath::StopPath() { StopAllRoutines(); }
+void XItemPath::StopPath() {
+    StopAllRoutines();
+}
 
 engine::Routine XItemPath::CrontabRun() {
     int pass = 0;

@@ -13,7 +13,9 @@
 
 ENGINE_REGISTER_COMPONENT(XItemUp);
 
-void XItemUp::Reflect(engine::TypeBuilder<XItemUp>& type) { type.Base<XItemPath>(); }
+void XItemUp::Reflect(engine::TypeBuilder<XItemUp>& type) {
+    type.Base<XItemPath>();
+}
 
 void XItemUp::Run(IItemEvent& itemEvent, engine::Transform* ground) {
     m_isRun = true;
@@ -44,18 +46,21 @@ bool XItemUp::CheckFriction(const engine::Transform& self, const engine::Transfo
 }
 
 void XItemUp::OnFirstContact(engine::Collider& touched) {
-    Corvel::XLog::Debug("self : {0}, collision.name : {1}", GetGameObject().Name(), touched.GetGameObject().Name());
+    Corvel::XLog::Debug("self : {0}, collision.name : {1}", GetGameObject().Name(),
+                        touched.GetGameObject().Name());
     IItemEvent* event = Event();
     if (!event || m_isRun) return;
 
     if (auto* scrolling = GetComponent<XItemMaterial>()) GetWorld().Destroy(*scrolling);
-    if (auto* body = GetComponent<engine::Rigidbody>()) body->m_constraints = engine::RigidbodyConstraints::FreezeAll;
+    if (auto* body = GetComponent<engine::Rigidbody>())
+        body->m_constraints = engine::RigidbodyConstraints::FreezeAll;
 
     engine::Transform& other = touched.GetTransform();
     bool landed = (m_ground && &other == m_ground.Get()) || CheckFriction(GetTransform(), other);
     if (!landed) {
         event->OnCollisionItem();
-        if (auto* renderer = GetComponent<engine::MeshRenderer>()) renderer->GetMaterial().SetFloat("_IsFail", 1.0f);
+        if (auto* renderer = GetComponent<engine::MeshRenderer>())
+            renderer->GetMaterial().SetFloat("_IsFail", 1.0f);
     } else {
         GetGameObject().SetStatic(true);
         GetTransform().SetParent(m_ground.Get(), true);

@@ -56,7 +56,9 @@ TEST(FormatTest, ErrorsTheCallerCanCatch) {
     }
 }
 
-TEST(FormatTest, VariadicForm) { EXPECT_EQ(Format("{0} {1} {2}", 1, "two", 3.5f), "1 two 3.5"); }
+TEST(FormatTest, VariadicForm) {
+    EXPECT_EQ(Format("{0} {1} {2}", 1, "two", 3.5f), "1 two 3.5");
+}
 
 namespace Corvel {
 struct XUIManager {};

@@ -50,7 +50,8 @@ TEST(HierarchyTest, ReparentKeepsWorldOrLocalPlacement) {
     other.GetTransform().SetLocalPosition({1, 0, 0});
     other.GetTransform().SetParent(&parent.GetTransform(), false);
     ExpectNear(other.GetTransform().LocalPosition(), {1, 0, 0});
-    ExpectNear(other.GetTransform().Position(), {10, 0, -2});  // rotated 90 degrees about y, scaled 2
+    ExpectNear(other.GetTransform().Position(),
+               {10, 0, -2});  // rotated 90 degrees about y, scaled 2
 
     child.GetTransform().SetParent(nullptr, true);
     ExpectNear(child.GetTransform().Position(), {1, 2, 3});
@@ -98,7 +99,8 @@ TEST(HierarchyTest, ChangingChildrenWhileTheyAreWalkedFailsLoudly) {
     auto& p = world.CreateObject("p");
     world.CreateObject("a", &p.GetTransform());
     auto& other = world.CreateObject("other");
-    EXPECT_THROW(p.GetTransform().ForEachChild([&](Transform&) { other.GetTransform().SetParent(&p.GetTransform()); }),
+    EXPECT_THROW(p.GetTransform().ForEachChild(
+                     [&](Transform&) { other.GetTransform().SetParent(&p.GetTransform()); }),
                  std::logic_error);
 }
 
@@ -108,7 +110,8 @@ TEST(HierarchyTest, DestroyedChildStaysCountedUntilFrameEnd) {
     world.CreateObject("a", &p.GetTransform());
     world.CreateObject("b", &p.GetTransform());
     // Destroying children by index works as it reads because they leave at the frame's end.
-    for (int i = 0; i < p.GetTransform().ChildCount(); ++i) world.Destroy(p.GetTransform().GetChild(i).GetGameObject());
+    for (int i = 0; i < p.GetTransform().ChildCount(); ++i)
+        world.Destroy(p.GetTransform().GetChild(i).GetGameObject());
     EXPECT_EQ(p.GetTransform().ChildCount(), 2);
     world.Step(0.02f);
     EXPECT_EQ(p.GetTransform().ChildCount(), 0);

@@ -71,7 +71,8 @@ TEST_F(LifecycleTest, InactiveObjectAwakesAtFirstActivationParentFirst) {
     parent.SetActive(true);  // Awake only once; Start still pending
     EXPECT_EQ(Take(), (Calls{"p:OnEnable", "c:OnEnable"}));
     world.Step(0.02f);
-    EXPECT_EQ(Take(), (Calls{"p:Start", "c:Start", "p:Update", "c:Update", "p:LateUpdate", "c:LateUpdate"}));
+    EXPECT_EQ(Take(), (Calls{"p:Start", "c:Start", "p:Update", "c:Update", "p:LateUpdate",
+                             "c:LateUpdate"}));
 }
 
 TEST_F(LifecycleTest, DisabledComponentStartsOnlyWhenEnabled) {
@@ -106,7 +107,8 @@ TEST_F(LifecycleTest, DestroyEmptiesHandlesAtOnceAndCallsOnDestroyAtFrameEnd) {
     EXPECT_THROW(probeRef->tag, MissingReferenceError);
 
     world.Step(0.02f);
-    EXPECT_EQ(Take(), (Calls{"c:OnDisable", "c:OnDestroy"})) << "a destroyed object gets no more Update";
+    EXPECT_EQ(Take(), (Calls{"c:OnDisable", "c:OnDestroy"}))
+        << "a destroyed object gets no more Update";
     EXPECT_TRUE(world.Roots().empty());
 }
 

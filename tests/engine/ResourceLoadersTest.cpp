@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdint>
@@ -19,8 +18,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void PutU32(std::ofstream& out, uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); }
-void PutU16(std::ofstream& out, uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); }
+void PutU32(std::ofstream& out, uint32_t v) {
+    out.write(reinterpret_cast<const char*>(&v), 4);
+}
+void PutU16(std::ofstream& out, uint16_t v) {
+    out.write(reinterpret_cast<const char*>(&v), 2);
+}
 
 // A mono 16-bit WAV file of `samples` silent samples at 8000 Hz.
 void WriteWav(const fs::path& file, uint32_t samples) {
@@ -42,7 +45,8 @@ void WriteWav(const fs::path& file, uint32_t samples) {
 
 class ResourceLoadersTest : public ::testing::Test {
 protected:
-    ResourceLoadersTest() : root(fs::temp_directory_path() / ("tapfall-loaders-" + std::to_string(::getpid()))) {
+    ResourceLoadersTest()
+        : root(fs::temp_directory_path() / ("tapfall-loaders-" + std::to_string(::getpid()))) {
         fs::create_directories(root / "1");
         fs::create_directories(root / "Sound");
         Texture image("star", 2, 2, std::vector<uint8_t>(16, 255));
@@ -70,11 +74,14 @@ TEST_F(ResourceLoadersTest, ImagesLoadAsTexturesAndSpritesSharingOneTexture) {
 TEST_F(ResourceLoadersTest, TemplatesNameTexturesByResourcePath) {
     World world;
     auto tmpl = Template::Parse(
-        R"({"name": "Box", "components": [{"type": "MeshRenderer", "m_materials": [{"texture": "1/3"}]}]})", "box.json");
+        R"({"name": "Box", "components": [{"type": "MeshRenderer", "m_materials": [{"texture": "1/3"}]}]})",
+        "box.json");
     auto& box = Instantiate(*tmpl);
-    EXPECT_EQ(box.GetComponent<MeshRenderer>()->GetMaterial().MainTexture(), Resources::Load<Texture>("1/3"));
+    EXPECT_EQ(box.GetComponent<MeshRenderer>()->GetMaterial().MainTexture(),
+              Resources::Load<Texture>("1/3"));
     auto missing = Template::Parse(
-        R"({"name": "Box", "components": [{"type": "MeshRenderer", "m_materials": [{"texture": "9/9"}]}]})", "box.json");
+        R"({"name": "Box", "components": [{"type": "MeshRenderer", "m_materials": [{"texture": "9/9"}]}]})",
+        "box.json");
     EXPECT_THROW(Instantiate(*missing), TemplateError);
 }
 

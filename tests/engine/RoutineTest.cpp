@@ -37,7 +37,8 @@ protected:
 
 TEST_F(RoutineTest, SecondsAtFiftyHertzTakesExactlyFifteenFrames) {
     host.StartRoutine(Waits("w", 0.3f));
-    ASSERT_EQ(g_log, (std::vector<std::string>{"w:begin@0"})) << "the first step runs inside the start call";
+    ASSERT_EQ(g_log, (std::vector<std::string>{"w:begin@0"}))
+        << "the first step runs inside the start call";
     for (int i = 0; i < 20; ++i) world.Step(1.0f / 50.0f);
     EXPECT_EQ(g_log.back(), "w:end@15");
 }
@@ -68,7 +69,8 @@ TEST_F(RoutineTest, StopAllFromInsideEndsAtNextSuspension) {
     EXPECT_FALSE(other.IsRunning());
     world.Step(0.02f);
     world.Step(0.02f);
-    EXPECT_EQ(g_log, (std::vector<std::string>{"x0", "before", "still running until the next suspension"}));
+    EXPECT_EQ(g_log, (std::vector<std::string>{"x0", "before",
+                                               "still running until the next suspension"}));
 }
 
 TEST_F(RoutineTest, DeactivatingOrDestroyingTheObjectStopsRoutines) {
@@ -122,7 +124,8 @@ TEST_F(RoutineTest, ChildRoutineRunsInline) {
     host.StartRoutine(Parent());
     EXPECT_EQ(g_log, (std::vector<std::string>{"parent0", "c:child0"}));
     world.Step(0.02f);
-    EXPECT_EQ(g_log, (std::vector<std::string>{"parent0", "c:child0", "c:child1", "parent1", "d:child0"}));
+    EXPECT_EQ(g_log,
+              (std::vector<std::string>{"parent0", "c:child0", "c:child1", "parent1", "d:child0"}));
     world.Step(0.02f);
     EXPECT_EQ(g_log.back(), "parent2");
 }

@@ -29,7 +29,9 @@ protected:
 };
 
 TEST_F(LandingTest, APieceStoppedAboveItsGroundLandsAndLeavesTheGroup) {
-    auto& map = Build(Map({Ground("ground", 0, 4), Group("g", "ground", {Piece("p1", {{{0, 3, 0}}}), Piece("p2", {{{2, 3, 0}}})})}));
+    auto& map = Build(
+        Map({Ground("ground", 0, 4),
+             Group("g", "ground", {Piece("p1", {{{0, 3, 0}}}), Piece("p2", {{{2, 3, 0}}})})}));
     world.Step(kDt);  // the first turn starts before the map's first frame
     auto& group = GroupOf(map, 0);
     EXPECT_EQ(group.ItemState, State::Run);
@@ -39,13 +41,15 @@ TEST_F(LandingTest, APieceStoppedAboveItsGroundLandsAndLeavesTheGroup) {
     Settle(map);
     EXPECT_EQ(bus.Take(), (std::vector<std::string>{"PlayEffect:Success", "UpdateLeftCount"}));
     EXPECT_EQ(group.LeftCount(), 1);
-    EXPECT_EQ(group.ItemState, State::Run) << "all groups landed: the next turn started in the same frame";
+    EXPECT_EQ(group.ItemState, State::Run)
+        << "all groups landed: the next turn started in the same frame";
     auto* ground = engine::GameObject::Find("ground");
     ASSERT_EQ(ground->GetTransform().ChildCount(), 1);
     auto& landed = ground->GetTransform().GetChild(0);
     EXPECT_EQ(landed.GetGameObject().Name(), "p1");
     EXPECT_TRUE(landed.GetGameObject().IsStatic());
-    EXPECT_EQ(landed.GetGameObject().GetComponent<XItemUp>(), nullptr) << "the piece's rule is done";
+    EXPECT_EQ(landed.GetGameObject().GetComponent<XItemUp>(), nullptr)
+        << "the piece's rule is done";
     EXPECT_NEAR(landed.Position().y, 0.5f, 1e-3f) << "rests on the ground's top";
 }
 
@@ -66,7 +70,9 @@ TEST_F(LandingTest, SecondPieceBesideOrOnTheFirst) {
         XGameFacade::ResetInstance();
         Restart();
         bus.Listen();
-        auto& map = Build(Map({Ground("ground", 0, 6), Group("g", "ground", {Piece("p1", {{{0, 3, 0}}}), Piece("p2", {{{row.x, 3, 0}}})})}));
+        auto& map = Build(Map(
+            {Ground("ground", 0, 6),
+             Group("g", "ground", {Piece("p1", {{{0, 3, 0}}}), Piece("p2", {{{row.x, 3, 0}}})})}));
         world.Step(kDt);
         map.OnStop();
         Settle(map);
@@ -77,7 +83,9 @@ TEST_F(LandingTest, SecondPieceBesideOrOnTheFirst) {
         if (row.expected == State::Destroy) {
             auto* failed = engine::GameObject::Find("p2");
             ASSERT_NE(failed, nullptr);
-            EXPECT_EQ(failed->GetComponent<engine::MeshRenderer>()->GetMaterial().GetFloat("_IsFail"), 1.0f);
+            EXPECT_EQ(
+                failed->GetComponent<engine::MeshRenderer>()->GetMaterial().GetFloat("_IsFail"),
+                1.0f);
             EXPECT_EQ(GroupOf(map, 0).LeftCount(), 1) << "a failed piece is still counted";
         }
         world.Destroy(map.GetGameObject());
@@ -87,9 +95,10 @@ TEST_F(LandingTest, SecondPieceBesideOrOnTheFirst) {
 
 TEST_F(LandingTest, AnythingButItsOwnGroundFails) {
     // Group a's piece falls on group b's ground; group b's piece on an obstacle.
-    auto& map = Build(Map({Ground("groundA", -3, 2), Ground("groundB", 3, 2), Obstacle("block", 0, 0.5f, 1),
-                           Group("a", "groundA", {Piece("pa", {{{3, 4, 0}}})}),
-                           Group("b", "groundB", {Piece("pb", {{{0, 4, 0}}})})}));
+    auto& map =
+        Build(Map({Ground("groundA", -3, 2), Ground("groundB", 3, 2), Obstacle("block", 0, 0.5f, 1),
+                   Group("a", "groundA", {Piece("pa", {{{3, 4, 0}}})}),
+                   Group("b", "groundB", {Piece("pb", {{{0, 4, 0}}})})}));
     world.Step(kDt);
     map.OnStop();
     Settle(map);
@@ -118,24 +127,29 @@ TEST_F(LandingTest, ContactsWhileTravellingOrAfterTheReportChangeNothing) {
 
 TEST_F(LandingTest, SoundSwitchOffSendsOnlyTheCount) {
     Model().SetIsOpenSound(false);
-    auto& map = Build(Map({Ground("ground", 0, 4), Group("g", "ground", {Piece("p", {{{0, 3, 0}}})})}));
+    auto& map =
+        Build(Map({Ground("ground", 0, 4), Group("g", "ground", {Piece("p", {{{0, 3, 0}}})})}));
     world.Step(kDt);
     map.OnStop();
     Settle(map);
     auto events = bus.Take();
     EXPECT_EQ(Count(events, "UpdateLeftCount"), 1);
-    EXPECT_EQ(std::count_if(events.begin(), events.end(), [](auto& e) { return e.rfind("PlayEffect", 0) == 0; }), 0);
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](auto& e) { return e.rfind("PlayEffect", 0) == 0; }),
+              0);
 }
 
 TEST_F(LandingTest, GroupCountsAndStatesThroughLandingAndFailure) {
-    auto& map = Build(Map({Ground("ground", 0, 8), Group("g", "ground", {Piece("p1", {{{0, 3, 0}}}),
-                                                                         Piece("p2", {{{0, 3, 0}}}),
-                                                                         Piece("p3", {{{3, 3, 0}}})})}));
+    auto& map = Build(
+        Map({Ground("ground", 0, 8), Group("g", "ground",
+                                           {Piece("p1", {{{0, 3, 0}}}), Piece("p2", {{{0, 3, 0}}}),
+                                            Piece("p3", {{{3, 3, 0}}})})}));
     auto& group = GroupOf(map, 0);
     EXPECT_EQ(group.LeftCount(), 3);
     EXPECT_EQ(group.ItemState, State::None);
     for (int i = 0; i < 3; ++i)
-        EXPECT_FALSE(group.GetTransform().GetChild(i).GetGameObject().ActiveSelf()) << "pieces wait hidden for their turn";
+        EXPECT_FALSE(group.GetTransform().GetChild(i).GetGameObject().ActiveSelf())
+            << "pieces wait hidden for their turn";
     world.Step(kDt);
     map.OnStop();
     Settle(map);
@@ -157,8 +171,8 @@ TEST(CheckFrictionTest, SideBySideOnlyWhenCentresAreExactlyHalfWidthsApart) {
         bool touching;
     };
     const Row rows[] = {
-        {0, 1, 1, 1, true},     {0, 1, 0.9f, 1, false}, {0, 1, -1, 1, true},
-        {0.5f, 1, 2, 2, true},  {0, 1, 1.01f, 1, false}, {3, 2, 1.5f, 1, true},
+        {0, 1, 1, 1, true},    {0, 1, 0.9f, 1, false},  {0, 1, -1, 1, true},
+        {0.5f, 1, 2, 2, true}, {0, 1, 1.01f, 1, false}, {3, 2, 1.5f, 1, true},
     };
     for (const Row& r : rows) {
         a.SetLocalPosition({r.ax, 0, 0});

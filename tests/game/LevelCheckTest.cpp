@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <array>
@@ -14,8 +13,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path Tool() { return fs::read_symlink("/proc/self/exe").parent_path() / "tapfall-levelcheck"; }
-fs::path Fixture(const std::string& name) { return fs::path(TAPFALL_TEST_FIXTURES) / "levels" / name; }
+fs::path Tool() {
+    return fs::read_symlink("/proc/self/exe").parent_path() / "tapfall-levelcheck";
+}
+fs::path Fixture(const std::string& name) {
+    return fs::path(TAPFALL_TEST_FIXTURES) / "levels" / name;
+}
 fs::path ShippedLevel(int n) {
     return fs::read_symlink("/proc/self/exe").parent_path() / "content" / "resources" / "Level" /
            ("Map" + std::to_string(n) + ".json");
@@ -49,7 +52,9 @@ TEST(LevelCheckTool, ShippedLevelsAreWinnable) {
     ToolRun run = RunTool("--all");
     EXPECT_EQ(run.status, 0) << run.output;
     for (int n = 1; n <= 3; ++n)
-        EXPECT_NE(run.output.find("Level/Map" + std::to_string(n) + ".json: winnable"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("Level/Map" + std::to_string(n) + ".json: winnable"),
+                  std::string::npos)
+            << run.output;
     EXPECT_NE(run.output.find("widest window"), std::string::npos);
 }
 

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -33,7 +32,8 @@ TEST_F(LevelPartsTest, ItemDownMovesUnderTheGroundWithItsOwnAlignedMaterial) {
     EXPECT_EQ(down.GetTransform().Parent(), &ground.GetTransform());
     EXPECT_EQ(down.GetTransform().Position(), glm::vec3(3, -1, 0)) << "keeps its world position";
     ASSERT_EQ(renderer.Materials().size(), 1u);
-    EXPECT_NE(renderer.Materials()[0], item.m_material) << "a new material copied from the authored one";
+    EXPECT_NE(renderer.Materials()[0], item.m_material)
+        << "a new material copied from the authored one";
     EXPECT_EQ(renderer.Materials()[0]->Color(), glm::vec4(0, 0, 1, 1));
     // Local x 2 and width 3 in the ground's frame: offset 2 - 1.5 + 0.5 = 1.
     EXPECT_EQ(renderer.Materials()[0]->TextureOffset(), glm::vec2(1, 0));
@@ -41,18 +41,21 @@ TEST_F(LevelPartsTest, ItemDownMovesUnderTheGroundWithItsOwnAlignedMaterial) {
 }
 
 TEST_F(LevelPartsTest, UpdateMaterialGivesEveryRendererBelowTheMapOneMaterial) {
-    auto& map = Build(Map({Ground("ground", 0, 4), Group("g", "ground", {Piece("p", {{{0, 3, 0}}})})}));
+    auto& map =
+        Build(Map({Ground("ground", 0, 4), Group("g", "ground", {Piece("p", {{{0, 3, 0}}})})}));
     map.m_material = std::make_shared<engine::Material>();
     map.UpdateMaterial();
     auto renderers = map.GetGameObject().GetComponentsInChildren<engine::MeshRenderer>(true);
     ASSERT_EQ(renderers.size(), 2u) << "the hidden piece's renderer too";
-    for (auto* r : renderers) EXPECT_EQ(r->Materials(), std::vector<std::shared_ptr<engine::Material>>{map.m_material});
+    for (auto* r : renderers)
+        EXPECT_EQ(r->Materials(), std::vector<std::shared_ptr<engine::Material>>{map.m_material});
 }
 
 TEST_F(LevelPartsTest, BackgroundPictureOfALevel) {
     fs::path root = dataDir / "resources";
     fs::create_directories(root / "1");
-    engine::SavePng((root / "1" / "3.png").string(), engine::Texture("bg", 1, 1, {10, 20, 30, 255}));
+    engine::SavePng((root / "1" / "3.png").string(),
+                    engine::Texture("bg", 1, 1, {10, 20, 30, 255}));
     engine::Resources::SetRoot(root);
     EXPECT_NE(Model().LoadBgSprite(11), nullptr) << "levels 1, 11 and 21 share picture 1";
     EXPECT_EQ(Model().LoadBgSprite(2), nullptr) << "a missing picture gives none";

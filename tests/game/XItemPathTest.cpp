@@ -32,7 +32,8 @@ TEST_F(XItemPathTest, OutboundPassEndsExactlyOnTheLastPointThenTurns) {
     auto& path = MakePath({{0, 0, 0}, {10, 0, 0}});
     world.Step(kDt);  // the routine's first step uses the frame's step
     path.RunPath();
-    EXPECT_NEAR(path.GetTransform().LocalPosition().x, 10.0f * kDt / 5.0f, 1e-5f) << "first position is one step in";
+    EXPECT_NEAR(path.GetTransform().LocalPosition().x, 10.0f * kDt / 5.0f, 1e-5f)
+        << "first position is one step in";
     Frames(124, kDt);  // 125 steps = 2.5 s
     EXPECT_NEAR(path.GetTransform().LocalPosition().x, 5.0f, 1e-3f);
     EXPECT_NEAR(path.Percent(), 0.5f, 1e-4f);

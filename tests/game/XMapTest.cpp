@@ -15,7 +15,8 @@ constexpr float kDt = kFrameStep;
 using XMapTest = PlayFixture;
 
 TEST_F(XMapTest, TapsAreTakenOnlyWhilePiecesTravel) {
-    auto& map = Build(Map({Ground("ground", 0, 4), Group("g", "ground", {Piece("p", {{{0, 3, 0}}})})}));
+    auto& map =
+        Build(Map({Ground("ground", 0, 4), Group("g", "ground", {Piece("p", {{{0, 3, 0}}})})}));
     EXPECT_EQ(map.MapState(), MapState::None);
     EXPECT_FALSE(map.OnStop()) << "before the first frame";
     world.Step(kDt);
@@ -43,8 +44,9 @@ TEST_F(XMapTest, AMapWithoutPiecesIsWonAfterTheFirstTap) {
 }
 
 TEST_F(XMapTest, AGroupThatNeverHadPiecesLeavesTheMapStoppedForGood) {
-    auto& map = Build(Map({Ground("ground", 0, 6), Group("empty", "ground", {}),
-                           Group("g", "ground", {Piece("p1", {{{0, 3, 0}}}), Piece("p2", {{{2, 3, 0}}})})}));
+    auto& map = Build(
+        Map({Ground("ground", 0, 6), Group("empty", "ground", {}),
+             Group("g", "ground", {Piece("p1", {{{0, 3, 0}}}), Piece("p2", {{{2, 3, 0}}})})}));
     world.Step(kDt);
     map.OnStop();
     Frames(200);
@@ -73,9 +75,10 @@ TEST_F(XMapTest, TheLastPieceFailingLosesTheLevelOnce) {
 }
 
 TEST_F(XMapTest, TurnsFollowOneAnotherUntilEveryPieceLanded) {
-    auto& map = Build(Map({Ground("ground", 0, 8), Group("g", "ground", {Piece("p1", {{{-2, 3, 0}}}),
-                                                                         Piece("p2", {{{0, 3, 0}}}),
-                                                                         Piece("p3", {{{2, 3, 0}}})})}));
+    auto& map = Build(
+        Map({Ground("ground", 0, 8), Group("g", "ground",
+                                           {Piece("p1", {{{-2, 3, 0}}}), Piece("p2", {{{0, 3, 0}}}),
+                                            Piece("p3", {{{2, 3, 0}}})})}));
     world.Step(kDt);
     for (int turn = 0; turn < 3; ++turn) {
         ASSERT_EQ(map.MapState(), MapState::Run) << "turn " << turn;
@@ -89,7 +92,8 @@ TEST_F(XMapTest, TurnsFollowOneAnotherUntilEveryPieceLanded) {
 }
 
 TEST_F(XMapTest, SlidesInFromTheLeftAndOutToTheRightThenDestroysItself) {
-    auto& map = Build(Map({Ground("ground", 0, 4), Group("g", "ground", {Piece("p", {{{0, 3, 0}}})})}));
+    auto& map =
+        Build(Map({Ground("ground", 0, 4), Group("g", "ground", {Piece("p", {{{0, 3, 0}}})})}));
     map.m_appearTime = 0.5f;
     map.OnAppear();
     EXPECT_EQ(map.GetTransform().Position(), glm::vec3(-100, 0, 0));
@@ -114,7 +118,8 @@ TEST_F(XMapTest, LevelTexturesFollowPositionAndProgress) {
     level["children"][2]["children"][0]["components"].push_back({{"type", "XItemMaterial"}});
     auto& map = Build(level);
     world.Step(kDt);
-    auto& block = engine::GameObject::Find("block")->GetComponent<engine::MeshRenderer>()->GetMaterial();
+    auto& block =
+        engine::GameObject::Find("block")->GetComponent<engine::MeshRenderer>()->GetMaterial();
     EXPECT_EQ(block.TextureOffset(), glm::vec2(1, 0));
     EXPECT_EQ(block.TextureScale(), glm::vec2(3, 1));
 
@@ -127,7 +132,8 @@ TEST_F(XMapTest, LevelTexturesFollowPositionAndProgress) {
     EXPECT_FLOAT_EQ(material.TextureScale().x, 0.25f) << "width 2 over a path of length 8";
     map.OnStop();
     for (int i = 0; i < 120; ++i) world.Step(kDt);
-    EXPECT_EQ(piece->GetComponent<XItemMaterial>(), nullptr) << "the first counted contact ends the scrolling";
+    EXPECT_EQ(piece->GetComponent<XItemMaterial>(), nullptr)
+        << "the first counted contact ends the scrolling";
 }
 
 }  // namespace

@@ -31,9 +31,9 @@ TEST_F(XModelGameTest, CompleteLevelRules) {
         bool reported;
     };
     const Case cases[] = {
-        {3, 1, 3, false},    // an earlier level won again
-        {27, 27, 28, true},  // unlocks the last level
-        {28, 28, 28, false}, // nothing beyond the last
+        {3, 1, 3, false},     // an earlier level won again
+        {27, 27, 28, true},   // unlocks the last level
+        {28, 28, 28, false},  // nothing beyond the last
     };
     for (const Case& c : cases) {
         auto& model = Model();

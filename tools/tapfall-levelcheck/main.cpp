@@ -34,9 +34,10 @@ using namespace levelcheck;
 namespace {
 
 int Usage(const std::string& why) {
-    std::cerr << "tapfall-levelcheck: " << why << "\n"
-              << "usage: tapfall-levelcheck [--jobs N] [--content-dir DIR] (--all | FILE...)\n"
-              << "       tapfall-levelcheck --play FILE --taps F1,F2,...   (frame numbers at 60 fps)\n";
+    std::cerr
+        << "tapfall-levelcheck: " << why << "\n"
+        << "usage: tapfall-levelcheck [--jobs N] [--content-dir DIR] (--all | FILE...)\n"
+        << "       tapfall-levelcheck --play FILE --taps F1,F2,...   (frame numbers at 60 fps)\n";
     return 2;
 }
 
@@ -103,7 +104,8 @@ SweepRunner ForkRunner(const engine::Template& level, int jobs) {
             if (pid == 0) {
                 close(fds[0]);
                 std::vector<char> bytes;
-                for (int i = first; i < last; ++i) bytes.push_back(static_cast<char>(PlayTurn(level, schedules[i], turn)));
+                for (int i = first; i < last; ++i)
+                    bytes.push_back(static_cast<char>(PlayTurn(level, schedules[i], turn)));
                 size_t done = 0;
                 while (done < bytes.size()) {
                     ssize_t k = write(fds[1], bytes.data() + done, bytes.size() - done);
@@ -133,13 +135,18 @@ SweepRunner ForkRunner(const engine::Template& level, int jobs) {
     };
 }
 
-std::string Ms(double ms) { return engine::Format("{0:f0} ms", ms); }
+std::string Ms(double ms) {
+    return engine::Format("{0:f0} ms", ms);
+}
 
 const char* OutcomeName(TurnOutcome o) {
     switch (o) {
-        case TurnOutcome::Landed: return "every piece landed";
-        case TurnOutcome::Failed: return "a piece failed";
-        case TurnOutcome::Unresolved: return "unresolved (no tap, or a piece touched nothing)";
+        case TurnOutcome::Landed:
+            return "every piece landed";
+        case TurnOutcome::Failed:
+            return "a piece failed";
+        case TurnOutcome::Unresolved:
+            return "unresolved (no tap, or a piece touched nothing)";
     }
     return "?";
 }
@@ -175,12 +182,14 @@ int PlayCommand(const fs::path& file, const std::string& taps) {
         if (t.tapFrame >= 0) std::cout << ", tap at frame " << t.tapFrame;
         std::cout << ": " << OutcomeName(t.outcome) << "\n";
     }
-    for (int f : r.refusedTaps) std::cout << "  tap at frame " << f << " refused: no piece was travelling\n";
+    for (int f : r.refusedTaps)
+        std::cout << "  tap at frame " << f << " refused: no piece was travelling\n";
     const char* outcome = r.outcome == PlayResult::Outcome::Won    ? "won"
                           : r.outcome == PlayResult::Outcome::Lost ? "lost"
                                                                    : "not finished";
-    std::cout << "  outcome: " << outcome << ", " << r.leftCount << (r.leftCount == 1 ? " piece" : " pieces")
-              << " left, after " << r.frames << " frames\n";
+    std::cout << "  outcome: " << outcome << ", " << r.leftCount
+              << (r.leftCount == 1 ? " piece" : " pieces") << " left, after " << r.frames
+              << " frames\n";
     return 0;
 }
 
@@ -195,18 +204,27 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](const char* what) -> std::string {
-            if (i + 1 >= args.size()) throw std::invalid_argument(std::string(a) + " needs " + what);
+            if (i + 1 >= args.size())
+                throw std::invalid_argument(std::string(a) + " needs " + what);
             return args[++i];
         };
         try {
-            if (a == "--all") all = true;
-            else if (a == "--play") playFile = value("a level file");
-            else if (a == "--taps") taps = value("a list of frame numbers");
-            else if (a == "--jobs") jobs = std::max(1, std::stoi(value("a number")));
-            else if (a == "--content-dir") engine::Resources::SetRoot(fs::path(value("a folder")) / "resources");
-            else if (a == "-h" || a == "--help") return Usage("checks and plays level templates");
-            else if (!a.empty() && a[0] == '-') return Usage("unknown option " + a);
-            else files.push_back(a);
+            if (a == "--all")
+                all = true;
+            else if (a == "--play")
+                playFile = value("a level file");
+            else if (a == "--taps")
+                taps = value("a list of frame numbers");
+            else if (a == "--jobs")
+                jobs = std::max(1, std::stoi(value("a number")));
+            else if (a == "--content-dir")
+                engine::Resources::SetRoot(fs::path(value("a folder")) / "resources");
+            else if (a == "-h" || a == "--help")
+                return Usage("checks and plays level templates");
+            else if (!a.empty() && a[0] == '-')
+                return Usage("unknown option " + a);
+            else
+                files.push_back(a);
         } catch (const std::exception& e) {
             return Usage(e.what());
         }
@@ -219,7 +237,8 @@ int main(int argc, char** argv) {
     if (all) {
         targets = ShippedLevels();
         if (targets.empty()) {
-            std::cerr << "tapfall-levelcheck: no levels found in " << (engine::Resources::Root() / "Level").string()
+            std::cerr << "tapfall-levelcheck: no levels found in "
+                      << (engine::Resources::Root() / "Level").string()
                       << "; pass --content-dir to point at the content folder\n";
             return 1;
         }
@@ -241,9 +260,12 @@ int main(int argc, char** argv) {
         CheckOptions options;
         options.runner = ForkRunner(*level.tmpl, jobs);
         std::string label = engine::Format("[{0}/{1}] {2}", index, targets.size(), name);
-        options.progress = [&label](const std::string& line) { std::cerr << label << ": " << line << "\n"; };
+        options.progress = [&label](const std::string& line) {
+            std::cerr << label << ": " << line << "\n";
+        };
         CheckResult r = Check(*level.tmpl, options);
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
         bool ok = r.winnable && r.problems.empty();
         if (!ok) ++failures;
@@ -254,18 +276,23 @@ int main(int argc, char** argv) {
             std::cout << "UNPLAYABLE: no turn ever starts";
         else
             std::cout << "UNWINNABLE: no tap in turn " << r.blockedTurn + 1 << " lands every piece";
-        if (r.winnable) std::cout << " in " << r.turns.size() << (r.turns.size() == 1 ? " turn" : " turns");
+        if (r.winnable)
+            std::cout << " in " << r.turns.size() << (r.turns.size() == 1 ? " turn" : " turns");
         std::cout << engine::Format(" ({0} plays, {1:f1} s)", r.playsRun, seconds) << "\n";
-        for (const std::string& p : r.problems) std::cout << "  breaks a template rule: " << p << "\n";
+        for (const std::string& p : r.problems)
+            std::cout << "  breaks a template rule: " << p << "\n";
         if (r.winnable) {
             std::cout << "  schedule (frames at 60 fps):";
-            for (size_t i = 0; i < r.turns.size(); ++i) std::cout << (i ? "," : " ") << r.turns[i].tapFrame;
+            for (size_t i = 0; i < r.turns.size(); ++i)
+                std::cout << (i ? "," : " ") << r.turns[i].tapFrame;
             std::cout << "\n";
             for (const TurnWindow& t : r.turns) {
-                std::cout << "  turn " << t.turn + 1 << ": tap at frame " << t.tapFrame << "; widest window "
-                          << Ms(t.WindowMs()) << " (frames " << t.windowFirst << "-" << t.windowLast << "); all land at "
+                std::cout << "  turn " << t.turn + 1 << ": tap at frame " << t.tapFrame
+                          << "; widest window " << Ms(t.WindowMs()) << " (frames " << t.windowFirst
+                          << "-" << t.windowLast << "); all land at "
                           << engine::Format("{0:f1}", 100.0 * t.Share()) << "% of one "
-                          << Ms(t.periodFrames * 1000.0 / kFramesPerSecond) << " back-and-forth period\n";
+                          << Ms(t.periodFrames * 1000.0 / kFramesPerSecond)
+                          << " back-and-forth period\n";
             }
         }
     }
