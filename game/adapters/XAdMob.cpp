@@ -16,9 +16,10 @@ void XAdMob::Show(Corvel::EAdsType adsType, Corvel::EAdsPos adsPos) {
         case Corvel::EAdsType::FullScreen: {
             auto ad = engine::InterstitialAd::Create(m_interstitialAdId);
             // The handler shows whichever interstitial is the latest, so it holds no ad.
-            ad->AddLoadedHandler([this](engine::InterstitialAd& sender, const engine::AdEventArgs& args) {
-                OnHandleInterstitialAdLoaded(sender, args);
-            });
+            ad->AddLoadedHandler(
+                [this](engine::InterstitialAd& sender, const engine::AdEventArgs& args) {
+                    OnHandleInterstitialAdLoaded(sender, args);
+                });
             ad->LoadAd(engine::AdRequest{});
             m_interstitial = std::move(ad);
             break;
@@ -50,9 +51,12 @@ void XAdMob::Hide(Corvel::EAdsType adsType) {
 
 engine::AdPosition XAdMob::ConvertPosition(Corvel::EAdsPos adsPos) {
     switch (adsPos) {
-        case Corvel::EAdsPos::Top: return engine::AdPosition::Top;
-        case Corvel::EAdsPos::Bottom: return engine::AdPosition::Bottom;
-        case Corvel::EAdsPos::Center: break;
+        case Corvel::EAdsPos::Top:
+            return engine::AdPosition::Top;
+        case Corvel::EAdsPos::Bottom:
+            return engine::AdPosition::Bottom;
+        case Corvel::EAdsPos::Center:
+            break;
     }
     return engine::AdPosition::Center;
 }

@@ -26,7 +26,8 @@ public:
     static engine::AdPosition ConvertPosition(Corvel::EAdsPos adsPos);
 
 private:
-    void OnHandleInterstitialAdLoaded(engine::InterstitialAd& sender, const engine::AdEventArgs& args);
+    void OnHandleInterstitialAdLoaded(engine::InterstitialAd& sender,
+                                      const engine::AdEventArgs& args);
 
     std::string m_bannerAdId;
     std::string m_interstitialAdId;

@@ -2,8 +2,12 @@
 
 #include "framework/log/XLog.h"
 
-void XEditorGameCenter::Init() { Corvel::XLog::Debug("init game center"); }
-void XEditorGameCenter::Open() { Corvel::XLog::Debug("Open GameCenter"); }
+void XEditorGameCenter::Init() {
+    Corvel::XLog::Debug("init game center");
+}
+void XEditorGameCenter::Open() {
+    Corvel::XLog::Debug("Open GameCenter");
+}
 void XEditorGameCenter::AddScore(const std::string& id, int32_t value) {
     Corvel::XLog::Debug("AddScore to GameCenter : {0}, {1}", id, value);
 }

@@ -13,7 +13,9 @@ void XTalkingDataAnalytics::StartSession() {
     engine::SecondAnalyticsStandIn::Current().Start(m_appId, m_channelId);
 }
 
-void XTalkingDataAnalytics::StopSession() { engine::SecondAnalyticsStandIn::Current().End(); }
+void XTalkingDataAnalytics::StopSession() {
+    engine::SecondAnalyticsStandIn::Current().End();
+}
 
 void XTalkingDataAnalytics::LogEvent(const std::string& eventId,
                                      const Corvel::XEventParamMap& param) {

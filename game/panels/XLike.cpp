@@ -9,13 +9,19 @@
 
 ENGINE_REGISTER_COMPONENT(XLike);
 
-void XLike::Reflect(engine::TypeBuilder<XLike>& type) { type.Method("OnClick", &XLike::OnClick); }
+void XLike::Reflect(engine::TypeBuilder<XLike>& type) {
+    type.Method("OnClick", &XLike::OnClick);
+}
 
-std::string XLike::StoreUrl() { return TAPFALL_STORE_URL; }
+std::string XLike::StoreUrl() {
+    return TAPFALL_STORE_URL;
+}
 
 void XLike::Start() {
     m_button = engine::Ref<engine::Button>(GetComponent<engine::Button>());
     if (m_button) m_button->OnClick().AddListener([this] { OnClick(); });
 }
 
-void XLike::OnClick() { engine::OpenURL(StoreUrl()); }
+void XLike::OnClick() {
+    engine::OpenURL(StoreUrl());
+}

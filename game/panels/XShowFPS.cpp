@@ -8,7 +8,9 @@
 ENGINE_REGISTER_COMPONENT(XShowFPS);
 
 namespace {
-float Now() { return static_cast<float>(engine::Time::Current().RealtimeSinceStartup()); }
+float Now() {
+    return static_cast<float>(engine::Time::Current().RealtimeSinceStartup());
+}
 }  // namespace
 
 void XShowFPS::Reflect(engine::TypeBuilder<XShowFPS>& type) {

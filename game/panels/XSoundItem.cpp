@@ -13,7 +13,9 @@ void XSoundItem::Reflect(engine::TypeBuilder<XSoundItem>& type) {
         .Method("UpdateSound", &XSoundItem::UpdateSound);
 }
 
-void XSoundItem::Awake() { m_image = engine::Ref<engine::Image>(GetComponent<engine::Image>()); }
+void XSoundItem::Awake() {
+    m_image = engine::Ref<engine::Image>(GetComponent<engine::Image>());
+}
 
 void XSoundItem::OnSelect() {
     auto& model = XGame::GetModel<XModelGame>();

@@ -91,7 +91,9 @@ void XGamePanel::OnResume(const std::shared_ptr<Corvel::XContext>& context) {
     if (m_setting) m_setting->SetActive(false);
 }
 
-void XGamePanel::LoadLevel(int levelId) { StartRoutine(CrontabLoadLevel(levelId)); }
+void XGamePanel::LoadLevel(int levelId) {
+    StartRoutine(CrontabLoadLevel(levelId));
+}
 
 engine::Routine XGamePanel::CrontabLoadLevel(int levelId) {
     if (auto* plugins = XGame::PluginsSDK())
@@ -117,7 +119,9 @@ engine::Routine XGamePanel::CrontabLoadLevel(int levelId) {
     OnUpdateLeft(Corvel::XEventParams{});
 }
 
-void XGamePanel::CrontabIntro() { StartRoutine(CrontabIntroWait()); }
+void XGamePanel::CrontabIntro() {
+    StartRoutine(CrontabIntroWait());
+}
 
 engine::Routine XGamePanel::CrontabIntroWait() {
     m_isClick = false;

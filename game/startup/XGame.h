@@ -22,9 +22,15 @@ public:
         return *Facade().GetModel<T>();
     }
     // nullptr while the manager is not registered.
-    static Corvel::XIl8NManager* Il18Manager() { return Facade().GetManager<Corvel::XIl8NManager>(); }
-    static Corvel::XStorageManager* StorageManager() { return Facade().GetManager<Corvel::XStorageManager>(); }
-    static Corvel::XCacheManager* CacheManager() { return Facade().GetManager<Corvel::XCacheManager>(); }
+    static Corvel::XIl8NManager* Il18Manager() {
+        return Facade().GetManager<Corvel::XIl8NManager>();
+    }
+    static Corvel::XStorageManager* StorageManager() {
+        return Facade().GetManager<Corvel::XStorageManager>();
+    }
+    static Corvel::XCacheManager* CacheManager() {
+        return Facade().GetManager<Corvel::XCacheManager>();
+    }
     static Corvel::XUIManager* UIManager() { return Facade().GetManager<Corvel::XUIManager>(); }
     static Corvel::XPluginSDK* PluginsSDK() { return Facade().GetManager<Corvel::XPluginSDK>(); }
 

@@ -7,7 +7,9 @@
 
 ENGINE_REGISTER_COMPONENT(XMain);
 
-void XMain::Reflect(engine::TypeBuilder<XMain>& type) { type.Field("FPS", &XMain::FPS); }
+void XMain::Reflect(engine::TypeBuilder<XMain>& type) {
+    type.Field("FPS", &XMain::FPS);
+}
 
 void XMain::Start() {
     engine::Time::Current().SetTargetFrameRate(FPS);

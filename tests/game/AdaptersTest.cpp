@@ -105,9 +105,11 @@ TEST_F(AdaptersTest, EveryLoadedInterstitialShowsTheLatestOne) {
 
 TEST_F(AdaptersTest, AnEventReachesBothAnalyticsServicesAsEachExpectsIt) {
     hub->Add(std::make_unique<XFirebaseAnalytics>());
-    hub->Add(std::make_unique<XTalkingDataAnalytics>("0123456789ABCDEF0123456789ABCDEF", "GooglePlay"));
+    hub->Add(
+        std::make_unique<XTalkingDataAnalytics>("0123456789ABCDEF0123456789ABCDEF", "GooglePlay"));
     auto& second = engine::SecondAnalyticsStandIn::Current();
-    EXPECT_EQ(second.Log().CallNames(), (Names{"SetVerboseLogEnabled", "Start", "DeviceId", "SetAccount"}));
+    EXPECT_EQ(second.Log().CallNames(),
+              (Names{"SetVerboseLogEnabled", "Start", "DeviceId", "SetAccount"}));
     EXPECT_FALSE(second.VerboseLogEnabled());
     EXPECT_EQ(second.Account(), second.DeviceId());
     EXPECT_EQ(second.Log().Calls()[1]["appId"], "0123456789ABCDEF0123456789ABCDEF");
@@ -117,7 +119,8 @@ TEST_F(AdaptersTest, AnEventReachesBothAnalyticsServicesAsEachExpectsIt) {
     auto first = engine::AnalyticsStandIn::Current().Log().Calls();
     ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(first[0]["name"], "CompleteLevel");
-    EXPECT_EQ(first[0]["parameters"], nlohmann::ordered_json::parse(R"([{"name":"LevelId","value":"3"}])"));
+    EXPECT_EQ(first[0]["parameters"],
+              nlohmann::ordered_json::parse(R"([{"name":"LevelId","value":"3"}])"));
     const auto& custom = second.Log().Calls().back();
     EXPECT_EQ(custom["call"], "CustomEvent");
     EXPECT_EQ(custom["dictionary"]["LevelId"], 3) << "passed on as a number, unchanged";

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -75,10 +74,8 @@ protected:
 
 TEST_F(StartUpTest, TheEntryStartsManagersModelPluginsAndPanelsInOrder) {
     std::vector<std::string> lines;
-    engine::ScopedConsoleSink sink(
-        [&](engine::LogLevel, const std::string& message, const engine::Object*) {
-            lines.push_back(message);
-        });
+    engine::ScopedConsoleSink sink([&](engine::LogLevel, const std::string& message,
+                                       const engine::Object*) { lines.push_back(message); });
     StartGame();
     EXPECT_EQ(engine::Time::Current().TargetFrameRate(), 30);
 

@@ -158,10 +158,8 @@ TEST_F(XGamePanelTest, CloseCoversThePanelWithTheLevelListAndKeepsTheMap) {
 
 TEST_F(XGamePanelTest, ATemplateWithoutAMapOrAMissingTemplateLeavesThePanelWithoutOne) {
     std::vector<std::string> lines;
-    engine::ScopedConsoleSink sink(
-        [&](engine::LogLevel, const std::string& message, const engine::Object*) {
-            lines.push_back(message);
-        });
+    engine::ScopedConsoleSink sink([&](engine::LogLevel, const std::string& message,
+                                       const engine::Object*) { lines.push_back(message); });
     WriteTemplate(7, json{{"name", "NotAMap"}});
     EnterAndLoad(7);
     EXPECT_EQ(panel->Map(), nullptr);
