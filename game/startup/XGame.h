@@ -5,7 +5,9 @@
 #include "framework/cache/XCacheManager.h"
 #include "framework/core/XController.h"
 #include "framework/il8n/XIl8NManager.h"
+#include "framework/plugins/XPluginSDK.h"
 #include "framework/storage/XStorageManager.h"
+#include "framework/ui/XUIManager.h"
 #include "game/startup/XGameFacade.h"
 
 class XGame {
@@ -20,7 +22,18 @@ public:
         return *Facade().GetModel<T>();
     }
     // nullptr while the manager is not registered.
-    static Corvel::XIl8NManager* Il18Manager() { return Facade().GetManager<Corvel::XIl8NManager>(); }
-    static Corvel::XStorageManager* StorageManager() { return Facade().GetManager<Corvel::XStorageManager>(); }
-    static Corvel::XCacheManager* CacheManager() { return Facade().GetManager<Corvel::XCacheManager>(); }
+    static Corvel::XIl8NManager* Il18Manager() {
+        return Facade().GetManager<Corvel::XIl8NManager>();
+    }
+    static Corvel::XStorageManager* StorageManager() {
+        return Facade().GetManager<Corvel::XStorageManager>();
+    }
+    static Corvel::XCacheManager* CacheManager() {
+        return Facade().GetManager<Corvel::XCacheManager>();
+    }
+    static Corvel::XUIManager* UIManager() { return Facade().GetManager<Corvel::XUIManager>(); }
+    static Corvel::XPluginSDK* PluginsSDK() { return Facade().GetManager<Corvel::XPluginSDK>(); }
+
+    // Registers the framework managers in the order their set-ups depend on one another.
+    static void InitManager();
 };

@@ -16,6 +16,11 @@ public:
     // tests and tools that run one world after another do.
     static void ResetInstance();
 
+    // The start-up sequence: managers, the game model, the plug-ins, the first two panels.
+    void StartUp() override;
+
 private:
+    void InitPlugin();
+
     static std::shared_ptr<XGameFacade> m_instance;
 };

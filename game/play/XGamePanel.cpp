@@ -1,0 +1,187 @@
+#include "game/play/XGamePanel.h"
+
+#include <string>
+
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/resources/Resources.h"
+#include "engine/resources/Template.h"
+#include "engine/ui/RectTransform.h"
+#include "framework/core/ObjectExtension.h"
+#include "framework/core/XBundle.h"
+#include "framework/core/XContext.h"
+#include "framework/log/XLog.h"
+#include "framework/plugins/XPluginSDK.h"
+#include "framework/ui/XUIManager.h"
+#include "game/model/XModelGame.h"
+#include "game/startup/XGame.h"
+
+ENGINE_REGISTER_COMPONENT(XGamePanel);
+
+namespace {
+constexpr float kClickLifetime = 0.6f;
+constexpr float kIntroWait = 3.0f;
+}  // namespace
+
+void XGamePanel::Reflect(engine::TypeBuilder<XGamePanel>& type) {
+    type.Base<Corvel::XView>()
+        .Field("m_leftInfo", &XGamePanel::m_leftInfo)
+        .Field("m_setting", &XGamePanel::m_setting)
+        .Field("m_click", &XGamePanel::m_click)
+        .Method("OnClickSetting", &XGamePanel::OnClickSetting)
+        .Method("OnOpenRank", &XGamePanel::OnOpenRank)
+        .Method("OnClose", &XGamePanel::OnClose);
+}
+
+void XGamePanel::Init() {
+    XView::Init();
+    auto& controller = XGame::Controller();
+    controller.RegisterEvent("GameOver", Corvel::XEventHandler(this, &XGamePanel::OnGameOver));
+    controller.RegisterEvent("UpdateLeftCount",
+                             Corvel::XEventHandler(this, &XGamePanel::OnUpdateLeft));
+    controller.RegisterEvent("DestroyMap", Corvel::XEventHandler(this, &XGamePanel::OnDestroyMap));
+    m_registered = true;
+
+    Corvel::XCacheManager* caches = XGame::CacheManager();
+    Corvel::ObjectExtension::Assert(this, caches != nullptr,
+                                    "XGamePanel needs the cache manager: register XCacheManager "
+                                    "before the panel is initialised.");
+    engine::Ref<XCircle> click = m_click;
+    m_clicks = caches->CreateCache<XCircle>(
+        [click]() -> engine::GameObject* {
+            if (!click) return nullptr;
+            engine::Transform* parent = click->GetTransform().Parent();
+            engine::GameObject& clone = engine::Clone(click->GetGameObject(), parent);
+            clone.GetTransform().SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+            clone.GetTransform().SetLocalPosition(glm::vec3(0.0f));
+            return &clone;
+        },
+        kClickLifetime);
+}
+
+void XGamePanel::OnDestroy() {
+    // The controller outlives panels; a handler left behind would call a freed panel.
+    if (m_registered && Corvel::XFacade::Current() && Corvel::XFacade::Current()->Controller()) {
+        auto& controller = *Corvel::XFacade::Current()->Controller();
+        controller.RemoveEvent("GameOver", Corvel::XEventHandler(this, &XGamePanel::OnGameOver));
+        controller.RemoveEvent("UpdateLeftCount",
+                               Corvel::XEventHandler(this, &XGamePanel::OnUpdateLeft));
+        controller.RemoveEvent("DestroyMap",
+                               Corvel::XEventHandler(this, &XGamePanel::OnDestroyMap));
+    }
+    m_registered = false;
+}
+
+void XGamePanel::OnEnter(const std::shared_ptr<Corvel::XContext>& context) {
+    XView::OnEnter(context);
+    const int levelId = XGame::GetModel<XModelGame>().CurrentLevelID;
+    LoadLevel(levelId);
+    if (m_click) m_click->GetGameObject().SetActive(false);
+    if (m_setting) m_setting->SetActive(false);
+    if (m_leftInfo) m_leftInfo->GetGameObject().SetActive(true);
+    OnUpdateLeft(Corvel::XEventParams{});
+    if (levelId == 1)
+        CrontabIntro();
+    else
+        XGame::Controller().SendEvent("CloseIntro");
+}
+
+void XGamePanel::OnResume(const std::shared_ptr<Corvel::XContext>& context) {
+    XView::OnResume(context);
+    if (m_setting) m_setting->SetActive(false);
+}
+
+void XGamePanel::LoadLevel(int levelId) {
+    StartRoutine(CrontabLoadLevel(levelId));
+}
+
+engine::Routine XGamePanel::CrontabLoadLevel(int levelId) {
+    if (auto* plugins = XGame::PluginsSDK())
+        plugins->LogEvent("PlayCount", {{"LevelId", Corvel::XValue(int32_t{levelId})}});
+    if (m_map) m_map->OnDisappear();
+    m_map = engine::Ref<XMap>();
+
+    auto request =
+        engine::Resources::LoadAsync<engine::Template>("Level/Map" + std::to_string(levelId));
+    co_await request;
+    Corvel::XLog::Warn(this, "done ...");
+
+    std::shared_ptr<engine::Template> level = request->Asset();
+    // The engine already logged why the resource is missing; there is no map to play.
+    if (!level) co_return;
+    engine::GameObject& clone = engine::Instantiate(*level);
+    clone.SetActive(true);
+    XMap* map = clone.GetComponentInChildren<XMap>();
+    Corvel::ObjectExtension::Assert(this, map != nullptr, "levelId : {0} no XMap", levelId);
+    m_map = engine::Ref<XMap>(map);
+    map->OnAppear();
+    XGame::Controller().SendEvent("ChangeLevel", int32_t{levelId});
+    OnUpdateLeft(Corvel::XEventParams{});
+}
+
+void XGamePanel::CrontabIntro() {
+    StartRoutine(CrontabIntroWait());
+}
+
+engine::Routine XGamePanel::CrontabIntroWait() {
+    m_isClick = false;
+    co_await engine::Seconds{kIntroWait};
+    if (!m_isClick) XGame::Controller().SendEvent("OpenIntro");
+}
+
+void XGamePanel::OnPointerClick(const engine::PointerEventData& eventData) {
+    if (!m_map) return;
+    m_isClick = true;
+    XGame::Controller().SendEvent("CloseIntro");
+    if (m_setting && m_setting->ActiveSelf()) {
+        m_setting->SetActive(false);
+        if (m_leftInfo) m_leftInfo->GetGameObject().SetActive(true);
+    }
+    const bool valid = m_map->OnStop();
+
+    glm::vec2 local(0.0f);
+    if (auto* rect = GetComponent<engine::RectTransform>())
+        engine::ScreenPointToLocalPointInRectangle(*rect, eventData.position,
+                                                   eventData.pressEventCamera.Get(), local);
+    if (XCircle* circle = m_clicks ? m_clicks->GetItem() : nullptr)
+        circle->Open(glm::vec3(local.x, local.y, 0.0f), valid);
+}
+
+void XGamePanel::OnClickSetting() {
+    if (!m_setting) return;
+    m_setting->SetActive(!m_setting->ActiveSelf());
+    if (m_leftInfo) m_leftInfo->GetGameObject().SetActive(!m_setting->ActiveSelf());
+}
+
+void XGamePanel::OnOpenRank() {
+    if (auto* plugins = XGame::PluginsSDK()) plugins->OpenGameCenter();
+}
+
+void XGamePanel::OnClose() {
+    if (auto* ui = XGame::UIManager()) ui->Push("SelectLevelPanel");
+}
+
+void XGamePanel::OnGameOver(const Corvel::XEventParams& args) {
+    const bool won = args.GetArgv<bool>(0);
+    if (!won) {
+        auto bundle = Corvel::XBundle::Create();
+        bundle->SetInt("LeftCount", m_map ? m_map->LeftCount() : 0);
+        if (auto* ui = XGame::UIManager())
+            ui->PopAndPush(Corvel::XContext::Create("GameOverPanel", bundle));
+        return;
+    }
+    auto& model = XGame::GetModel<XModelGame>();
+    model.CompleteLevel();
+    LoadLevel(model.LastLevelID());
+    model.CurrentLevelID = model.LastLevelID();
+}
+
+void XGamePanel::OnUpdateLeft(const Corvel::XEventParams&) {
+    if (m_map && m_leftInfo) m_leftInfo->SetText(std::to_string(m_map->LeftCount()));
+}
+
+void XGamePanel::OnDestroyMap(const Corvel::XEventParams&) {
+    if (!m_map) return;
+    engine::Destroy(m_map->GetGameObject());
+    m_map = engine::Ref<XMap>();
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The in-game panel ("GamePanel"): loads each level's map into the scene, passes taps to
+// it, marks every tap, shows the pieces left, starts the level-1 hint, and reacts to a
+// level's outcome by loading the next level or opening the game-over panel.
+
+#include <memory>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Object.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/ui/PointerEvents.h"
+#include "engine/ui/Text.h"
+#include "framework/cache/XCache.h"
+#include "framework/core/XEventParams.h"
+#include "framework/ui/XView.h"
+#include "game/play/XCircle.h"
+#include "game/play/XMap.h"
+
+class XGamePanel : public Corvel::XView, public engine::PointerClickHandler {
+public:
+    static void Reflect(engine::TypeBuilder<XGamePanel>& type);
+
+    engine::Ref<engine::Text> m_leftInfo;
+    engine::Ref<engine::GameObject> m_setting;
+    // Only cloned; it stays hidden.
+    engine::Ref<XCircle> m_click;
+
+    void Init() override;
+    void OnEnter(const std::shared_ptr<Corvel::XContext>& context) override;
+    void OnResume(const std::shared_ptr<Corvel::XContext>& context) override;
+    void OnDestroy() override;
+
+    void OnPointerClick(const engine::PointerEventData& eventData) override;
+
+    void OnClickSetting();
+    void OnOpenRank();
+    void OnClose();
+
+    void OnGameOver(const Corvel::XEventParams& args);
+    void OnUpdateLeft(const Corvel::XEventParams& args);
+    void OnDestroyMap(const Corvel::XEventParams& args);
+
+    // The current level's map; nullptr while none is loaded.
+    XMap* Map() const { return m_map.Get(); }
+
+private:
+    void LoadLevel(int levelId);
+    engine::Routine CrontabLoadLevel(int levelId);
+    void CrontabIntro();
+    engine::Routine CrontabIntroWait();
+
+    std::shared_ptr<Corvel::XCache<XCircle>> m_clicks;
+    engine::Ref<XMap> m_map;
+    bool m_isClick = true;
+    bool m_registered = false;
+};

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/app/Platform.h"
+#include "engine/core/Console.h"
+#include "engine/core/Time.h"
+#include "engine/core/TypeName.h"
+#include "engine/core/World.h"
+#include "engine/services/SecondAnalyticsStandIn.h"
+#include "framework/log/XLog.h"
+#include "framework/ui/XUIInfo.h"
+#include "framework/ui/XUIRegister.h"
+#include "game/model/XModelGame.h"
+#include "game/startup/XGame.h"
+#include "game/startup/XMain.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+// The two panels start-up opens, as plain views.
+class FixturePanel : public Corvel::XView {};
+
+struct AppEvents {
+    Names events;
+    void OnPause(const Corvel::XEventParams&) { events.push_back("AppPause"); }
+    void OnFocus(const Corvel::XEventParams&) { events.push_back("AppFocus"); }
+};
+
+class StartUpTest : public ::testing::Test {
+protected:
+    StartUpTest() {
+        XGameFacade::ResetInstance();
+        Corvel::XUIInfo::Clear();
+        dataDir = std::filesystem::temp_directory_path() /
+                  ("tapfall-startup-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dataDir);
+        engine::SetDataDirectory(dataDir);
+
+        auto& canvas = world.CreateObject("Canvas");
+        world.CreateObject("EventSystem");
+        auto& registerObject = world.CreateObject("UIRegister");
+        registerObject.SetActive(false);
+        auto& reg = registerObject.AddComponent<Corvel::XUIRegister>();
+        for (const char* name : {"InitPanel", "StartPanel"}) {
+            auto& panel = world.CreateObject(name, &canvas.GetTransform());
+            panel.SetActive(false);
+            reg.m_views.emplace_back(&panel.AddComponent<FixturePanel>());
+        }
+        registerObject.SetActive(true);
+    }
+    ~StartUpTest() override {
+        Corvel::XLog::OpenLog(Corvel::XLog::LogType::All);
+        XGameFacade::ResetInstance();
+        Corvel::XUIInfo::Clear();
+        engine::SetDataDirectory({});
+        std::filesystem::remove_all(dataDir);
+    }
+    XMain& StartGame() {
+        auto& main = world.CreateObject("Main").AddComponent<XMain>();
+        main.FPS = 30;
+        world.Step(1.0f / 60.0f);
+        return main;
+    }
+
+    engine::World world;
+    std::filesystem::path dataDir;
+};
+
+TEST_F(StartUpTest, TheEntryStartsManagersModelPluginsAndPanelsInOrder) {
+    std::vector<std::string> lines;
+    engine::ScopedConsoleSink sink([&](engine::LogLevel, const std::string& message,
+                                       const engine::Object*) { lines.push_back(message); });
+    StartGame();
+    EXPECT_EQ(engine::Time::Current().TargetFrameRate(), 30);
+
+    engine::GameObject* managers = world.Find("GameManager");
+    ASSERT_NE(managers, nullptr);
+    Names order;
+    for (auto& component : managers->Components())
+        if (auto* manager = dynamic_cast<Corvel::XManager*>(component.get()))
+            order.push_back(engine::SimpleTypeName(typeid(*manager)));
+    EXPECT_EQ(order, (Names{"XUIManager", "XIl8NManager", "XPluginSDK", "XStorageManager",
+                            "XCacheManager"}));
+    EXPECT_NO_THROW(XGame::GetModel<XModelGame>());
+
+    // The second analytics adapter was added to the hub: its set-up reached its service.
+    EXPECT_EQ(engine::SecondAnalyticsStandIn::Current().Log().CallNames(),
+              (Names{"SetVerboseLogEnabled", "Start", "DeviceId", "SetAccount"}));
+
+    world.Step(1.0f / 60.0f);
+    const auto& stack = XGame::UIManager()->UIContext()->Contexts();
+    ASSERT_EQ(stack.size(), 2u);
+    EXPECT_EQ(stack[0]->Name(), "InitPanel");
+    EXPECT_EQ(stack[1]->Name(), "StartPanel");
+
+    // Closed at entry: later lines stay off the console.
+    const size_t before = lines.size();
+    Corvel::XLog::Error("after entry");
+    EXPECT_EQ(lines.size(), before);
+}
+
+TEST_F(StartUpTest, PauseAndFocusActOnlyOnAChangeOfState) {
+    XMain& main = StartGame();
+    AppEvents app;
+    XGame::Controller().RegisterEvent("AppPause", Corvel::XEventHandler(&app, &AppEvents::OnPause));
+    XGame::Controller().RegisterEvent("AppFocus", Corvel::XEventHandler(&app, &AppEvents::OnFocus));
+    auto& sdk = engine::SecondAnalyticsStandIn::Current();
+    const size_t setUpCalls = sdk.Log().Calls().size();
+
+    main.OnApplicationFocus(true);  // already running
+    main.OnApplicationPause(false);
+    EXPECT_TRUE(app.events.empty());
+    main.OnApplicationFocus(false);
+    main.OnApplicationPause(true);
+    EXPECT_EQ(app.events, Names{"AppPause"});
+    EXPECT_FALSE(sdk.InSession());
+    main.OnApplicationPause(false);
+    main.OnApplicationFocus(true);
+    EXPECT_EQ(app.events, (Names{"AppPause", "AppFocus"}));
+    EXPECT_TRUE(sdk.InSession());
+
+    Names calls;
+    for (size_t i = setUpCalls; i < sdk.Log().Calls().size(); ++i)
+        calls.push_back(sdk.Log().Calls()[i]["call"].get<std::string>());
+    EXPECT_EQ(calls, (Names{"End", "Start"}));
+}
+
+}  // namespace

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include "GamePanelFixture.h"
+#include "engine/core/Console.h"
+
+namespace {
+
+using namespace gametest;
+using MapState = XMap::EMapState;
+using Events = std::vector<std::string>;
+
+class XGamePanelTest : public GamePanelFixture {};
+
+TEST_F(XGamePanelTest, EnteringLoadsTheCurrentLevelAndShowsItsCount) {
+    WriteLevel(3, 2);
+    Model().CurrentLevelID = 3;
+    ui->Push("GamePanel");
+    Frames(1);
+    EXPECT_EQ(analytics, Events{"PlayCount LevelId=3"});
+    EXPECT_EQ(panel->Map(), nullptr) << "the load completes on a later frame";
+    Frames(3);
+    ASSERT_NE(panel->Map(), nullptr);
+    EXPECT_EQ(panel->m_leftInfo->GetText(), "2");
+    EXPECT_EQ(events.Take(), (Events{"CloseIntro", "ChangeLevel:3"}));
+    EXPECT_FALSE(panel->m_setting->ActiveSelf());
+    EXPECT_TRUE(panel->m_leftInfo->GetGameObject().ActiveSelf());
+}
+
+TEST_F(XGamePanelTest, ATapDuringLoadingDoesNothingAtAll) {
+    WriteLevel(3);
+    Model().CurrentLevelID = 3;
+    ui->Push("GamePanel");
+    Frames(1);
+    ASSERT_EQ(panel->Map(), nullptr);
+    events.Take();
+    Tap();
+    EXPECT_TRUE(events.Take().empty());
+    EXPECT_TRUE(Markers().empty());
+}
+
+TEST_F(XGamePanelTest, TapsAreMarkedWhiteWhenTakenAndRefusedWhileThePiecesFall) {
+    WriteLevel(3, 2);
+    EnterAndLoad(3);
+    ASSERT_EQ(panel->Map()->MapState(), MapState::Run);
+    Tap();
+    ASSERT_EQ(Markers().size(), 1u);
+    EXPECT_EQ(Markers()[0]->GetComponent<engine::Image>()->Color(), glm::vec4(1.0f));
+    Frames(1);
+    const MapState falling = panel->Map()->MapState();
+    Tap();
+    EXPECT_EQ(panel->Map()->MapState(), falling) << "a refused tap leaves the turn alone";
+    auto markers = Markers();
+    ASSERT_EQ(markers.size(), 2u) << "the first marker is still out, so a new one is cloned";
+    EXPECT_EQ(markers[1]->GetComponent<engine::Image>()->Color(), markers[1]->m_invalidColor);
+    EXPECT_FALSE(panel->m_click->GetGameObject().ActiveSelf());
+}
+
+TEST_F(XGamePanelTest, LevelOneShowsTheHandOnlyAfterThreeSecondsWithoutATap) {
+    WriteLevel(1);
+    EnterAndLoad(1);
+    Frames(170);
+    EXPECT_EQ(Count(events.Take(), "OpenIntro"), 0);
+    Frames(20);
+    EXPECT_EQ(events.Take(), Events{"OpenIntro"});
+    Tap();
+    EXPECT_EQ(events.Take(), Events{"CloseIntro"});
+}
+
+TEST_F(XGamePanelTest, LevelOneTappedWithinThreeSecondsNeverShowsTheHand) {
+    WriteLevel(1);
+    EnterAndLoad(1);
+    Tap();
+    Frames(300);
+    EXPECT_EQ(Count(events.Take(), "OpenIntro"), 0);
+}
+
+TEST_F(XGamePanelTest, LosingOpensTheGameOverPanelWithTheCountLeft) {
+    WriteLevel(4, 3);
+    EnterAndLoad(4);
+    XGame::Controller().SendEvent("GameOver", false);
+    Frames(1);
+    EXPECT_EQ(TopView(), "GameOverPanel");
+    ASSERT_TRUE(others["GameOverPanel"]->lastContext);
+    EXPECT_EQ(others["GameOverPanel"]->lastContext->Bundle()->GetInt("LeftCount"), 3);
+    EXPECT_NE(panel->Map(), nullptr) << "the map stays behind the game-over panel";
+}
+
+TEST_F(XGamePanelTest, WinningGoesOnToTheFurthestUnlockedLevel) {
+    for (int level : {2, 5, 6, 28}) WriteLevel(level);
+    // Wins the current map; expects `loads` to be loaded next and made current.
+    auto win = [&](int loads) {
+        SCOPED_TRACE("expecting level " + std::to_string(loads));
+        XMap* old = panel->Map();
+        ASSERT_NE(old, nullptr);
+        analytics.clear();
+        events.Take();
+        XGame::Controller().SendEvent("GameOver", true);
+        EXPECT_EQ(Model().CurrentLevelID, loads);
+        EXPECT_EQ(panel->Map(), nullptr) << "the old map slides out";
+        Frames(3);
+        ASSERT_NE(panel->Map(), nullptr);
+        EXPECT_NE(panel->Map(), old);
+        EXPECT_EQ(Count(analytics, "PlayCount LevelId=" + std::to_string(loads)), 1);
+        EXPECT_EQ(events.Take(), Events{"ChangeLevel:" + std::to_string(loads)});
+    };
+    UnlockTo(5);
+    EnterAndLoad(2);
+    win(5);  // an earlier level won again goes to the furthest one, not to 3
+    EXPECT_EQ(Model().LastLevelID(), 5);
+    win(6);  // the furthest one won unlocks the next
+    EXPECT_EQ(Model().LastLevelID(), 6);
+    UnlockTo(28);
+    Model().CurrentLevelID = 28;
+    panel->OnEnter(Corvel::XContext::Create("GamePanel"));
+    Frames(3);
+    win(28);  // the last level has no successor
+}
+
+TEST_F(XGamePanelTest, DestroyMapEndsTheMapAndIsHarmlessWithoutOne) {
+    XGame::Controller().SendEvent("DestroyMap");
+    WriteLevel(3);
+    EnterAndLoad(3);
+    engine::Ref<XMap> map(panel->Map());
+    XGame::Controller().SendEvent("DestroyMap");
+    EXPECT_EQ(panel->Map(), nullptr);
+    Frames(1);
+    EXPECT_FALSE(map);
+    XGame::Controller().SendEvent("DestroyMap");
+    events.Take();
+    Tap();
+    EXPECT_TRUE(events.Take().empty()) << "taps without a map are ignored";
+}
+
+TEST_F(XGamePanelTest, TheSettingsButtonTogglesTheGroupAgainstTheCount) {
+    WriteLevel(3);
+    EnterAndLoad(3);
+    panel->OnClickSetting();
+    EXPECT_TRUE(panel->m_setting->ActiveSelf());
+    EXPECT_FALSE(panel->m_leftInfo->GetGameObject().ActiveSelf());
+    panel->OnClickSetting();
+    EXPECT_FALSE(panel->m_setting->ActiveSelf());
+    EXPECT_TRUE(panel->m_leftInfo->GetGameObject().ActiveSelf());
+    // A tap closes the group too.
+    panel->OnClickSetting();
+    Tap();
+    EXPECT_FALSE(panel->m_setting->ActiveSelf());
+    EXPECT_TRUE(panel->m_leftInfo->GetGameObject().ActiveSelf());
+}
+
+TEST_F(XGamePanelTest, CloseCoversThePanelWithTheLevelListAndKeepsTheMap) {
+    WriteLevel(3);
+    EnterAndLoad(3);
+    panel->OnClose();
+    Frames(1);
+    EXPECT_EQ(TopView(), "SelectLevelPanel");
+    EXPECT_NE(panel->Map(), nullptr);
+}
+
+TEST_F(XGamePanelTest, ATemplateWithoutAMapOrAMissingTemplateLeavesThePanelWithoutOne) {
+    std::vector<std::string> lines;
+    engine::ScopedConsoleSink sink([&](engine::LogLevel, const std::string& message,
+                                       const engine::Object*) { lines.push_back(message); });
+    WriteTemplate(7, json{{"name", "NotAMap"}});
+    EnterAndLoad(7);
+    EXPECT_EQ(panel->Map(), nullptr);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("levelId : 7 no XMap") != std::string::npos;
+    }));
+    lines.clear();
+    Model().CurrentLevelID = 8;
+    panel->OnEnter(Corvel::XContext::Create("GamePanel"));
+    Frames(3);
+    EXPECT_EQ(panel->Map(), nullptr);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("Level/Map8") != std::string::npos;
+    }));
+}
+
+}  // namespace
