@@ -33,7 +33,7 @@ void XModelGame::CompleteLevel() {
     if (LastLevelID() != CurrentLevelID || LastLevelID() > LevelCount - 1) return;
     SetLastLevelID(CurrentLevelID + 1);
     Save();
-    if (auto* plugins = XGame::Facade().GetManager<Corvel::XPluginSDK>())
+    if (auto* plugins = XGame::PluginsSDK())
         plugins->LogEvent("CompleteLevel", {{"LevelId", LastLevelID() - 1}});
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The managers the panels navigate and report through, each found on the facade. A
+// The managers the panels navigate and report through, from the access points. A
 // missing one is a start-up fault: it is reported, naming the panel, and the button does
 // nothing rather than crash.
 
@@ -13,7 +13,7 @@
 namespace PanelManagers {
 
 inline Corvel::XUIManager* UI(const std::string& who) {
-    auto* ui = XGame::Facade().GetManager<Corvel::XUIManager>();
+    auto* ui = XGame::UIManager();
     if (!ui)
         engine::Console::Error(who + " found no XUIManager on the facade, so it cannot change "
                                      "the view; register the UI manager at start-up");
@@ -21,6 +21,6 @@ inline Corvel::XUIManager* UI(const std::string& who) {
 }
 
 // Without a hub there is nothing to report to; the game goes on.
-inline Corvel::XPluginSDK* Plugins() { return XGame::Facade().GetManager<Corvel::XPluginSDK>(); }
+inline Corvel::XPluginSDK* Plugins() { return XGame::PluginsSDK(); }
 
 }  // namespace PanelManagers
