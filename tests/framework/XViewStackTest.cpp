@@ -276,9 +276,12 @@ TEST_F(XViewStackTest, AViewWhoseObjectWasDestroyedIsSkippedWithTheAssertionLogg
     EXPECT_EQ(StackNames(), (std::vector<std::string>{"InitPanel", "GamePanel"}));
 }
 
-TEST_F(XViewStackTest, AViewCreatedActiveIsInitialisedAtCreationOnly) {
-    EXPECT_TRUE(views["GamePanel"]->IsInit());
+TEST_F(XViewStackTest, AViewCreatedActiveIsInitialisedAtItsFirstEnterOnly) {
+    // Created before the UI manager exists, as a panel left active in a scene is.
+    EXPECT_FALSE(views["GamePanel"]->IsInit());
     Run(kAtGame);
+    EXPECT_TRUE(views["GamePanel"]->IsInit());
+    g_viewLog.clear();
     Run({"push:SelectLevelPanel", "step", "poppush:GamePanel", "step"});
     EXPECT_EQ(std::count(g_viewLog.begin(), g_viewLog.end(), "GamePanel.Init"), 0);
     try {
