@@ -49,6 +49,7 @@ public:
     int DrawCanvas(const std::vector<CanvasQuad>& quads);
     void DrawLabels(const std::vector<GuiLabel>& labels, float deltaTime);
     std::shared_ptr<Texture> ReadPixels() const;
+    void Finish() const { glFinish(); }
 
 private:
     struct Mesh {

@@ -67,15 +67,22 @@ void RenderSystem::Render() {
         m_gl->DrawLabels(gui->Labels(), m_world.GetTime().DeltaTime());
     }
 
-    if (m_screenshotPath) {
-        std::string path = std::move(*m_screenshotPath);
-        m_screenshotPath.reset();
-        try {
-            SavePng(path, *m_gl->ReadPixels());
-        } catch (const std::exception& e) {
-            Console::Error(e.what());
+    if (!m_screenshotPaths.empty()) {
+        const std::vector<std::string> paths = std::move(m_screenshotPaths);
+        m_screenshotPaths.clear();
+        const std::shared_ptr<Texture> frame = m_gl->ReadPixels();
+        for (const std::string& path : paths) {
+            try {
+                SavePng(path, *frame);
+            } catch (const std::exception& e) {
+                Console::Error(e.what());
+            }
         }
     }
+}
+
+void RenderSystem::FinishGpu() {
+    if (m_gl) m_gl->Finish();
 }
 
 std::shared_ptr<Texture> RenderSystem::CaptureFrame() const {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/World.h"
 #include "engine/render/Texture.h"
@@ -40,8 +41,11 @@ public:
 
     void Render() override;
 
-    // Saves the next frame drawn to this PNG file (errors go to the console).
-    void RequestScreenshot(std::string path) { m_screenshotPath = std::move(path); }
+    // Saves the next frame drawn to this PNG file (errors go to the console); several
+    // requests before one frame each get the frame.
+    void RequestScreenshot(std::string path) { m_screenshotPaths.push_back(std::move(path)); }
+    // Waits until the GPU has done everything asked of it so far (for timing a frame).
+    void FinishGpu();
     // What the last Render drew, rows top to bottom; needs the context current and the
     // frame not yet swapped. Empty without graphics.
     std::shared_ptr<Texture> CaptureFrame() const;
@@ -51,7 +55,7 @@ public:
 private:
     World& m_world;
     std::unique_ptr<GlRenderer> m_gl;
-    std::optional<std::string> m_screenshotPath;
+    std::vector<std::string> m_screenshotPaths;
     RenderStats m_stats;
 };
 

@@ -21,17 +21,8 @@ void Canvas::Reflect(TypeBuilder<Canvas>& type) {
 
 float Canvas::ScaleFactor() const {
     const Screen& screen = GetWorld().GetSystem<Screen>();
-    const float w = float(screen.Width()), h = float(screen.Height());
-    // A minimised window or a bad reference would give a scale of 0 or infinity, from
-    // which no point maps back; keep the layout at one pixel per unit instead.
-    if (w <= 0.0f || h <= 0.0f || m_referenceResolution.x <= 0.0f ||
-        m_referenceResolution.y <= 0.0f)
-        return 1.0f;
-    // Blending in log space makes doubling one side and halving the other cancel out.
-    const float match = std::clamp(m_matchWidthOrHeight, 0.0f, 1.0f);
-    const float logWidth = std::log2(w / m_referenceResolution.x);
-    const float logHeight = std::log2(h / m_referenceResolution.y);
-    return std::exp2(logWidth + (logHeight - logWidth) * match);
+    return CanvasScaleFactor({float(screen.Width()), float(screen.Height())}, m_referenceResolution,
+                             m_matchWidthOrHeight);
 }
 
 glm::vec2 Canvas::Size() const {

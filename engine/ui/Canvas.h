@@ -15,6 +15,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/app/Screen.h"
 #include "engine/core/Component.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/ui/RectTransform.h"
@@ -46,8 +47,8 @@ public:
     void OnDisable() override;
 
 private:
-    glm::vec2 m_referenceResolution{720.0f, 1280.0f};
-    float m_matchWidthOrHeight = 1.0f;
+    glm::vec2 m_referenceResolution = kCanvasReferenceResolution;
+    float m_matchWidthOrHeight = kCanvasMatchWidthOrHeight;
     int m_sortingOrder = 0;
 };
 
