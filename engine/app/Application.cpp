@@ -187,6 +187,9 @@ const char* ApplicationUsage() {
            "  --data-dir DIR         keep saved data in DIR instead of the user's data folder\n"
            "                         (made when missing; it must be writable)\n"
            "  --frames N             stop after N frames\n"
+           "  --background FRAME:N   go to the background on frame FRAME and come back N frames\n"
+           "                         later (pause and focus, as a phone's home button)\n"
+           "  --seed N               seed the random numbers, to repeat a run exactly\n"
            "  --tap FRAME:X,Y        tap at X,Y on frame FRAME: X,Y in canvas units (720 x 1280,\n"
            "                         origin bottom-left, 360,640 is the screen's centre at any\n"
            "                         size); frames count from 1, the first frame the game steps;\n"
@@ -276,6 +279,29 @@ ParsedOptions ParseApplicationOptions(const std::vector<std::string>& args) {
                 return parsed;
             }
             o.taps.push_back(tap);
+        } else if (a == "--background") {
+            const std::string* v = value("FRAME:FRAMES, such as 120:30");
+            if (!v) return parsed;
+            ScriptedBackground away;
+            std::string frames;
+            if (!SplitFrame(*v, away.frame, frames) || !ParseNumber(frames, away.frames) ||
+                away.frames == 0) {
+                parsed.error =
+                    "--background expects FRAME:FRAMES (from frame FRAME, for FRAMES frames "
+                    "above 0), such as 120:30, not '" +
+                    *v + "'";
+                return parsed;
+            }
+            o.backgrounds.push_back(away);
+        } else if (a == "--seed") {
+            const std::string* v = value("a whole number");
+            if (!v) return parsed;
+            uint64_t seed = 0;
+            if (!ParseNumber(*v, seed)) {
+                parsed.error = "--seed expects a whole number, not '" + *v + "'";
+                return parsed;
+            }
+            o.seed = seed;
         } else if (a == "--screenshot") {
             const std::string* v = value("a .png file name, or FRAME:FILE.png");
             if (!v) return parsed;
@@ -359,6 +385,15 @@ int Application::Run(World& world, const std::function<void(World&)>& setup) {
 
 void Application::BeforeStep(World& world, uint64_t frame) {
     const Screen& screen = world.GetSystem<Screen>();
+    for (const ScriptedBackground& away : m_options.backgrounds) {
+        if (away.frame == frame) {
+            world.SendApplicationPause(true);
+            world.SendApplicationFocus(false);
+        } else if (away.frame + away.frames == frame) {
+            world.SendApplicationFocus(true);
+            world.SendApplicationPause(false);
+        }
+    }
     for (const ScriptedTap& tap : m_options.taps)
         if (tap.frame == frame)
             world.GetSystem<Input>().Tap(
@@ -371,6 +406,7 @@ int Application::RunHeadless(World& world, const std::function<void(World&)>& se
     world.GetSystem<Screen>().SetSize(m_options.width, m_options.height);
     if (m_options.screenshotPath || !m_options.screenshots.empty())
         Console::Warning("--screenshot needs a window; a headless run draws nothing");
+    if (m_options.seed) world.GetRandom().Seed(*m_options.seed);
     if (setup) setup(world);
     for (uint64_t frame = 0; !world.QuitRequested();) {
         if (m_options.frameLimit && frame >= *m_options.frameLimit) break;
@@ -400,6 +436,7 @@ int Application::RunWindowed(World& world, const std::function<void(World&)>& se
     SetWindowIcon(*window);
     glm::ivec2 drawable = window->DrawableSize();
     world.GetSystem<Screen>().SetSize(drawable.x, drawable.y);
+    if (m_options.seed) world.GetRandom().Seed(*m_options.seed);
     if (setup) setup(world);
 
     int pacedRate = -1;  // the target rate the swap interval was chosen for

@@ -41,6 +41,14 @@ struct ScheduledScreenshot {
     std::string path;
 };
 
+// The application leaves the foreground on `frame` and comes back `frames` frames later,
+// told to the world as a phone's home button would: pause and loss of focus, then focus
+// and resume.
+struct ScriptedBackground {
+    uint64_t frame = 1;
+    uint64_t frames = 1;
+};
+
 struct ApplicationOptions {
     bool headless = false;
     int width = 720;  // headless: the screen size; windowed: the window's size in points
@@ -57,6 +65,9 @@ struct ApplicationOptions {
     // On exit, two lines on standard output: "first-frame-ms N" (process start to the end
     // of the first presented frame) and "frame-ms N" (mean busy time of a frame).
     bool printTimings = false;
+    std::vector<ScriptedBackground> backgrounds;
+    // Seeds the world's random numbers, so that a run can be repeated exactly.
+    std::optional<uint64_t> seed;
     bool showFps = false;                  // the game shows its frame-rate readout
     std::optional<LogVerbosity> logLevel;  // none: the game's default
     bool es = false;                       // ask for an OpenGL ES 3.0 context instead of 3.3 core

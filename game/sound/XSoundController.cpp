@@ -61,7 +61,9 @@ void XSoundController::OnPlayEffect(const Corvel::XEventParams& args) {
 }
 
 void XSoundController::OnPlay(const Corvel::XEventParams& args) {
-    engine::Ref<engine::AudioSource> source = GetAudioSource(args.GetArgv<std::string>(0));
+    const std::string name = args.GetArgv<std::string>(0);
+    Corvel::XLog::Debug(this, "Play : {0}", name);
+    engine::Ref<engine::AudioSource> source = GetAudioSource(name);
     if (!source) return;
     if (source->IsPlaying()) {
         // Effects that follow each other quickly do not restart a clip still in its first half.
