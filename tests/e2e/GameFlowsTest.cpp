@@ -172,6 +172,11 @@ std::string FlowName(const ::testing::TestParamInfo<Flow>& info) {
     return info.param.name;
 }
 
+// Test listings show the flow's name, not its bytes.
+void PrintTo(const Flow& flow, std::ostream* os) {
+    *os << flow.name;
+}
+
 class PlayerFlow : public GameFlows, public ::testing::WithParamInterface<Flow> {};
 
 TEST_P(PlayerFlow, EndsWhereThePlayerExpects) {
