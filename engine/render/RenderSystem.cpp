@@ -38,6 +38,15 @@ void RenderSystem::Render() {
     m_gl->BeginFrame(screen.Width(), screen.Height(),
                      camera ? camera->BackgroundColor() : glm::vec4(0, 0, 0, 1));
 
+    // UI behind the world goes straight onto the cleared screen without touching depth,
+    // so every mesh draws over it.
+    auto* canvas = m_world.FindSystem<CanvasDrawList>();
+    if (canvas) {
+        m_stats.canvasQuads = int(canvas->Quads().size());
+        m_stats.canvasBehindQuads = int(canvas->Behind().size());
+        m_stats.canvasBatches = m_gl->DrawCanvas(canvas->Behind());
+    }
+
     if (camera) {
         SceneLight light;
         for (Light* l : registry.Lights()) {
@@ -58,10 +67,7 @@ void RenderSystem::Render() {
         m_stats.meshes = int(draws.size());
     }
 
-    if (auto* canvas = m_world.FindSystem<CanvasDrawList>()) {
-        m_stats.canvasQuads = int(canvas->Quads().size());
-        m_stats.canvasBatches = m_gl->DrawCanvas(canvas->Quads());
-    }
+    if (canvas) m_stats.canvasBatches += m_gl->DrawCanvas(canvas->Front());
     if (auto* gui = m_world.FindSystem<ImmediateGui>()) {
         m_stats.labels = int(gui->Labels().size());
         m_gl->DrawLabels(gui->Labels(), m_world.GetTime().DeltaTime());

@@ -1,6 +1,7 @@
 #pragma once
-// Draws the world each frame: the main camera's view of every enabled mesh renderer, lit
-// by the first light, then the UI canvas quads in order, then the immediate-mode labels.
+// Draws the world each frame: the UI canvas quads that go behind the world, the main
+// camera's view of every enabled mesh renderer, lit by the first light, then the UI canvas
+// quads in front of the world, in order, then the immediate-mode labels.
 //
 // It draws only once a graphics context is attached (the windowed back-end calls
 // AttachGraphics after making its context current); headless it does nothing and the
@@ -21,7 +22,8 @@ class GlRenderer;
 struct RenderStats {
     int meshes = 0;  // mesh renderers drawn
     int canvasQuads = 0;
-    int canvasBatches = 0;  // draw calls for the canvas
+    int canvasBehindQuads = 0;  // of canvasQuads, those drawn behind the meshes
+    int canvasBatches = 0;      // draw calls for the canvas, behind and in front
     int labels = 0;
 };
 

@@ -16,7 +16,8 @@ ENGINE_REGISTER_COMPONENT(Canvas);
 void Canvas::Reflect(TypeBuilder<Canvas>& type) {
     type.Field("m_referenceResolution", &Canvas::m_referenceResolution)
         .Field("m_matchWidthOrHeight", &Canvas::m_matchWidthOrHeight)
-        .Field("m_sortingOrder", &Canvas::m_sortingOrder);
+        .Field("m_sortingOrder", &Canvas::m_sortingOrder)
+        .Field("m_overrideSorting", &Canvas::m_overrideSorting);
 }
 
 float Canvas::ScaleFactor() const {
@@ -46,6 +47,29 @@ bool Canvas::IsRootCanvas() const {
     for (const Transform* t = GetTransform().Parent(); t; t = t->Parent())
         if (t->GetComponent<Canvas>()) return false;
     return true;
+}
+
+const Canvas& Canvas::RootCanvas() const {
+    const Canvas* top = this;
+    for (const Transform* t = GetTransform().Parent(); t; t = t->Parent())
+        if (const Canvas* c = t->GetComponent<Canvas>()) top = c;
+    return *top;
+}
+
+bool Canvas::IsLayer() const {
+    if (!IsActiveAndEnabled()) return false;
+    const Canvas& root = RootCanvas();
+    return &root == this || (m_overrideSorting && root.IsEnabled() && !root.IsDestroyed());
+}
+
+bool Canvas::StartsOwnLayer(const Transform& element) {
+    if (!element.Parent()) return false;
+    // Asked of every element each frame, so it reads the list rather than gathering one.
+    for (auto& component : element.GetGameObject().Components())
+        if (auto* c = dynamic_cast<const Canvas*>(component.get());
+            c && c->m_overrideSorting && c->IsEnabled() && !c->IsDestroyed())
+            return true;
+    return false;
 }
 
 void Canvas::OnEnable() {
