@@ -459,8 +459,11 @@ int Application::RunWindowed(World& world, const std::function<void(World&)>& se
             previous = Clock::now();
             continue;
         }
-        float dt = first ? HeadlessStep(target)
-                         : std::chrono::duration<float>(frameStart - previous).count();
+        // A scripted run means the same moments on every machine: its frames step as a
+        // headless run's do, whatever the real time between them.
+        const bool scripted = !m_options.taps.empty() || !m_options.backgrounds.empty();
+        float dt = first || scripted ? HeadlessStep(target)
+                                     : std::chrono::duration<float>(frameStart - previous).count();
         dt = std::clamp(dt, 0.0f, 1.0f / 3.0f);
         previous = frameStart;
         first = false;

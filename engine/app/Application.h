@@ -60,7 +60,8 @@ struct ApplicationOptions {
     // Saved from the frame of that number as it was drawn (windowed).
     std::vector<ScheduledScreenshot> screenshots;
     // Pressed and released at the start of their frame, after the frame's real input,
-    // through Input as a touch would be.
+    // through Input as a touch would be. A windowed run with a script steps its frames by
+    // 1 / target frame rate, as a headless run does, so the script means the same in both.
     std::vector<ScriptedTap> taps;
     // On exit, two lines on standard output: "first-frame-ms N" (process start to the end
     // of the first presented frame) and "frame-ms N" (mean busy time of a frame).

@@ -43,7 +43,7 @@ constexpr Point LevelButton(int level) {
     return {120 + 160 * (level - 1), 870};
 }
 // Game-over panel.
-constexpr Point kRestart{360, 570}, kOverLevels{360, 420}, kOverRank{360, 280};
+constexpr Point kRestart{360, 600}, kOverLevels{360, 455}, kOverRank{360, 340};
 
 constexpr int kStartTap = 10;
 constexpr int kMapOfStart = kStartTap + 2;
