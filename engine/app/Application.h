@@ -8,6 +8,11 @@
 // it can). Headless: no display and no sound card; every step is 1 / target frame rate
 // (1/60 s when the rate is 0), as fast as the machine goes.
 //
+// Either way the options can script a run: taps on given frames (through Input, as a touch
+// arrives, so the UI sees a real press and release), screenshots of given frames
+// (windowed), and the two timing lines the baseline programs print. The window takes its
+// icon from the resource "ui/icon" when there is one.
+//
 // Tests and tools that need finer control step the world themselves (World::Step).
 
 #include <cstdint>
