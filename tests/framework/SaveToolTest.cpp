@@ -7,12 +7,14 @@
 #include <filesystem>
 
 #include "framework/storage/XStorageCodec.h"
-#include "game/model/XGameData.h"
+#include "ProgressRecord.h"
 
 extern char** environ;
 
 namespace fs = std::filesystem;
 using Corvel::XStorageCodec;
+
+using fwtest::XGameData;
 
 namespace {
 

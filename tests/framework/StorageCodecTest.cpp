@@ -3,10 +3,12 @@
 #include <filesystem>
 
 #include "framework/storage/XStorageCodec.h"
-#include "game/model/XGameData.h"
+#include "ProgressRecord.h"
 
 using Corvel::XStorageCodec;
 using Corvel::XStorageError;
+
+using fwtest::XGameData;
 
 namespace {
 

@@ -5,10 +5,12 @@
 #include "engine/app/Platform.h"
 #include "framework/storage/XStorageCodec.h"
 #include "framework/storage/XStorageManager.h"
-#include "game/model/XGameData.h"
+#include "ProgressRecord.h"
 
 using Corvel::XStorageCodec;
 using Corvel::XStorageManager;
+
+using fwtest::XGameData;
 
 namespace {
 
