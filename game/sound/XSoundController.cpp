@@ -62,9 +62,9 @@ void XSoundController::OnPlayEffect(const Corvel::XEventParams& args) {
 
 void XSoundController::OnPlay(const Corvel::XEventParams& args) {
     const std::string name = args.GetArgv<std::string>(0);
-    Corvel::XLog::Debug(this, "Play : {0}", name);
     engine::Ref<engine::AudioSource> source = GetAudioSource(name);
     if (!source) return;
+    Corvel::XLog::Debug(this, "Play : {0}", name);
     if (source->IsPlaying()) {
         // Effects that follow each other quickly do not restart a clip still in its first half.
         if (!(source->Time() / source->Clip()->Length() > 0.5f)) return;

@@ -462,6 +462,9 @@ TEST(AppWindowed, TakesTheIconFromTheResourcesWhenThereIsOne) {
     }
     TempFolder temp;
     fs::create_directories(temp.path / "ui");
+    // The build's own icon would be found first.
+    const fs::path generated = Resources::DefaultGeneratedRoot();
+    Resources::RemoveSearchRoot(generated);
     Resources::AddSearchRoot(temp.path);
     auto run = [] {
         std::vector<std::string> messages;
@@ -485,6 +488,7 @@ TEST(AppWindowed, TakesTheIconFromTheResourcesWhenThereIsOne) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("ui/icon"), std::string::npos) << messages[0];
     Resources::RemoveSearchRoot(temp.path);
+    Resources::AddSearchRoot(generated);
 }
 
 TEST(AppWindowed, RunsFramesAndSavesTheLastOne) {
