@@ -7,13 +7,15 @@
 #include <filesystem>
 
 #include "framework/storage/XStorageCodec.h"
+#include "ProgressRecord.h"
 #include "framework/storage/XStorageFile.h"
-#include "game/model/XGameData.h"
 
 extern char** environ;
 
 namespace fs = std::filesystem;
 using Corvel::XStorageCodec;
+
+using fwtest::XGameData;
 
 namespace {
 

@@ -3,11 +3,13 @@
 #include <filesystem>
 
 #include "framework/storage/XStorageCodec.h"
+#include "ProgressRecord.h"
 #include "framework/storage/XStorageFile.h"
-#include "game/model/XGameData.h"
 
 using Corvel::XStorageCodec;
 using Corvel::XStorageError;
+
+using fwtest::XGameData;
 
 namespace {
 

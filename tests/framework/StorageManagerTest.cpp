@@ -9,11 +9,13 @@
 #include "framework/storage/XStorageCodec.h"
 #include "framework/storage/XStorageFile.h"
 #include "framework/storage/XStorageManager.h"
-#include "game/model/XGameData.h"
+#include "ProgressRecord.h"
 
 namespace fs = std::filesystem;
 using Corvel::XStorageCodec;
 using Corvel::XStorageManager;
+
+using fwtest::XGameData;
 
 namespace {
 
