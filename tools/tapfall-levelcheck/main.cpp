@@ -275,8 +275,10 @@ void PrintText(const Verdict& v) {
     }
 }
 
-double Round(double x, double unit) {
-    return std::round(x / unit) * unit;
+// x to that many decimals, so the JSON shows 1333.3 rather than 1333.3000000000002.
+double Round(double x, int decimals) {
+    const double scale = std::pow(10.0, decimals);
+    return std::round(x * scale) / scale;
 }
 
 nlohmann::json ToJson(const std::vector<Verdict>& verdicts, double minWindowMs, bool all,
@@ -294,27 +296,27 @@ nlohmann::json ToJson(const std::vector<Verdict>& verdicts, double minWindowMs, 
                              {"tapFrame", t.tapFrame},
                              {"windowFirst", t.windowFirst},
                              {"windowLast", t.windowLast},
-                             {"windowMs", Round(t.WindowMs(), 0.1)},
+                             {"windowMs", Round(t.WindowMs(), 1)},
                              {"periodFrames", t.periodFrames},
                              {"winningFrames", t.winningFrames},
-                             {"share", Round(t.Share(), 0.0001)}});
+                             {"share", Round(t.Share(), 4)}});
         }
         json level = {{"name", v.name},
                       {"pass", v.Pass()},
                       {"winnable", v.check.winnable},
                       {"plays", v.check.playsRun},
-                      {"seconds", Round(v.seconds, 0.01)},
+                      {"seconds", Round(v.seconds, 2)},
                       {"failures", v.failures},
                       {"schedule", schedule},
                       {"turns", turns}};
         if (v.number) level["level"] = v.number;
-        level["narrowestWindowMs"] = v.HasWindows() ? json(Round(v.NarrowestMs(), 0.1)) : json();
-        level["narrowestShare"] = v.HasWindows() ? json(Round(v.NarrowestShare(), 0.0001)) : json();
+        level["narrowestWindowMs"] = v.HasWindows() ? json(Round(v.NarrowestMs(), 1)) : json();
+        level["narrowestShare"] = v.HasWindows() ? json(Round(v.NarrowestShare(), 4)) : json();
         levels.push_back(level);
     }
     json out = {{"pass", pass},
                 {"minWindowMs", minWindowMs},
-                {"seconds", Round(seconds, 0.01)},
+                {"seconds", Round(seconds, 2)},
                 {"levels", levels}};
     if (all) out["earlyWindowMs"] = {{"levels", kEarlyLevels}, {"ms", kEarlyWindowMs}};
     return out;
