@@ -21,7 +21,10 @@ GameObject* FindIn(const Transform& t, std::string_view name) {
 }
 }  // namespace
 
-World::World() : m_routines(std::make_unique<RoutineScheduler>(m_time)), m_previous(s_current) {
+World::World()
+    : m_routines(std::make_unique<RoutineScheduler>(
+          m_time, [](const std::string& message) { Console::Error(message); })),
+      m_previous(s_current) {
     s_current = this;
 }
 
@@ -101,7 +104,7 @@ void World::RunStarts() {
 void World::MarkDestroyed(GameObject& object) {
     object.MarkDestroyed();
     for (auto& c : object.m_components) {
-        m_routines->StopAll(*c);
+        m_routines->StopAll(c.get());
         c->MarkDestroyed();
     }
     for (Transform* child : object.m_transform->m_children) MarkDestroyed(child->GetGameObject());
@@ -119,7 +122,7 @@ void World::Destroy(Component& component) {
         throw std::logic_error("the Transform of \"" + component.m_owner->Name() +
                                "\" cannot be destroyed on its own; destroy the object instead");
     }
-    m_routines->StopAll(component);
+    m_routines->StopAll(&component);
     component.MarkDestroyed();
     m_destroyedComponents.push_back(&component);
 }
