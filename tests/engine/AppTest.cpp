@@ -8,7 +8,7 @@
 #include "engine/app/Application.h"
 #include "engine/app/Input.h"
 #include "engine/app/Screen.h"
-#include "engine/app/SdlEvents.h"
+#include "engine/app/SdlEventTranslator.h"
 #include "engine/app/Window.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"

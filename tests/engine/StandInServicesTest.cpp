@@ -8,6 +8,8 @@
 #include "engine/core/Console.h"
 #include "engine/core/World.h"
 #include "engine/services/AdsStandIn.h"
+#include "engine/services/BannerView.h"
+#include "engine/services/InterstitialAd.h"
 #include "engine/services/AnalyticsStandIn.h"
 #include "engine/services/SecondAnalyticsStandIn.h"
 #include "engine/ui/Button.h"

@@ -1,4 +1,4 @@
-#include "engine/app/SdlEvents.h"
+#include "engine/app/SdlEventTranslator.h"
 
 #include <algorithm>
 
