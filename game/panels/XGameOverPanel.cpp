@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "engine/core/Console.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "framework/core/XContext.h"
+#include "framework/log/XLog.h"
 #include "game/panels/PanelManagers.h"
 #include "game/startup/XGame.h"
 
@@ -28,13 +28,14 @@ void XGameOverPanel::OnEnter(const std::shared_ptr<Corvel::XContext>& context) {
     XView::OnEnter(context);
     // A request made without a bundle carries no count either.
     const int left = context && context->Bundle() ? context->Bundle()->GetInt("LeftCount") : 0;
+    Corvel::XLog::Debug(this, "LeftCount : {0}", left);
     if (m_leftInfo)
         m_leftInfo->SetText(std::to_string(left));
     else
-        engine::Console::Error("XGameOverPanel on \"" + GetGameObject().Name() +
-                                   "\" has no m_leftInfo, so the pieces left are not shown; set "
-                                   "it to the panel's count label",
-                               this);
+        Corvel::XLog::Error(this, "{0}",
+                            "XGameOverPanel on \"" + GetGameObject().Name() +
+                                "\" has no m_leftInfo, so the pieces left are not shown; set "
+                                "it to the panel's count label");
 }
 
 void XGameOverPanel::OnSelectLevel() {

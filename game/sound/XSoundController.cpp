@@ -1,8 +1,8 @@
 #include "game/sound/XSoundController.h"
 
-#include "engine/core/Console.h"
 #include "engine/core/GameObject.h"
 #include "framework/core/DictionaryExtension.h"
+#include "framework/log/XLog.h"
 #include "game/startup/XGame.h"
 
 ENGINE_REGISTER_COMPONENT(XSoundController);
@@ -23,12 +23,12 @@ void XSoundController::StartNext() {
          GetGameObject().GetComponentsInChildren<engine::AudioSource>()) {
         if (!source->Clip()) {
             // Skipping it keeps every other clip playable.
-            engine::Console::Error(
+            Corvel::XLog::Error(
+                this, "{0}",
                 "XSoundController on \"" + GetGameObject().Name() + "\": the audio source on \"" +
                     source->GetGameObject().Name() +
                     "\" has no clip, so nothing can ask for it by name; give it a clip or "
-                    "remove it",
-                this);
+                    "remove it");
             continue;
         }
         Corvel::DictionaryExtension::TryAdd(m_audioMap, source->Clip()->Name(),
@@ -61,8 +61,10 @@ void XSoundController::OnPlayEffect(const Corvel::XEventParams& args) {
 }
 
 void XSoundController::OnPlay(const Corvel::XEventParams& args) {
-    engine::Ref<engine::AudioSource> source = GetAudioSource(args.GetArgv<std::string>(0));
+    const std::string name = args.GetArgv<std::string>(0);
+    engine::Ref<engine::AudioSource> source = GetAudioSource(name);
     if (!source) return;
+    Corvel::XLog::Debug(this, "Play : {0}", name);
     if (source->IsPlaying()) {
         // Effects that follow each other quickly do not restart a clip still in its first half.
         if (!(source->Time() / source->Clip()->Length() > 0.5f)) return;

@@ -15,7 +15,7 @@ namespace fwtest {
 
 class XGameData : public Corvel::XStorageData {
 public:
-    int32_t LevelId = 0;
+    int32_t LevelId = 1;
     bool IsOpenSound = false;
 
     // What a first start stores: level 1 unlocked, sound on.

@@ -38,7 +38,8 @@ const std::vector<Zone> kZones = {
     // Each suite sees its own layer and those below (tests/CMakeLists.txt links the same).
     {"tests/engine/", {"engine/", "tests/engine/", "tests/fixtures/"}, true},
     {"tests/framework/", {"framework/", "engine/", "tests/framework/"}},
-    {"tests/game/", {"game/", "framework/", "engine/", "tests/game/", "tests/fixtures/"}},
+    {"tests/game/",
+     {"game/", "framework/", "engine/", "tests/game/", "tests/framework/", "tests/fixtures/"}},
     {"tests/fixtures/", {"engine/", "tests/fixtures/"}, true},
     // These run programs or read files; they link no layer.
     {"tests/e2e/", {}},
@@ -69,6 +70,8 @@ const std::vector<Library> kLibraries = {
     // Its OpenGL back-end draws with the renderer; its SDL back-end reads the window's input.
     {"Dear ImGui", {"imgui", "backends/imgui"}, {"engine/render/", "engine/app/"}},
     {"OpenAL", {"AL/"}, {"engine/audio/"}},
+    // Only to keep the sound libraries' own messages off standard error.
+    {"ALSA", {"alsa/"}, {"engine/audio/"}},
     {"stb", {"stb/", "stb_"}, {"engine/render/"}},
     {"Tweeny", {"tweeny/"}, {"engine/tween/"}},
     {"pugixml", {"pugixml.hpp", "pugiconfig.hpp"}, {"framework/storage/"}},
