@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/app/Input.h"
-#include "engine/app/Screen.h"
+#include "engine/render/Screen.h"
 
 namespace engine {
 

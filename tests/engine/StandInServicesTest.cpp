@@ -5,9 +5,9 @@
 #include <fstream>
 
 #include "engine/app/Input.h"
-#include "engine/app/Screen.h"
 #include "engine/core/Console.h"
 #include "engine/core/World.h"
+#include "engine/render/Screen.h"
 #include "engine/services/AdsStandIn.h"
 #include "engine/services/AnalyticsStandIn.h"
 #include "engine/services/BannerView.h"
