@@ -1,4 +1,5 @@
-# All dependencies are Debian 12 packages; scripts/deps.sh installs them.
+# All dependencies are Debian 12 packages; scripts/common.sh lists them and installs
+# what is missing (scripts/test and scripts/play call it).
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)

@@ -17,10 +17,10 @@
 #include <thread>
 
 #include "engine/app/Input.h"
-#include "engine/app/Screen.h"
 #include "engine/app/Window.h"
 #include "engine/core/Console.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Screen.h"
 #include "engine/render/Texture.h"
 #include "engine/resources/Resources.h"
 

@@ -5,7 +5,7 @@
 
 #include "engine/core/Format.h"
 #include "engine/core/World.h"
-#include "engine/physics/Collider.h"
+#include "engine/physics/BoxCollider.h"
 #include "framework/log/XLog.h"
 #include "game/levelcheck/ForkSweep.h"
 #include "game/model/XModelGame.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "GameFixture.h"
-#include "engine/app/Screen.h"
+#include "engine/render/Screen.h"
 #include "engine/core/Console.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
