@@ -20,6 +20,9 @@
 
 namespace engine {
 
+// How much the game writes to its log; the game applies it to its own logger.
+enum class LogVerbosity { Error, Warning, Info, Debug };
+
 struct ApplicationOptions {
     bool headless = false;
     int width = 720;  // headless: the screen size; windowed: the window's size in points
@@ -28,6 +31,8 @@ struct ApplicationOptions {
     std::optional<uint64_t> frameLimit;  // stop after this many frames
     // Saved from the last frame drawn (windowed; needs frameLimit or a quit to finish).
     std::optional<std::string> screenshotPath;
+    bool showFps = false;                  // the game shows its frame-rate readout
+    std::optional<LogVerbosity> logLevel;  // none: the game's default
     bool es = false;  // ask for an OpenGL ES 3.0 context instead of 3.3 core
     std::string title = "Tapfall";
 };

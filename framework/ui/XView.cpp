@@ -11,9 +11,9 @@ void XView::Reflect(engine::TypeBuilder<XView>& type) {
     type.Field("m_exitDelta", &XView::m_exitDelta);
 }
 
-void XView::Awake() {
-    if (!m_isInit) Init();
-}
+// A view may wake before start-up has registered the managers its Init needs (a panel
+// left active in the scene wakes with it), so it initialises on its first entry only.
+void XView::Awake() {}
 
 void XView::Init() {
     ObjectExtension::Assert(this, !m_isInit, "Init has cal");

@@ -2,8 +2,9 @@
 // Base of every panel. Navigation enters, pauses, resumes and exits it; each call gets the
 // context that names this view.
 //
-// A view is initialised once, at its component's creation or its first enter, whichever
-// comes first. Entering activates it; exiting keeps it active for m_exitDelta seconds
+// A view is initialised once, at its first enter, whatever order the scene wakes its
+// objects in: start-up registers the managers a view's Init relies on only after the
+// scene has woken. Entering activates it; exiting keeps it active for m_exitDelta seconds
 // (room for an exit animation), then deactivates it. Pausing and resuming change nothing:
 // a paused view stays drawn behind the views in front of it.
 

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "engine/app/Screen.h"
-#include "engine/core/Console.h"
 #include "engine/render/Camera.h"
+#include "framework/log/XLog.h"
 
 ENGINE_REGISTER_COMPONENT(XCameraHFOV);
 
@@ -29,10 +29,10 @@ void XCameraHFOV::Start() {
 void XCameraHFOV::UpdateFOV() {
     engine::Camera* camera = engine::Camera::Main();
     if (!camera) {
-        engine::Console::Error(
+        Corvel::XLog::Error(
+            this, "{0}",
             "XCameraHFOV on \"" + GetGameObject().Name() +
-                "\": there is no active main camera to set; add one before the first frame",
-            this);
+                "\": there is no active main camera to set; add one before the first frame");
         return;
     }
     auto& screen = engine::Screen::Current();

@@ -1,6 +1,5 @@
 #include "game/camera/XCameraTweenFOV.h"
 
-#include "engine/core/Console.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 #include "framework/log/XLog.h"
@@ -42,9 +41,9 @@ engine::Routine XCameraTweenFOV::CrontabOpen() {
 engine::Routine XCameraTweenFOV::CrontabTween(float time) {
     engine::Ref<engine::Camera> camera(engine::Camera::Main());
     if (!camera) {
-        engine::Console::Error("XCameraTweenFOV on \"" + GetGameObject().Name() +
-                                   "\": there is no active main camera to animate",
-                               this);
+        Corvel::XLog::Error(this, "{0}",
+                            "XCameraTweenFOV on \"" + GetGameObject().Name() +
+                                "\": there is no active main camera to animate");
         co_return;
     }
     const float startFov = camera->FieldOfView();

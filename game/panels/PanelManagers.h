@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/core/Console.h"
+#include "framework/log/XLog.h"
 #include "framework/plugins/XPluginSDK.h"
 #include "framework/ui/XUIManager.h"
 #include "game/startup/XGame.h"
@@ -15,12 +15,15 @@ namespace PanelManagers {
 inline Corvel::XUIManager* UI(const std::string& who) {
     auto* ui = XGame::UIManager();
     if (!ui)
-        engine::Console::Error(who + " found no XUIManager on the facade, so it cannot change "
-                                     "the view; register the UI manager at start-up");
+        Corvel::XLog::Error("{0}", who +
+                                       " found no XUIManager on the facade, so it cannot change "
+                                       "the view; register the UI manager at start-up");
     return ui;
 }
 
 // Without a hub there is nothing to report to; the game goes on.
-inline Corvel::XPluginSDK* Plugins() { return XGame::PluginsSDK(); }
+inline Corvel::XPluginSDK* Plugins() {
+    return XGame::PluginsSDK();
+}
 
 }  // namespace PanelManagers

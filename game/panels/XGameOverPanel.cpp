@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "engine/core/Console.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "framework/core/XContext.h"
+#include "framework/log/XLog.h"
 #include "game/panels/PanelManagers.h"
 #include "game/startup/XGame.h"
 
@@ -31,10 +31,10 @@ void XGameOverPanel::OnEnter(const std::shared_ptr<Corvel::XContext>& context) {
     if (m_leftInfo)
         m_leftInfo->SetText(std::to_string(left));
     else
-        engine::Console::Error("XGameOverPanel on \"" + GetGameObject().Name() +
-                                   "\" has no m_leftInfo, so the pieces left are not shown; set "
-                                   "it to the panel's count label",
-                               this);
+        Corvel::XLog::Error(this, "{0}",
+                            "XGameOverPanel on \"" + GetGameObject().Name() +
+                                "\" has no m_leftInfo, so the pieces left are not shown; set "
+                                "it to the panel's count label");
 }
 
 void XGameOverPanel::OnSelectLevel() {

@@ -1,6 +1,5 @@
 #include "game/panels/XInitPanel.h"
 
-#include "engine/core/Console.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "framework/log/XLog.h"
@@ -31,10 +30,10 @@ void XInitPanel::OnEnter(const std::shared_ptr<Corvel::XContext>& context) {
     if (m_starGroup)
         m_starGroup->Open();
     else
-        engine::Console::Error("XInitPanel on \"" + GetGameObject().Name() +
-                                   "\" has no m_starGroup, so no stars show; set it to the "
-                                   "panel's star group",
-                               this);
+        Corvel::XLog::Error(this, "{0}",
+                            "XInitPanel on \"" + GetGameObject().Name() +
+                                "\" has no m_starGroup, so no stars show; set it to the "
+                                "panel's star group");
 }
 
 void XInitPanel::OnInitLevel(const Corvel::XEventParams& args) {
@@ -53,10 +52,10 @@ void XInitPanel::OnChangeLevel(const Corvel::XEventParams& args) {
 
 engine::Routine XInitPanel::CrontabChange(int levelId) {
     if (!m_bg2 || !m_bg) {
-        engine::Console::Error("XInitPanel on \"" + GetGameObject().Name() +
-                                   "\" lacks m_bg or m_bg2, so the background cannot change; "
-                                   "set both to the panel's background images",
-                               this);
+        Corvel::XLog::Error(this, "{0}",
+                            "XInitPanel on \"" + GetGameObject().Name() +
+                                "\" lacks m_bg or m_bg2, so the background cannot change; "
+                                "set both to the panel's background images");
         co_return;
     }
     engine::Image* overlay = m_bg2.Get();

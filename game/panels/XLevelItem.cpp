@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/core/Console.h"
+#include "framework/log/XLog.h"
 #include "game/model/XModelGame.h"
 #include "game/startup/XGame.h"
 
@@ -19,11 +19,11 @@ void XLevelItem::Reflect(engine::TypeBuilder<XLevelItem>& type) {
 void XLevelItem::InitLevel(int id) {
     m_id = id;
     if (!m_button || !m_idText || !m_lock)
-        engine::Console::Error("XLevelItem on \"" + GetGameObject().Name() +
-                                   "\" lacks m_button, m_idText or m_lock, so level " +
-                                   std::to_string(id) +
-                                   " may show wrongly; set all three in the scene data",
-                               this);
+        Corvel::XLog::Error(this, "{0}",
+                            "XLevelItem on \"" + GetGameObject().Name() +
+                                "\" lacks m_button, m_idText or m_lock, so level " +
+                                std::to_string(id) +
+                                " may show wrongly; set all three in the scene data");
     const bool playable = id <= XGame::GetModel<XModelGame>().LastLevelID();
     if (m_idText) {
         m_idText->GetGameObject().SetActive(playable);
@@ -33,4 +33,6 @@ void XLevelItem::InitLevel(int id) {
     if (m_button) m_button->SetInteractable(playable);
 }
 
-void XLevelItem::OnSelect() { XGame::Controller().SendEvent("SelectLevel", m_id); }
+void XLevelItem::OnSelect() {
+    XGame::Controller().SendEvent("SelectLevel", m_id);
+}

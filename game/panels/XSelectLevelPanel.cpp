@@ -1,7 +1,7 @@
 #include "game/panels/XSelectLevelPanel.h"
 
-#include "engine/core/Console.h"
 #include "engine/core/GameObject.h"
+#include "framework/log/XLog.h"
 #include "game/model/XModelGame.h"
 #include "game/panels/PanelManagers.h"
 #include "game/startup/XGame.h"
@@ -26,10 +26,10 @@ void XSelectLevelPanel::OnEnter(const std::shared_ptr<Corvel::XContext>& context
     if (m_starGroup)
         m_starGroup->Open();
     else
-        engine::Console::Error("XSelectLevelPanel on \"" + GetGameObject().Name() +
-                                   "\" has no m_starGroup, so no stars show; set it to the "
-                                   "panel's star group",
-                               this);
+        Corvel::XLog::Error(this, "{0}",
+                            "XSelectLevelPanel on \"" + GetGameObject().Name() +
+                                "\" has no m_starGroup, so no stars show; set it to the "
+                                "panel's star group");
     int next = 1;
     for (const auto& page : m_pages) {
         if (!page) continue;

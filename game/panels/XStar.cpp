@@ -1,7 +1,7 @@
 #include "game/panels/XStar.h"
 
-#include "engine/core/Console.h"
 #include "engine/core/GameObject.h"
+#include "framework/log/XLog.h"
 
 ENGINE_REGISTER_COMPONENT(XStar);
 
@@ -20,10 +20,10 @@ void XStar::Open(float sizePercent) {
         m_starLight->SetColor(color);
         if (m_star) m_star->SetColor(color);
     } else {
-        engine::Console::Error("XStar on \"" + GetGameObject().Name() +
-                                   "\" has no m_starLight, so its colour is left as it is; set "
-                                   "it to the star's glow image",
-                               this);
+        Corvel::XLog::Error(this, "{0}",
+                            "XStar on \"" + GetGameObject().Name() +
+                                "\" has no m_starLight, so its colour is left as it is; set "
+                                "it to the star's glow image");
     }
     GetGameObject().GetTransform().SetLocalScale({sizePercent, sizePercent, sizePercent});
 }
@@ -35,10 +35,10 @@ void XStar::Open(glm::vec3 point, float sizePercent) {
 
 void XStar::RunFlash() {
     if (!m_animation) {
-        engine::Console::Error("XStar on \"" + GetGameObject().Name() +
-                                   "\" has no m_animation, so it cannot flash; set it to the "
-                                   "star's Animation",
-                               this);
+        Corvel::XLog::Error(this, "{0}",
+                            "XStar on \"" + GetGameObject().Name() +
+                                "\" has no m_animation, so it cannot flash; set it to the "
+                                "star's Animation");
         return;
     }
     m_animation->Play();

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <functional>
-
 #include <glm/geometric.hpp>
 
 #include "engine/app/Screen.h"
-#include "engine/core/Console.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
+#include "framework/log/XLog.h"
 
 ENGINE_REGISTER_COMPONENT(XStarGroup);
 
@@ -34,10 +33,10 @@ void XStarGroup::Open() {
     const int count = static_cast<int>(m_stars.size());
     if (count == 0) {
         // Twinkling would pick from nothing.
-        engine::Console::Error("XStarGroup on \"" + GetGameObject().Name() +
-                                   "\" has no XStar below it, so it shows no stars; put at "
-                                   "least one star under the group",
-                               this);
+        Corvel::XLog::Error(this, "{0}",
+                            "XStarGroup on \"" + GetGameObject().Name() +
+                                "\" has no XStar below it, so it shows no stars; put at "
+                                "least one star under the group");
         return;
     }
     std::vector<glm::vec2> positions;

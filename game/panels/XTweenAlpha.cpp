@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/core/Console.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "framework/log/XLog.h"
 #include "game/panels/GraphicExtension.h"
 
 ENGINE_REGISTER_COMPONENT(XTweenAlpha);
@@ -17,10 +17,10 @@ void XTweenAlpha::Reflect(engine::TypeBuilder<XTweenAlpha>& type) {
 
 void XTweenAlpha::Start() {
     if (!m_eventObject)
-        engine::Console::Error("XTweenAlpha on \"" + GetGameObject().Name() +
-                                   "\" has no m_eventObject, so nothing fades; set it to the "
-                                   "image or text to fade",
-                               this);
+        Corvel::XLog::Error(this, "{0}",
+                            "XTweenAlpha on \"" + GetGameObject().Name() +
+                                "\" has no m_eventObject, so nothing fades; set it to the "
+                                "image or text to fade");
     StartRoutine(CrontabTween());
 }
 

@@ -1,11 +1,11 @@
 #include "game/play/XCircle.h"
 
-#include "engine/core/Console.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/ui/CanvasGroup.h"
+#include "framework/log/XLog.h"
 
 ENGINE_REGISTER_COMPONENT(XCircle);
 
@@ -24,10 +24,10 @@ void XCircle::Reflect(engine::TypeBuilder<XCircle>& type) {
 void XCircle::Awake() {
     m_image = engine::Ref<engine::Image>(GetComponent<engine::Image>());
     if (!m_image) {
-        engine::Console::Error(
+        Corvel::XLog::Error(
+            this, "{0}",
             "XCircle on \"" + GetGameObject().Name() +
-                "\" has no Image on its object: add one, or the ring shows no colour.",
-            this);
+                "\" has no Image on its object: add one, or the ring shows no colour.");
     }
 }
 

@@ -1,5 +1,6 @@
 #include "game/play/XGamePanel.h"
 
+#include <exception>
 #include <string>
 
 #include "engine/core/Transform.h"
@@ -101,22 +102,52 @@ engine::Routine XGamePanel::CrontabLoadLevel(int levelId) {
     if (m_map) m_map->OnDisappear();
     m_map = engine::Ref<XMap>();
 
-    auto request =
-        engine::Resources::LoadAsync<engine::Template>("Level/Map" + std::to_string(levelId));
+    auto request = engine::Resources::LoadAsync<engine::Template>(LevelPath(levelId));
     co_await request;
     Corvel::XLog::Warn(this, "done ...");
 
     std::shared_ptr<engine::Template> level = request->Asset();
-    // The engine already logged why the resource is missing; there is no map to play.
-    if (!level) co_return;
-    engine::GameObject& clone = engine::Instantiate(*level);
-    clone.SetActive(true);
-    XMap* map = clone.GetComponentInChildren<XMap>();
-    Corvel::ObjectExtension::Assert(this, map != nullptr, "levelId : {0} no XMap", levelId);
+    if (!level) {
+        // The loader has logged what is wrong with the file.
+        FailLevel(levelId, LevelPath(levelId) + " could not be loaded");
+        co_return;
+    }
+    engine::GameObject* clone = nullptr;
+    try {
+        clone = &engine::Instantiate(*level);
+    } catch (const std::exception& e) {
+        FailLevel(levelId, e.what());
+        co_return;
+    }
+    clone->SetActive(true);
+    XMap* map = clone->GetComponentInChildren<XMap>();
+    if (!map) {
+        engine::Destroy(*clone);
+        FailLevel(levelId, level->Source() + " has no XMap on its root or below it");
+        co_return;
+    }
     m_map = engine::Ref<XMap>(map);
     map->OnAppear();
     XGame::Controller().SendEvent("ChangeLevel", int32_t{levelId});
     OnUpdateLeft(Corvel::XEventParams{});
+}
+
+std::string XGamePanel::LevelPath(int levelId) {
+    return "Level/Map" + std::to_string(levelId);
+}
+
+bool XGamePanel::IsLevelShipped(int levelId) {
+    std::string error;
+    return engine::Resources::TryLoad(LevelPath(levelId), typeid(engine::Template), error) !=
+           nullptr;
+}
+
+// Playing some other level instead would hide the fault and could unlock levels the player
+// never won: the player is offered the level list instead, from which every playable level
+// is one tap away.
+void XGamePanel::FailLevel(int levelId, const std::string& why) {
+    Corvel::XLog::Error(this, "Level {0} cannot be played: {1}", levelId, why);
+    if (auto* ui = XGame::UIManager()) ui->Push("SelectLevelPanel");
 }
 
 void XGamePanel::CrontabIntro() {
@@ -171,6 +202,14 @@ void XGamePanel::OnGameOver(const Corvel::XEventParams& args) {
         return;
     }
     auto& model = XGame::GetModel<XModelGame>();
+    // While later levels are still to come, winning the last shipped one unlocks nothing
+    // that cannot be played: the player sees the level list, the levels ahead locked.
+    const int next = model.CurrentLevelID + 1;
+    if (model.CurrentLevelID == model.LastLevelID() && next <= XModelGame::LevelCount &&
+        !IsLevelShipped(next)) {
+        if (auto* ui = XGame::UIManager()) ui->Push("SelectLevelPanel");
+        return;
+    }
     model.CompleteLevel();
     LoadLevel(model.LastLevelID());
     model.CurrentLevelID = model.LastLevelID();

@@ -4,6 +4,7 @@
 // level's outcome by loading the next level or opening the game-over panel.
 
 #include <memory>
+#include <string>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
@@ -44,6 +45,10 @@ public:
     XMap* Map() const { return m_map.Get(); }
 
 private:
+    static std::string LevelPath(int levelId);
+    // Whether the level's template can be loaded; a missing one logs nothing.
+    static bool IsLevelShipped(int levelId);
+    void FailLevel(int levelId, const std::string& why);
     void LoadLevel(int levelId);
     engine::Routine CrontabLoadLevel(int levelId);
     void CrontabIntro();

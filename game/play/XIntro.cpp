@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/core/Console.h"
 #include "engine/core/GameObject.h"
+#include "framework/log/XLog.h"
 #include "game/startup/XGame.h"
 
 ENGINE_REGISTER_COMPONENT(XIntro);
@@ -22,11 +22,11 @@ void XIntro::Reflect(engine::TypeBuilder<XIntro>& type) {
 void XIntro::Start() {
     const std::string where = "XIntro on \"" + GetGameObject().Name() + "\"";
     if (!m_hand)
-        engine::Console::Error(where + " has no m_hand: set it to the hand picture's object.",
-                               this);
+        Corvel::XLog::Error(this, "{0}",
+                            where + " has no m_hand: set it to the hand picture's object.");
     if (!m_circle)
-        engine::Console::Error(where + " has no m_circle: set it to the tutorial's own ring.",
-                               this);
+        Corvel::XLog::Error(this, "{0}",
+                            where + " has no m_circle: set it to the tutorial's own ring.");
 
     auto& controller = XGame::Controller();
     controller.RegisterEvent("OpenIntro", Corvel::XEventHandler(this, &XIntro::OnOpenIntro));

@@ -1,6 +1,5 @@
 #include "game/sound/XButtonEffect.h"
 
-#include "engine/core/Console.h"
 #include "engine/core/GameObject.h"
 #include "framework/log/XLog.h"
 #include "game/model/XModelGame.h"
@@ -15,11 +14,11 @@ void XButtonEffect::Reflect(engine::TypeBuilder<XButtonEffect>& type) {
 void XButtonEffect::Start() {
     m_button = engine::Ref<engine::Button>(GetComponent<engine::Button>());
     if (!m_button) {
-        engine::Console::Error(
+        Corvel::XLog::Error(
+            this, "{0}",
             "XButtonEffect on \"" + GetGameObject().Name() +
                 "\" has no Button beside it, so its clicks make no sound; add a Button to the "
-                "object or remove the XButtonEffect",
-            this);
+                "object or remove the XButtonEffect");
         return;
     }
     // The effect can be removed while its button stays; the listener then does nothing.

@@ -1,8 +1,8 @@
 #include "game/sound/XSoundController.h"
 
-#include "engine/core/Console.h"
 #include "engine/core/GameObject.h"
 #include "framework/core/DictionaryExtension.h"
+#include "framework/log/XLog.h"
 #include "game/startup/XGame.h"
 
 ENGINE_REGISTER_COMPONENT(XSoundController);
@@ -23,12 +23,12 @@ void XSoundController::StartNext() {
          GetGameObject().GetComponentsInChildren<engine::AudioSource>()) {
         if (!source->Clip()) {
             // Skipping it keeps every other clip playable.
-            engine::Console::Error(
+            Corvel::XLog::Error(
+                this, "{0}",
                 "XSoundController on \"" + GetGameObject().Name() + "\": the audio source on \"" +
                     source->GetGameObject().Name() +
                     "\" has no clip, so nothing can ask for it by name; give it a clip or "
-                    "remove it",
-                this);
+                    "remove it");
             continue;
         }
         Corvel::DictionaryExtension::TryAdd(m_audioMap, source->Clip()->Name(),

@@ -1,19 +1,65 @@
 #include "game/startup/XMain.h"
 
-#include "engine/core/GameObject.h"
+#include <cstdio>
+
+#include "engine/app/Application.h"
+#include "engine/core/Console.h"
 #include "engine/core/Time.h"
 #include "framework/log/XLog.h"
 #include "game/startup/XGame.h"
 
 ENGINE_REGISTER_COMPONENT(XMain);
 
+namespace {
+
+Corvel::XLog::LogType TypeOf(engine::LogLevel level) {
+    switch (level) {
+        case engine::LogLevel::Error:
+            return Corvel::XLog::LogType::Error;
+        case engine::LogLevel::Warning:
+            return Corvel::XLog::LogType::Warn;
+        default:
+            return Corvel::XLog::LogType::Info;
+    }
+}
+
+// The levels --log keeps open: the one named and every level above it.
+Corvel::XLog::LogType OpenFrom(engine::LogVerbosity threshold) {
+    using T = Corvel::XLog::LogType;
+    switch (threshold) {
+        case engine::LogVerbosity::Debug:
+            return T::All;
+        case engine::LogVerbosity::Info:
+            return T::Info | T::Warn | T::Error;
+        case engine::LogVerbosity::Warning:
+            return T::Warn | T::Error;
+        case engine::LogVerbosity::Error:
+            return T::Error;
+    }
+    return T::Error;
+}
+
+}  // namespace
+
 void XMain::Reflect(engine::TypeBuilder<XMain>& type) {
-    type.Field("FPS", &XMain::FPS);
+    type.Field("FPS", &XMain::FPS).Field("m_showFps", &XMain::m_showFps);
+}
+
+void XMain::InstallLogRouting() {
+    engine::Console::SetSink(
+        [](engine::LogLevel level, const std::string& message, const engine::Object*) {
+            if (!Corvel::XLog::IsLog(TypeOf(level))) return;
+            std::fputs(message.c_str(), stderr);
+            if (message.empty() || message.back() != '\n') std::fputc('\n', stderr);
+        });
 }
 
 void XMain::Start() {
     engine::Time::Current().SetTargetFrameRate(FPS);
     Corvel::XLog::CloseLog(Corvel::XLog::LogType::All);
+    const engine::ApplicationOptions* options = engine::Application::Running();
+    if (options && options->logLevel) Corvel::XLog::OpenLog(OpenFrom(*options->logLevel));
+    if (m_showFps) m_showFps->SetActive(options && options->showFps);
     GetGameObject().DontDestroyOnLoad();
     XGameFacade::Instance().StartUp();
 }

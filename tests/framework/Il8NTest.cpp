@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "FrameworkFixture.h"
-#include "framework/core/XException.h"
 #include "engine/ui/Text.h"
+#include "framework/core/XException.h"
 #include "framework/il8n/XI18NLabel.h"
 #include "framework/il8n/XIl8N.h"
 #include "framework/il8n/XIl8NManager.h"
@@ -111,7 +111,8 @@ TEST_F(Il8NManagerTest, AnUnknownPreferenceFallsBackWithAnError) {
         EXPECT_EQ(il8n.Language(), ELanguage::English) << name;
         ASSERT_EQ(console.Lines().size(), 1u) << name;
         EXPECT_EQ(console.Lines()[0].level, engine::LogLevel::Error);
-        EXPECT_TRUE(console.Messages()[0].starts_with("language by string : " + std::string(name) + " error : "))
+        EXPECT_TRUE(console.Messages()[0].starts_with("language by string : " + std::string(name) +
+                                                      " error : "))
             << console.Messages()[0];
     }
 }
@@ -165,7 +166,8 @@ TEST_F(Il8NManagerTest, ABrokenTableFailsEveryLookupAndIsTriedAgain) {
     EXPECT_EQ(il8n.ValueByKey("Hello"), "<Error>");
     ASSERT_EQ(console.Messages().size(), 2u);
     EXPECT_EQ(console.Messages()[0], "Load il8n English Error");
-    EXPECT_TRUE(console.Messages()[1].starts_with("Value By Key (Hello) Error : ")) << console.Messages()[1];
+    EXPECT_TRUE(console.Messages()[1].starts_with("Value By Key (Hello) Error : "))
+        << console.Messages()[1];
 
     resources["il8n/English"] = "Hello,Fixed\n";
     EXPECT_EQ(il8n.ValueByKey("Hello"), "Fixed");
@@ -205,7 +207,7 @@ TEST_F(Il8NEngineTest, TheShippedTableComesThroughTheEngineResources) {
     XIl8NManager& il8n = *facade->RegisterManager<XIl8NManager>();
     il8n.Platform().deviceLanguage = [] { return ELanguage::English; };
     EXPECT_EQ(il8n.ValueByKey("Title"), "Tapfall");
-    EXPECT_EQ(il8n.ValueByKey("Level", 3), "Level 3");
+    EXPECT_EQ(il8n.ValueByKey("PiecesLeft"), "pieces left");
     EXPECT_TRUE(console.Lines().empty());
 }
 

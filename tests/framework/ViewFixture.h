@@ -67,7 +67,7 @@ protected:
     }
 
     // Builds the scene with these panels and starts the UI manager, as start-up does.
-    // Panels created active are initialised at their creation, inactive ones at their first enter.
+    // Every panel is initialised at its first enter, active or not.
     void BuildScene(const std::vector<std::string>& panels, bool panelsActive = true,
                     bool withEventSystem = true) {
         canvas = &world.CreateObject("Canvas");

@@ -11,6 +11,14 @@ using namespace Corvel;
 using fwtest::g_viewLog;
 using Log = std::vector<std::string>;
 
+// The navigation calls alone: when a view initialises is checked on its own below.
+Log WithoutInit(const Log& log) {
+    Log out;
+    for (const std::string& call : log)
+        if (!call.ends_with(".Init")) out.push_back(call);
+    return out;
+}
+
 namespace {
 
 const std::vector<std::string> kPanels = {"InitPanel", "StartPanel", "SelectLevelPanel",
@@ -114,7 +122,7 @@ TEST_F(XViewStackTest, EveryNavigationOfTheGameCallsTheLifecycleInOrder) {
         Run(c.before);
         g_viewLog.clear();
         Run(c.action);
-        EXPECT_EQ(g_viewLog, c.calls);
+        EXPECT_EQ(WithoutInit(g_viewLog), c.calls);
         EXPECT_EQ(StackNames(), c.stack);
         EXPECT_TRUE(Active(c.stack.back()));
         std::string lastPushed;
@@ -140,7 +148,7 @@ TEST_F(XViewStackTest, APushEntersOneFrameLaterAndLogsAtWarningLevel) {
 TEST_F(XViewStackTest, PopAndPushOnAnEmptyStackIsAPush) {
     ui->PopAndPush("GamePanel");
     Step();
-    EXPECT_EQ(g_viewLog, (Log{"GamePanel.OnEnterBefore", "|", "GamePanel.OnEnter"}));
+    EXPECT_EQ(WithoutInit(g_viewLog), (Log{"GamePanel.OnEnterBefore", "|", "GamePanel.OnEnter"}));
     EXPECT_EQ(console.Messages(), (std::vector<std::string>{"PopAndPush : GamePanel"}));
 }
 
@@ -232,7 +240,7 @@ TEST_F(XViewStackTest, StoppingTheViewsRoutinesNeverCancelsItsEnteringRoutine) {
     ui->Push("StartPanel");
     ui->Pop();  // OnExit stops the view's own routines
     Step();
-    EXPECT_EQ(g_viewLog,
+    EXPECT_EQ(WithoutInit(g_viewLog),
               (Log{"StartPanel.OnEnterBefore", "StartPanel.OnExit", "|", "StartPanel.OnEnter"}));
     EXPECT_FALSE(Active("StartPanel")) << "its closing routine, started after, deactivates it";
 }
@@ -276,9 +284,12 @@ TEST_F(XViewStackTest, AViewWhoseObjectWasDestroyedIsSkippedWithTheAssertionLogg
     EXPECT_EQ(StackNames(), (std::vector<std::string>{"InitPanel", "GamePanel"}));
 }
 
-TEST_F(XViewStackTest, AViewCreatedActiveIsInitialisedAtCreationOnly) {
-    EXPECT_TRUE(views["GamePanel"]->IsInit());
+TEST_F(XViewStackTest, AViewCreatedActiveIsInitialisedAtItsFirstEnterOnly) {
+    // Created before the UI manager exists, as a panel left active in a scene is.
+    EXPECT_FALSE(views["GamePanel"]->IsInit());
     Run(kAtGame);
+    EXPECT_TRUE(views["GamePanel"]->IsInit());
+    g_viewLog.clear();
     Run({"push:SelectLevelPanel", "step", "poppush:GamePanel", "step"});
     EXPECT_EQ(std::count(g_viewLog.begin(), g_viewLog.end(), "GamePanel.Init"), 0);
     try {

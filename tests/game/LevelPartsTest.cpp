@@ -57,8 +57,12 @@ TEST_F(LevelPartsTest, BackgroundPictureOfALevel) {
     engine::SavePng((root / "1" / "3.png").string(),
                     engine::Texture("bg", 1, 1, {10, 20, 30, 255}));
     engine::Resources::SetRoot(root);
+    // The build generates every background, so look only in the test's own folder.
+    const fs::path generated = engine::Resources::DefaultGeneratedRoot();
+    engine::Resources::RemoveSearchRoot(generated);
     EXPECT_NE(Model().LoadBgSprite(11), nullptr) << "levels 1, 11 and 21 share picture 1";
     EXPECT_EQ(Model().LoadBgSprite(2), nullptr) << "a missing picture gives none";
+    engine::Resources::AddSearchRoot(generated);
     engine::Resources::SetRoot(engine::Resources::DefaultRoot());
 }
 

@@ -156,7 +156,9 @@ TEST_F(XGamePanelTest, CloseCoversThePanelWithTheLevelListAndKeepsTheMap) {
     EXPECT_NE(panel->Map(), nullptr);
 }
 
-TEST_F(XGamePanelTest, ATemplateWithoutAMapOrAMissingTemplateLeavesThePanelWithoutOne) {
+// The player is never sent to another level than the one chosen: the fault is logged and
+// the level list offered, from which every playable level is one tap away.
+TEST_F(XGamePanelTest, ATemplateWithoutAMapOrAMissingTemplateIsReportedAndOffersTheLevelList) {
     std::vector<std::string> lines;
     engine::ScopedConsoleSink sink([&](engine::LogLevel, const std::string& message,
                                        const engine::Object*) { lines.push_back(message); });
@@ -164,8 +166,10 @@ TEST_F(XGamePanelTest, ATemplateWithoutAMapOrAMissingTemplateLeavesThePanelWitho
     EnterAndLoad(7);
     EXPECT_EQ(panel->Map(), nullptr);
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
-        return l.find("levelId : 7 no XMap") != std::string::npos;
+        return l.find("Level 7 cannot be played: Level/Map7.json has no XMap") != std::string::npos;
     }));
+    EXPECT_EQ(TopView(), "SelectLevelPanel");
+    EXPECT_EQ(engine::World::Current().Find("NotAMap"), nullptr) << "the broken copy is removed";
     lines.clear();
     Model().CurrentLevelID = 8;
     panel->OnEnter(Corvel::XContext::Create("GamePanel"));
@@ -173,6 +177,9 @@ TEST_F(XGamePanelTest, ATemplateWithoutAMapOrAMissingTemplateLeavesThePanelWitho
     EXPECT_EQ(panel->Map(), nullptr);
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
         return l.find("Level/Map8") != std::string::npos;
+    }));
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("Level 8 cannot be played") != std::string::npos;
     }));
 }
 
