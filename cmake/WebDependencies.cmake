@@ -34,6 +34,8 @@ tapfall_web_target(nlohmann_json::nlohmann_json INCLUDE ${_inc})
 tapfall_web_target(PkgConfig::SDL2 INCLUDE ${_inc}/SDL2 ${_inc} LIBS ${_lib}/libSDL2.a)
 tapfall_web_target(PkgConfig::SDL2_TTF INCLUDE ${_inc}/SDL2
                    LIBS ${_lib}/libSDL2_ttf.a ${_lib}/libfreetype.a)
+# Plain -I, which the compiler searches before every system folder, emscripten's among them.
+set_target_properties(PkgConfig::SDL2 PkgConfig::SDL2_TTF PROPERTIES SYSTEM OFF)
 # The GL ES 3 functions are emscripten's own WebGL 2 binding.
 tapfall_web_target(PkgConfig::EPOXY LINK_OPTIONS -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)
 tapfall_web_target(PkgConfig::BULLET INCLUDE ${_inc}/bullet
@@ -45,3 +47,10 @@ tapfall_web_target(Tapfall::Crypto INCLUDE ${_inc} LIBS ${_lib}/libmbedcrypto.a)
 set(TWEENY_INCLUDE_DIR ${_inc})
 set(IMGUI_INCLUDE_DIR ${_inc})
 set(IMGUI_LIBRARY ${_lib}/libimgui.a)
+
+# The code reports bad data with exceptions: let wasm catch them (emscripten's default
+# aborts at the first throw).
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+# Its compiler takes the coroutine types from std::experimental, and says so each time.
+add_compile_options(-Wno-deprecated-experimental-coroutine)

@@ -170,6 +170,7 @@ bool Preferences::WriteLocked() {
         ::fsync(dirFd);
         ::close(dirFd);
     }
+    DataFileChanged(m_file);
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <pugixml.hpp>
 
+#include "engine/app/Platform.h"
 #include "engine/core/Format.h"
 
 namespace Corvel {
@@ -438,6 +439,7 @@ void WriteFileAtomically(const std::filesystem::path& path, std::string_view con
         fsync(dirFd);
         close(dirFd);
     }
+    engine::DataFileChanged(path);
 }
 
 std::string ReadWholeFile(const std::filesystem::path& path) {
