@@ -4,6 +4,7 @@
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <memory>
@@ -64,6 +65,9 @@ int RunInBrowser(World& world, const ApplicationOptions& options,
                  const std::function<void(World&)>& setup) {
     // No worker threads on the page (they would need shared memory and special headers).
     Resources::SetAsyncLoadMode(AsyncLoadMode::MainThread);
+    // This C library starts with a file-creation mask that takes every permission away,
+    // so saved files would come out unreadable; take the usual one.
+    umask(022);
     if (!options.dataDir) SetDataDirectory(kLastingFolder);
     SetDataFileListener([](const std::filesystem::path&) {
         EM_ASM({
