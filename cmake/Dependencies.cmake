@@ -13,6 +13,11 @@ pkg_check_modules(SDL2_TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
+# On Linux the sound library probes the sound card through libasound, which prints its own
+# errors unless the program hands it a handler of its own.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
+endif()
 pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 find_path(TWEENY_INCLUDE_DIR tweeny/tweeny.h REQUIRED)

@@ -22,6 +22,9 @@ struct PointerEvent {
 class Input : public WorldSystem {
 public:
     explicit Input(World&) {}
+    // The pointer of the application's scripted taps (--tap): neither the mouse nor a
+    // finger, so a scripted tap never ends a real press.
+    static constexpr int kScriptedPointer = -1;
     int Order() const override { return -1000; }
 
     // Queued for the next frame step; a press and release in one call is a tap.

@@ -1,17 +1,14 @@
 #include "engine/app/Preferences.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <system_error>
 
+#include "engine/app/AtomicFile.h"
 #include "engine/app/Platform.h"
+#include "engine/app/SystemError.h"
 #include "engine/core/Console.h"
 
 namespace engine {
@@ -19,10 +16,6 @@ namespace engine {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ErrnoText(int error) {
-    return std::strerror(error);
-}
 
 // NAME.bad, or NAME.bad.1, .2, ... when earlier bad files are still there.
 fs::path FreeBadName(const fs::path& file) {
@@ -34,19 +27,6 @@ fs::path FreeBadName(const fs::path& file) {
         candidate += ".bad." + std::to_string(n);
     }
     return candidate;
-}
-
-bool WriteAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 }  // namespace
@@ -65,6 +45,7 @@ Preferences::Preferences(fs::path file) : m_file(std::move(file)) {
 }
 
 void Preferences::Load() {
+    AtomicFile(m_file).RemoveLeftovers();
     std::error_code ec;
     if (!fs::exists(m_file, ec) && !ec) return;  // first run: nothing stored yet
 
@@ -72,7 +53,7 @@ void Preferences::Load() {
     std::ifstream in(m_file, std::ios::binary);
     std::stringstream text;
     if (!in || !(text << in.rdbuf()) || in.bad()) {
-        problem = "it cannot be read (" + ErrnoText(errno) + ")";
+        problem = "it cannot be read (" + SystemErrorText(errno) + ")";
     } else {
         nlohmann::json data = nlohmann::json::parse(text.str(), nullptr, false);
         if (data.is_discarded()) {
@@ -141,36 +122,15 @@ bool Preferences::WriteLocked() {
     for (const auto& [key, value] : m_values) data[key] = value;
     // Invalid UTF-8 in a value is written replaced rather than refused.
     std::string text = data.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-
-    fs::path temp = m_file;
-    temp += ".tmp";
-    auto fail = [&](const char* step, int error, int fd) {
-        if (fd >= 0) ::close(fd);
-        ::unlink(temp.c_str());
-        Console::Error("could not save the preferences to " + m_file.string() + " (" + step +
-                       " failed: " + ErrnoText(error) +
-                       "); the old file is unchanged. Check that the data directory is writable.");
+    AtomicFile file(m_file);
+    file.SetFault(m_fault);
+    try {
+        file.Write(text);
+    } catch (const AtomicFileError& e) {
+        Console::Error("could not save the preferences to " + m_file.string() + " (" + e.what() +
+                       "). Check that the data directory is writable.");
         return false;
-    };
-
-    int fd = Fails("open") ? (errno = EACCES, -1)
-                           : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail("open", errno, -1);
-    if (Fails("write") ? (errno = ENOSPC, true) : !WriteAll(fd, text))
-        return fail("write", errno, fd);
-    if (Fails("sync") ? (errno = EIO, true) : ::fsync(fd) != 0) return fail("sync", errno, fd);
-    if (::close(fd) != 0) return fail("close", errno, -1);
-    if (Fails("rename") ? (errno = EXDEV, true) : ::rename(temp.c_str(), m_file.c_str()) != 0)
-        return fail("rename", errno, -1);
-
-    // The rename itself is durable only once the directory is flushed.
-    fs::path directory = m_file.parent_path().empty() ? fs::path(".") : m_file.parent_path();
-    int dirFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
     }
-    DataFileChanged(m_file);
     return true;
 }
 

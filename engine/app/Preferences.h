@@ -2,9 +2,9 @@
 // The preference store: text values under text keys ("language" -> "German"), kept in
 // one small file in the data directory.
 //
-// The file is read once, when the store is made, and written on every change: to a
-// temporary file beside it, flushed to disk, then renamed over the old one, so a crash or
-// a full disk leaves either the old file or the new one, never half of one. A file that
+// The file is read once, when the store is made, and written whole on every change
+// (AtomicFile), so a crash or a full disk leaves either the old file or the new one, never
+// half of one. A file that
 // cannot be read or parsed is reported once and moved aside (to NAME.bad) so nothing in
 // it is lost; the store then starts empty. A failed write is reported and the values stay
 // in memory for the rest of the run.

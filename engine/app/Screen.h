@@ -2,9 +2,32 @@
 // The size of the drawing surface in pixels: the window's drawable size, or a configured
 // size headless (720 x 1280 unless set).
 
+#include <algorithm>
+#include <cmath>
+#include <glm/glm.hpp>
+
 #include "engine/core/World.h"
 
 namespace engine {
+
+// A root Canvas's defaults (its reference resolution and match), shared with the
+// application's scripted taps so a tap lands where the default canvas puts that point.
+inline const glm::vec2 kCanvasReferenceResolution{720.0f, 1280.0f};
+inline constexpr float kCanvasMatchWidthOrHeight = 1.0f;
+
+// Screen pixels per canvas unit: the screen scaled so the reference fits, matching its
+// width, its height, or a blend of the two in log space (0 = width, 1 = height).
+inline float CanvasScaleFactor(glm::vec2 screen, glm::vec2 reference, float match) {
+    // A minimised window or a bad reference would give a scale of 0 or infinity, from
+    // which no point maps back; keep the layout at one pixel per unit instead.
+    if (screen.x <= 0.0f || screen.y <= 0.0f || reference.x <= 0.0f || reference.y <= 0.0f)
+        return 1.0f;
+    // Blending in log space makes doubling one side and halving the other cancel out.
+    const float m = std::clamp(match, 0.0f, 1.0f);
+    const float logWidth = std::log2(screen.x / reference.x);
+    const float logHeight = std::log2(screen.y / reference.y);
+    return std::exp2(logWidth + (logHeight - logWidth) * m);
+}
 
 class Screen : public WorldSystem {
 public:

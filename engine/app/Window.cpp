@@ -87,6 +87,19 @@ bool Window::SetSwapInterval(int interval) {
     return SDL_GL_SetSwapInterval(interval) == 0;
 }
 
+void Window::SetIcon(const Texture& icon) {
+    if (icon.Width() <= 0 || icon.Height() <= 0 ||
+        icon.Pixels().size() < size_t(icon.Width()) * size_t(icon.Height()) * 4)
+        return;
+    // SDL copies the pixels, so the surface may borrow them for the call.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint8_t*>(icon.Pixels().data()), icon.Width(), icon.Height(), 32,
+        icon.Width() * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return;
+    SDL_SetWindowIcon(m_window, surface);
+    SDL_FreeSurface(surface);
+}
+
 bool Window::Minimised() const {
     return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED) != 0;
 }

@@ -8,6 +8,7 @@
 
 #include "engine/app/SdlEvents.h"
 #include "engine/core/World.h"
+#include "engine/render/Texture.h"
 
 struct SDL_Window;
 
@@ -45,6 +46,8 @@ public:
     // 1: wait for the display's refresh; 0: do not. Returns false when the driver refuses.
     bool SetSwapInterval(int interval);
     bool Minimised() const;
+    // The picture the desktop shows for the window (RGBA rows top to bottom).
+    void SetIcon(const Texture& icon);
     SdlEventTranslator& Events() { return m_events; }
 
 private:

@@ -13,7 +13,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <mutex>
+
+#if defined(TAPFALL_HAVE_ALSA)
+#include <alsa/asoundlib.h>
+#endif
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -47,11 +52,34 @@ void ReportOnce(const std::string& message) {
     if (!std::exchange(s_reported, true)) Console::Info(message);
 }
 
+#if defined(TAPFALL_HAVE_ALSA)
+void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+// The sound library and the system's sound layer below it write their own lines to
+// standard error while they look for a device; on a machine without a sound card that is
+// a screenful the player cannot act on. The one line that matters, whether the game has
+// sound, is ours. Someone chasing a sound problem sets ALSOFT_LOGLEVEL (0 to 3), which
+// brings both libraries' messages back.
+//
+// The level is read once, at the library's first call, so it is set only around the
+// first open and programs started later do not inherit it. Returns whether it was set.
+bool QuietenSoundLibraries() {
+    if (std::getenv("ALSOFT_LOGLEVEL")) return false;
+#if defined(TAPFALL_HAVE_ALSA)
+    snd_lib_error_set_handler(IgnoreAlsaMessage);
+#endif
+    return setenv("ALSOFT_LOGLEVEL", "0", 0) == 0;
+}
+
 std::shared_ptr<AudioDevice> AcquireDevice() {
     std::lock_guard lock(s_deviceMutex);
     if (auto device = s_device.lock()) return device;
+    static bool s_firstOpen = true;
+    const bool quietened = std::exchange(s_firstOpen, false) && QuietenSoundLibraries();
     auto device = std::make_shared<AudioDevice>();
     device->device = alcOpenDevice(nullptr);
+    if (quietened) unsetenv("ALSOFT_LOGLEVEL");
     if (!device->device) {
         ReportOnce("no sound device could be opened; the game runs silent");
         return nullptr;

@@ -4,8 +4,10 @@
 //
 // The device is opened once per process, at the first audio system, and shared by every
 // world. Without one (no sound card, or the device cannot be opened) the game runs
-// silent and says so once in the log; sources keep their state all the same. Headless
-// runs set ALSOFT_DRIVERS=null, which gives a device named "No Output".
+// silent and says so once in the log (one line through the Console; the sound libraries'
+// own messages are kept off standard error unless ALSOFT_LOGLEVEL is set); sources keep
+// their state all the same. Headless runs set ALSOFT_DRIVERS=null, which gives a device
+// named "No Output".
 
 #include <memory>
 #include <string>

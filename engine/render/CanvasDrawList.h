@@ -1,12 +1,16 @@
 #pragma once
 // The UI canvas as the renderer sees it: screen-space quads in drawing order (earlier
-// quads are underneath). Each frame the UI layer calls BeginFrame and appends its quads
-// (images, and text as quads of a rendered-glyph texture) before the Render phase; the
-// render system draws them over the 3D scene. The list keeps the last frame's quads until
-// the next BeginFrame, so headless tests can read what would have been drawn.
+// quads are underneath), in two runs: the quads drawn behind the 3D world come first, the
+// ones drawn in front of it after them. Each frame the UI layer calls BeginFrame, appends
+// the behind quads, calls EndBehind, then appends the front ones (images, and text as
+// quads of a rendered-glyph texture) before the Render phase; the render system draws the
+// first run after clearing the screen and the second over the meshes. The list keeps the
+// last frame's quads until the next BeginFrame, so headless tests can read what would have
+// been drawn.
 
 #include <glm/glm.hpp>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/core/World.h"
@@ -29,15 +33,27 @@ public:
     explicit CanvasDrawList(World&) {}
 
     // Called by the UI layer before it appends this frame's quads.
-    void BeginFrame() { m_quads.clear(); }
+    void BeginFrame() { Clear(); }
     void Add(CanvasQuad quad) { m_quads.push_back(std::move(quad)); }
+    // The quads added so far are the ones behind the 3D world; the rest go in front. A
+    // frame that never calls it has every quad in front.
+    void EndBehind() { m_behind = m_quads.size(); }
+    // Every quad, behind ones first.
     const std::vector<CanvasQuad>& Quads() const { return m_quads; }
-    void Clear() { m_quads.clear(); }
+    std::span<const CanvasQuad> Behind() const { return {m_quads.data(), m_behind}; }
+    std::span<const CanvasQuad> Front() const {
+        return {m_quads.data() + m_behind, m_quads.size() - m_behind};
+    }
+    void Clear() {
+        m_quads.clear();
+        m_behind = 0;
+    }
 
     static CanvasDrawList& Current() { return World::Current().GetSystem<CanvasDrawList>(); }
 
 private:
     std::vector<CanvasQuad> m_quads;
+    size_t m_behind = 0;
 };
 
 }  // namespace engine

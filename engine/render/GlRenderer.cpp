@@ -359,7 +359,7 @@ void GlRenderer::DrawMeshes(const glm::mat4& viewProjection, const SceneLight& l
     glDisable(GL_DEPTH_TEST);
 }
 
-int GlRenderer::DrawCanvas(const std::vector<CanvasQuad>& quads) {
+int GlRenderer::DrawCanvas(std::span<const CanvasQuad> quads) {
     if (quads.empty()) return 0;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);

@@ -4,6 +4,7 @@
 #include <glm/glm.hpp>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -45,9 +46,10 @@ public:
     void DrawMeshes(const glm::mat4& viewProjection, const SceneLight& light,
                     const std::vector<MeshDraw>& draws);
     // Returns the number of draw calls.
-    int DrawCanvas(const std::vector<CanvasQuad>& quads);
+    int DrawCanvas(std::span<const CanvasQuad> quads);
     void DrawLabels(const std::vector<GuiLabel>& labels, float deltaTime);
     std::shared_ptr<Texture> ReadPixels() const;
+    void Finish() const { glFinish(); }
 
 private:
     struct Mesh {

@@ -38,6 +38,15 @@ void RenderSystem::Render() {
     m_gl->BeginFrame(screen.Width(), screen.Height(),
                      camera ? camera->BackgroundColor() : glm::vec4(0, 0, 0, 1));
 
+    // UI behind the world goes straight onto the cleared screen without touching depth,
+    // so every mesh draws over it.
+    auto* canvas = m_world.FindSystem<CanvasDrawList>();
+    if (canvas) {
+        m_stats.canvasQuads = int(canvas->Quads().size());
+        m_stats.canvasBehindQuads = int(canvas->Behind().size());
+        m_stats.canvasBatches = m_gl->DrawCanvas(canvas->Behind());
+    }
+
     if (camera) {
         SceneLight light;
         for (Light* l : registry.Lights()) {
@@ -58,24 +67,28 @@ void RenderSystem::Render() {
         m_stats.meshes = int(draws.size());
     }
 
-    if (auto* canvas = m_world.FindSystem<CanvasDrawList>()) {
-        m_stats.canvasQuads = int(canvas->Quads().size());
-        m_stats.canvasBatches = m_gl->DrawCanvas(canvas->Quads());
-    }
+    if (canvas) m_stats.canvasBatches += m_gl->DrawCanvas(canvas->Front());
     if (auto* gui = m_world.FindSystem<ImmediateGui>()) {
         m_stats.labels = int(gui->Labels().size());
         m_gl->DrawLabels(gui->Labels(), m_world.GetTime().DeltaTime());
     }
 
-    if (m_screenshotPath) {
-        std::string path = std::move(*m_screenshotPath);
-        m_screenshotPath.reset();
-        try {
-            SavePng(path, *m_gl->ReadPixels());
-        } catch (const std::exception& e) {
-            Console::Error(e.what());
+    if (!m_screenshotPaths.empty()) {
+        const std::vector<std::string> paths = std::move(m_screenshotPaths);
+        m_screenshotPaths.clear();
+        const std::shared_ptr<Texture> frame = m_gl->ReadPixels();
+        for (const std::string& path : paths) {
+            try {
+                SavePng(path, *frame);
+            } catch (const std::exception& e) {
+                Console::Error(e.what());
+            }
         }
     }
+}
+
+void RenderSystem::FinishGpu() {
+    if (m_gl) m_gl->Finish();
 }
 
 std::shared_ptr<Texture> RenderSystem::CaptureFrame() const {

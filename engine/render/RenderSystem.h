@@ -1,6 +1,7 @@
 #pragma once
-// Draws the world each frame: the main camera's view of every enabled mesh renderer, lit
-// by the first light, then the UI canvas quads in order, then the immediate-mode labels.
+// Draws the world each frame: the UI canvas quads that go behind the world, the main
+// camera's view of every enabled mesh renderer, lit by the first light, then the UI canvas
+// quads in front of the world, in order, then the immediate-mode labels.
 //
 // It draws only once a graphics context is attached (the windowed back-end calls
 // AttachGraphics after making its context current); headless it does nothing and the
@@ -9,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/World.h"
 #include "engine/render/Texture.h"
@@ -20,7 +22,8 @@ class GlRenderer;
 struct RenderStats {
     int meshes = 0;  // mesh renderers drawn
     int canvasQuads = 0;
-    int canvasBatches = 0;  // draw calls for the canvas
+    int canvasBehindQuads = 0;  // of canvasQuads, those drawn behind the meshes
+    int canvasBatches = 0;      // draw calls for the canvas, behind and in front
     int labels = 0;
 };
 
@@ -40,8 +43,11 @@ public:
 
     void Render() override;
 
-    // Saves the next frame drawn to this PNG file (errors go to the console).
-    void RequestScreenshot(std::string path) { m_screenshotPath = std::move(path); }
+    // Saves the next frame drawn to this PNG file (errors go to the console); several
+    // requests before one frame each get the frame.
+    void RequestScreenshot(std::string path) { m_screenshotPaths.push_back(std::move(path)); }
+    // Waits until the GPU has done everything asked of it so far (for timing a frame).
+    void FinishGpu();
     // What the last Render drew, rows top to bottom; needs the context current and the
     // frame not yet swapped. Empty without graphics.
     std::shared_ptr<Texture> CaptureFrame() const;
@@ -51,7 +57,7 @@ public:
 private:
     World& m_world;
     std::unique_ptr<GlRenderer> m_gl;
-    std::optional<std::string> m_screenshotPath;
+    std::vector<std::string> m_screenshotPaths;
     RenderStats m_stats;
 };
 

@@ -83,6 +83,93 @@ bool ComponentIsNamed(const Component& c, std::string_view name) {
     return false;
 }
 
+std::string PointerText(const std::vector<std::string>& segments) {
+    std::string path;
+    for (const std::string& segment : segments) path += "/" + EscapeSegment(segment);
+    return path.empty() ? "/" : path;
+}
+
+// A first pass over the text that builds nothing: it refuses nesting beyond the limits
+// before anything recursive (copying the parsed tree, building objects from it) walks it,
+// and it knows the JSON path of a number too large for any field, which the parser's own
+// error does not say. The parser walks the text without recursing, so a deep file costs
+// this pass no stack either.
+class NestingScan final : public nlohmann::json_sax<Json> {
+public:
+    // Set when the scan stopped early: where, and what is wrong there. Syntax errors leave
+    // it empty: the real parse describes them with line and column.
+    std::string problem;
+
+    bool null() override { return Value(); }
+    bool boolean(bool) override { return Value(); }
+    bool number_integer(number_integer_t) override { return Value(); }
+    bool number_unsigned(number_unsigned_t) override { return Value(); }
+    bool number_float(number_float_t, const string_t&) override { return Value(); }
+    bool string(string_t&) override { return Value(); }
+    bool binary(binary_t&) override { return Value(); }
+    bool start_object(std::size_t) override { return Open(false); }
+    bool key(string_t& name) override {
+        m_levels.back().key = name;
+        return true;
+    }
+    bool end_object() override { return Close(); }
+    bool start_array(std::size_t) override { return Open(true); }
+    bool end_array() override { return Close(); }
+    bool parse_error(std::size_t, const std::string& token, const Json::exception& e) override {
+        if (e.id == kNumberOverflow) {
+            // The element that failed has not been counted yet.
+            if (!m_levels.empty() && m_levels.back().array) ++m_levels.back().index;
+            problem = Path() + ": the number " + token +
+                      " is too large for any field (numbers reach about 1.8e308, and a field "
+                      "takes at most its type's range)";
+        }
+        return false;
+    }
+
+private:
+    static constexpr int kNumberOverflow = 406;
+    struct Level {
+        bool array;
+        size_t index;     // the element being read, in an array
+        std::string key;  // the member being read, in an object
+    };
+
+    bool Value() {
+        if (!m_levels.empty() && m_levels.back().array) ++m_levels.back().index;
+        return true;
+    }
+    bool Open(bool array) {
+        Value();
+        size_t& depth = array ? m_arrays : m_objects;
+        if (++depth > (array ? Template::kMaxArrayDepth : Template::kMaxObjectDepth)) {
+            problem = Path() + ": " + (array ? "arrays" : "objects") + " nest more than " +
+                      std::to_string(array ? Template::kMaxArrayDepth : Template::kMaxObjectDepth) +
+                      " deep here; a file may nest at most " +
+                      std::to_string(Template::kMaxObjectDepth) + " objects and " +
+                      std::to_string(Template::kMaxArrayDepth) +
+                      " arrays inside one another (flatten the tree)";
+            return false;
+        }
+        m_levels.push_back(Level{array, static_cast<size_t>(-1), {}});
+        return true;
+    }
+    bool Close() {
+        --(m_levels.back().array ? m_arrays : m_objects);
+        m_levels.pop_back();
+        return true;
+    }
+    std::string Path() const {
+        std::vector<std::string> segments;
+        for (const Level& level : m_levels)
+            segments.push_back(level.array ? std::to_string(level.index) : level.key);
+        return PointerText(segments);
+    }
+
+    std::vector<Level> m_levels;
+    size_t m_objects = 0;
+    size_t m_arrays = 0;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -536,10 +623,13 @@ Template::Template(std::unique_ptr<Json> root, std::string source)
 Template::~Template() = default;
 
 std::shared_ptr<Template> Template::Parse(std::string_view text, std::string source) {
+    NestingScan scan;
+    Json::sax_parse(text.begin(), text.end(), &scan);
+    if (!scan.problem.empty()) throw TemplateError(source + ": " + scan.problem);
     Json root;
     try {
         root = Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {
         // "[json.exception.parse_error.101] parse error at line 2, column 5: ..." -> "line 2,
         // column 5: ..."
         std::string what = e.what();
@@ -549,7 +639,9 @@ std::shared_ptr<Template> Template::Parse(std::string_view text, std::string sou
             what = what.substr(colon + 2);
         throw TemplateError(source + ": malformed JSON: " + what);
     }
-    return FromJson(root, std::move(source));
+    if (!root.is_object()) return FromJson(root, std::move(source));  // reports the root's kind
+    return std::shared_ptr<Template>(
+        new Template(std::make_unique<Json>(std::move(root)), std::move(source)));
 }
 
 std::shared_ptr<Template> Template::FromJson(const Json& root, std::string source) {

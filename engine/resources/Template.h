@@ -18,6 +18,7 @@
 //   Level/Map3.json: /children/0/components/1/m_passTime: expected a number, found a string
 // and leaves nothing behind in the world.
 
+#include <cstddef>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <stdexcept>
@@ -41,9 +42,17 @@ public:
 
 class Template {
 public:
-    // Parses JSON text; `source` names it in messages ("Level/Map3.json"). Malformed JSON
-    // or a root that is not an object throws TemplateError.
+    // How deeply a file may nest objects, and arrays, inside one another. Building and
+    // copying a tree recurse once per level, so deeper data is refused before it is built
+    // (content/README.md, "Templates and scenes").
+    static constexpr size_t kMaxObjectDepth = 256;
+    static constexpr size_t kMaxArrayDepth = 256;
+
+    // Parses JSON text; `source` names it in messages ("Level/Map3.json"). Malformed JSON,
+    // nesting beyond the limits, a number beyond any field's range or a root that is not an
+    // object throws TemplateError.
     static std::shared_ptr<Template> Parse(std::string_view text, std::string source);
+    // The tree must keep within the nesting limits (Parse checks them for outside text).
     static std::shared_ptr<Template> FromJson(const Json& root, std::string source);
     // Writes a live object and its subtree (registered components and fields only; an
     // unregistered component is a TemplateError, never silently dropped).

@@ -16,22 +16,14 @@ ENGINE_REGISTER_COMPONENT(Canvas);
 void Canvas::Reflect(TypeBuilder<Canvas>& type) {
     type.Field("m_referenceResolution", &Canvas::m_referenceResolution)
         .Field("m_matchWidthOrHeight", &Canvas::m_matchWidthOrHeight)
-        .Field("m_sortingOrder", &Canvas::m_sortingOrder);
+        .Field("m_sortingOrder", &Canvas::m_sortingOrder)
+        .Field("m_overrideSorting", &Canvas::m_overrideSorting);
 }
 
 float Canvas::ScaleFactor() const {
     const Screen& screen = GetWorld().GetSystem<Screen>();
-    const float w = float(screen.Width()), h = float(screen.Height());
-    // A minimised window or a bad reference would give a scale of 0 or infinity, from
-    // which no point maps back; keep the layout at one pixel per unit instead.
-    if (w <= 0.0f || h <= 0.0f || m_referenceResolution.x <= 0.0f ||
-        m_referenceResolution.y <= 0.0f)
-        return 1.0f;
-    // Blending in log space makes doubling one side and halving the other cancel out.
-    const float match = std::clamp(m_matchWidthOrHeight, 0.0f, 1.0f);
-    const float logWidth = std::log2(w / m_referenceResolution.x);
-    const float logHeight = std::log2(h / m_referenceResolution.y);
-    return std::exp2(logWidth + (logHeight - logWidth) * match);
+    return CanvasScaleFactor({float(screen.Width()), float(screen.Height())}, m_referenceResolution,
+                             m_matchWidthOrHeight);
 }
 
 glm::vec2 Canvas::Size() const {
@@ -55,6 +47,29 @@ bool Canvas::IsRootCanvas() const {
     for (const Transform* t = GetTransform().Parent(); t; t = t->Parent())
         if (t->GetComponent<Canvas>()) return false;
     return true;
+}
+
+const Canvas& Canvas::RootCanvas() const {
+    const Canvas* top = this;
+    for (const Transform* t = GetTransform().Parent(); t; t = t->Parent())
+        if (const Canvas* c = t->GetComponent<Canvas>()) top = c;
+    return *top;
+}
+
+bool Canvas::IsLayer() const {
+    if (!IsActiveAndEnabled()) return false;
+    const Canvas& root = RootCanvas();
+    return &root == this || (m_overrideSorting && root.IsEnabled() && !root.IsDestroyed());
+}
+
+bool Canvas::StartsOwnLayer(const Transform& element) {
+    if (!element.Parent()) return false;
+    // Asked of every element each frame, so it reads the list rather than gathering one.
+    for (auto& component : element.GetGameObject().Components())
+        if (auto* c = dynamic_cast<const Canvas*>(component.get());
+            c && c->m_overrideSorting && c->IsEnabled() && !c->IsDestroyed())
+            return true;
+    return false;
 }
 
 void Canvas::OnEnable() {

@@ -1,6 +1,7 @@
 #include "engine/ui/UISystem.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/app/Screen.h"
 #include "engine/core/GameObject.h"
@@ -61,6 +62,7 @@ GameObject* HitNode(const Transform& t, const UIPlacement& placement, glm::vec2 
     // Front to back: later siblings first, children before their parent.
     for (int i = t.ChildCount() - 1; i >= 0; --i) {
         const Transform& child = t.GetChild(i);
+        if (Canvas::StartsOwnLayer(child)) continue;  // hit as its own layer
         if (GameObject* hit = HitNode(child, PlaceChild(placement, child), point)) return hit;
     }
     if (!hittable || placement.rect.size.x <= 0.0f || placement.rect.size.y <= 0.0f) return nullptr;
@@ -82,8 +84,39 @@ void DrawNode(const Transform& t, const UIPlacement& placement, float alpha, flo
         if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->IsEnabled() && !g->IsDestroyed())
             g->AppendQuads({placement, alpha, scale}, list);
     t.ForEachChild([&](const Transform& child) {
+        if (Canvas::StartsOwnLayer(child)) return;  // drawn as its own layer
         DrawNode(child, PlaceChild(placement, child), alpha, scale, list);
     });
+}
+
+// Where a layer's walk starts: its placement, and what the tree above it hands down.
+struct LayerStart {
+    UIPlacement placement;
+    float alpha = 1.0f;          // the group alphas above the layer's object
+    bool blocksRaycasts = true;  // false: a group above lets pointers pass the layer
+    float scale = 1.0f;          // the root canvas's, which lays the whole tree out
+};
+
+std::optional<LayerStart> StartOf(const Canvas& layer) {
+    LayerStart start;
+    const Transform& t = layer.GetTransform();
+    if (layer.IsRootCanvas()) {
+        start.placement = layer.RootPlacement();
+        start.scale = layer.ScaleFactor();
+        return start;
+    }
+    auto placement = PlacementOf(t);
+    if (!placement) return std::nullopt;
+    start.placement = *placement;
+    start.scale = layer.RootCanvas().ScaleFactor();
+    for (const Transform* p = t.Parent(); p; p = p->Parent())
+        for (auto& c : p->GetGameObject().Components())
+            if (auto* g = dynamic_cast<const CanvasGroup*>(c.get());
+                g && g->IsEnabled() && !g->IsDestroyed()) {
+                start.alpha *= g->Alpha();
+                if (!g->BlocksRaycasts()) start.blocksRaycasts = false;
+            }
+    return start;
 }
 
 }  // namespace
@@ -120,6 +153,15 @@ void UISystem::Remove(Animation& animation) {
     Erase(m_animations, animation);
 }
 
+std::vector<Canvas*> UISystem::Layers() const {
+    std::vector<Canvas*> out;
+    for (Canvas* c : Live(m_canvases))
+        if (c->IsLayer()) out.push_back(c);
+    std::stable_sort(out.begin(), out.end(),
+                     [](Canvas* a, Canvas* b) { return a->SortingOrder() < b->SortingOrder(); });
+    return out;
+}
+
 std::vector<Canvas*> UISystem::RootCanvases() const {
     std::vector<Canvas*> out;
     for (Canvas* c : Live(m_canvases))
@@ -136,10 +178,13 @@ bool UISystem::HasActiveEventSystem() const {
 }
 
 GameObject* UISystem::Raycast(glm::vec2 screenPoint) const {
-    const auto canvases = RootCanvases();
-    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it)
-        if (GameObject* hit = HitNode((*it)->GetTransform(), (*it)->RootPlacement(), screenPoint))
+    const auto layers = Layers();
+    for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+        const auto start = StartOf(**it);
+        if (!start || !start->blocksRaycasts) continue;
+        if (GameObject* hit = HitNode((*it)->GetTransform(), start->placement, screenPoint))
             return hit;
+    }
     return nullptr;
 }
 
@@ -162,9 +207,16 @@ void UISystem::Render() {
 
 void UISystem::FillDrawList(CanvasDrawList& list) const {
     list.BeginFrame();
-    for (Canvas* canvas : RootCanvases())
-        DrawNode(canvas->GetTransform(), canvas->RootPlacement(), 1.0f, canvas->ScaleFactor(),
-                 list);
+    bool behind = true;
+    for (Canvas* layer : Layers()) {
+        if (behind && layer->SortingOrder() >= 0) {
+            list.EndBehind();
+            behind = false;
+        }
+        if (const auto start = StartOf(*layer); start && start->alpha > 0.0f)
+            DrawNode(layer->GetTransform(), start->placement, start->alpha, start->scale, list);
+    }
+    if (behind) list.EndBehind();
 }
 
 void UISystem::Dispatch(const PointerEvent& event) {

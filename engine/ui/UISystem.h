@@ -4,7 +4,8 @@
 //   - after routines: dispatches the frame's pointer events (Input.h) to the elements
 //     under them, then moves animations on;
 //   - at render: lays the button tints on their graphics and fills the canvas draw list
-//     (CanvasDrawList.h) with every canvas in drawing order.
+//     (CanvasDrawList.h) with every layer in drawing order, those behind the 3D world
+//     first (layers: Canvas.h).
 // Handlers run after hit-testing, outside any walk of the hierarchy, so they may change
 // the hierarchy freely.
 
@@ -42,15 +43,20 @@ public:
     void Add(Animation& animation);
     void Remove(Animation& animation);
 
+    // The layers that draw now (root canvases and nested ones that override sorting), in
+    // drawing order: back to front.
+    std::vector<Canvas*> Layers() const;
     // Active root canvases in drawing order (back to front).
     std::vector<Canvas*> RootCanvases() const;
     bool HasActiveEventSystem() const;
 
-    // The object of the front-most raycast-target graphic under the point, or nullptr.
+    // The object of the front-most raycast-target graphic under the point, or nullptr;
+    // layers are tried front to back.
     GameObject* Raycast(glm::vec2 screenPoint) const;
     // One pointer event, as the frame dispatch does it.
     void Dispatch(const PointerEvent& event);
-    // Replaces the list's quads with every canvas's, back to front.
+    // Replaces the list's quads with every layer's, back to front, closing the run behind
+    // the world after the layers of negative order.
     void FillDrawList(CanvasDrawList& list) const;
 
 private:

@@ -26,8 +26,7 @@ public:
 private:
     struct Entry {
         IUpdate* client;
-        engine::Ref<engine::Object> life;  // set when the client is an engine object
-        bool tracked;
+        engine::Ref<engine::Object> life;  // empty when the client is not an engine object
     };
     std::vector<Entry> m_updates;
 };

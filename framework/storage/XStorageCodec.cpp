@@ -1,18 +1,13 @@
 #include "framework/storage/XStorageCodec.h"
 
-#include <fcntl.h>
 #include <mbedtls/aes.h>
 #include <mbedtls/base64.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <charconv>
-#include <cstring>
+#include <cstdio>
 #include <memory>
 #include <pugixml.hpp>
 
-#include "engine/app/Platform.h"
 #include "engine/core/Format.h"
 
 namespace Corvel {
@@ -53,10 +48,6 @@ std::string Quote(std::string_view text) {
         }
     }
     return out + "\"";
-}
-
-std::string SystemError(int error) {
-    return std::strerror(error);
 }
 
 void CheckKey(std::string_view key) {
@@ -396,79 +387,6 @@ void XStorageCodec::ParseValue(const Element& element, bool& out) {
 void XStorageCodec::ParseValue(const Element& element, std::string& out) {
     RequireSimple(element);
     out = element.text;
-}
-
-void WriteFileAtomically(const std::filesystem::path& path, std::string_view content) {
-    const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : ".";
-    std::string temp = (dir / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
-    int fd = mkstemp(temp.data());
-    if (fd < 0) {
-        throw XStorageError(
-            engine::Format("cannot create a file in {0}: {1}", dir.string(), SystemError(errno)));
-    }
-    auto fail = [&](const std::string& what, int error) {
-        if (fd >= 0) close(fd);
-        unlink(temp.c_str());
-        throw XStorageError(engine::Format("{0} {1}: {2}; the previous file is unchanged", what,
-                                           path.string(), SystemError(error)));
-    };
-    // Keep the permissions an ordinary new file (or the file replaced) would have.
-    struct stat existing {};
-    mode_t mode;
-    if (stat(path.c_str(), &existing) == 0) {
-        mode = existing.st_mode & 07777;
-    } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (fchmod(fd, mode) != 0) fail("cannot set the permissions of", errno);
-    for (size_t done = 0; done < content.size();) {
-        ssize_t n = write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) fail("cannot write", errno);
-        done += static_cast<size_t>(n);
-    }
-    if (fsync(fd) != 0) fail("cannot flush", errno);
-    int closed = close(fd);
-    fd = -1;
-    if (closed != 0) fail("cannot write", errno);
-    if (rename(temp.c_str(), path.c_str()) != 0) fail("cannot replace", errno);
-    // The rename lasts through a power cut only once the directory is flushed too.
-    if (int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY); dirFd >= 0) {
-        fsync(dirFd);
-        close(dirFd);
-    }
-    engine::DataFileChanged(path);
-}
-
-std::string ReadWholeFile(const std::filesystem::path& path) {
-    int fd = open(path.c_str(), O_RDONLY);
-    if (fd < 0) {
-        throw XStorageError(
-            engine::Format("cannot open {0}: {1}", path.string(), SystemError(errno)));
-    }
-    struct stat info {};
-    if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-        close(fd);
-        throw XStorageError(engine::Format("{0} is a folder, not a file", path.string()));
-    }
-    std::string out;
-    char buf[4096];
-    for (;;) {
-        ssize_t n = read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            int error = errno;
-            close(fd);
-            throw XStorageError(
-                engine::Format("cannot read {0}: {1}", path.string(), SystemError(error)));
-        }
-        if (n == 0) break;
-        out.append(buf, static_cast<size_t>(n));
-    }
-    close(fd);
-    return out;
 }
 
 }  // namespace Corvel

@@ -2,24 +2,19 @@
 // The stored file's format, from record to file text and back, without any file access:
 // the XML document (UTF-8 with its leading mark), AES-256-ECB with PKCS#7 padding, and
 // single-line standard Base64. The storage manager, the save-file tool and the fuzz target
-// share it. Every failure throws XStorageError with a message that says what is wrong.
+// share it; reading and writing the files themselves is XStorageFile's. Every failure
+// throws XStorageError with a message that says what is wrong.
 
 #include <cstdint>
-#include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/core/TypeName.h"
 #include "framework/storage/XStorageData.h"
+#include "framework/storage/XStorageError.h"
 
 namespace Corvel {
-
-class XStorageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // The key this build was configured with (the TAPFALL_STORAGE_KEY build setting).
 const std::string& DefaultStorageKey();
@@ -102,14 +97,5 @@ public:
         return DeserializeObject<T>(StringToUTF8ByteArray(UTF8ByteArrayToString(text)));
     }
 };
-
-// Replaces the file's content so that it holds either the old or the new text, never a
-// part: writes a temporary file beside it, flushes it to disk, renames it over the file
-// and flushes the directory. On failure the temporary file is removed and the old file
-// is left as it was.
-void WriteFileAtomically(const std::filesystem::path& path, std::string_view content);
-
-// The whole file. Fails with the system's reason when it cannot be read.
-std::string ReadWholeFile(const std::filesystem::path& path);
 
 }  // namespace Corvel

@@ -1,6 +1,7 @@
 #include "framework/storage/XStorageManager.h"
 
 #include "engine/app/Platform.h"
+#include "framework/storage/XStorageFile.h"
 
 namespace Corvel {
 
@@ -30,33 +31,39 @@ std::filesystem::path XStorageManager::GetFileFullPath(const std::string& fileNa
     return (m_dataDirectory.empty() ? engine::DataDirectory() : m_dataDirectory) / fileName;
 }
 
-void XStorageManager::KeepUnreadable(const std::string& fileName) const {
-    std::error_code error;
+void XStorageManager::ReportUnreadable(const std::string& fileName, const std::string& because) {
     const std::filesystem::path file = GetFileFullPath(fileName);
-    const std::filesystem::path copy = file.string() + ".unreadable";
-    if (std::filesystem::exists(copy, error))
-        return;  // the first unreadable version is the one worth keeping
-    std::filesystem::copy_file(file, copy, error);
-    // Quiet when it works: the read's own error already says the file is unreadable.
-    if (error)
-        XLog::Error("could not keep a copy of the unreadable {0} as {1}: {2}", file.string(),
-                    copy.string(), error.message());
+    try {
+        const std::filesystem::path copy = XStorageFile::KeepCopy(file);
+        XLog::Error("Read fileName : {0} error. Because {1}. A copy of {2} is kept as {3}.",
+                    fileName, because, file.string(), copy.filename().string());
+    } catch (const std::exception& e) {
+        m_keptUnwritten.insert(fileName);
+        XLog::Error(
+            "Read fileName : {0} error. Because {1}. {2} cannot be copied aside either ({3}), so "
+            "nothing is saved to it in this run, to keep what it holds; make it readable or "
+            "move it away, then start again.",
+            fileName, because, file.string(), e.what());
+    }
+}
+
+void XStorageManager::RemoveLeftovers(const std::string& fileName) const {
+    XStorageFile::RemoveLeftovers(GetFileFullPath(fileName));
 }
 
 bool XStorageManager::IsFileExist(const std::string& fileName) const {
-    std::error_code error;
-    return std::filesystem::exists(GetFileFullPath(fileName), error);
+    return XStorageFile::Exists(GetFileFullPath(fileName));
 }
 
 std::string XStorageManager::ReadFile(const std::string& fileName, bool isEncryption) const {
-    const std::string content = ReadWholeFile(GetFileFullPath(fileName));
+    const std::string content = XStorageFile::Read(GetFileFullPath(fileName));
     const std::string_view text = XStorageCodec::SkipByteOrderMark(content);
     return isEncryption ? Decrypt(text) : UTF8ByteArrayToString(text);
 }
 
 void XStorageManager::WriteFile(const std::string& fileName, const std::string& text,
                                 bool isEncryption) const {
-    WriteFileAtomically(GetFileFullPath(fileName), isEncryption ? Encrypt(text) : text);
+    XStorageFile::Write(GetFileFullPath(fileName), isEncryption ? Encrypt(text) : text);
 }
 
 }  // namespace Corvel

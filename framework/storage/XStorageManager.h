@@ -7,9 +7,12 @@
 //
 // Failures are logged at error level and never reach the caller: a failed Read gives no
 // record, a failed Write leaves the previous file as it was (files are replaced whole).
+// Nothing a player saved is lost on the way: an unreadable file is copied aside before
+// anything replaces it, and one that cannot even be copied is not written over at all.
 
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -27,9 +30,11 @@ public:
     // The key comes from the build setting.
     XStorageManager();
 
-    // Serialises the record as the declared type T.
+    // Serialises the record as the declared type T. Does nothing for a file that Read
+    // found but could not copy aside: writing would destroy the only copy of it.
     template <XStorageRecord T>
     void Write(const T& data, const std::string& fileName, bool isEncryption) {
+        if (m_keptUnwritten.count(fileName)) return;  // Read said so, once
         try {
             WriteFile(fileName, SerializeObject(data), isEncryption);
         } catch (const std::exception& e) {
@@ -39,16 +44,17 @@ public:
     }
 
     // The record, or nothing when the file is missing (not logged) or cannot be read.
-    // An unreadable file is copied aside first (KeepUnreadable), so the next Write, which
-    // replaces it, cannot destroy progress that another key or a repair could still read.
+    // Every unreadable version is copied aside first (KeepUnreadable), so the next Write,
+    // which replaces it, cannot destroy progress that another key or a repair could still
+    // read. Temporary files that killed writes left are removed here, at start-up.
     template <XStorageRecord T>
     std::optional<T> Read(const std::string& fileName, bool isEncryption) {
         try {
+            RemoveLeftovers(fileName);
             if (!IsFileExist(fileName)) return std::nullopt;
             return DeserializeObject<T>(ReadFile(fileName, isEncryption));
         } catch (const std::exception& e) {
-            XLog::Error("Read fileName : {0} error. Because {1}", fileName, e.what());
-            KeepUnreadable(fileName);
+            ReportUnreadable(fileName, e.what());
             return std::nullopt;
         }
     }
@@ -65,9 +71,13 @@ public:
     const std::filesystem::path& DataDirectory() const { return m_dataDirectory; }
 
 private:
-    // Copies the file to "<name>.unreadable" unless such a copy already exists.
-    void KeepUnreadable(const std::string& fileName) const;
+    // Logs the failed read in one line, with where the file's copy went; when no copy can
+    // be made, the file is kept from every later Write of this run, and the line says so.
+    void ReportUnreadable(const std::string& fileName, const std::string& because);
+    void RemoveLeftovers(const std::string& fileName) const;
     std::filesystem::path GetFileFullPath(const std::string& fileName) const;
+    // Fails when the system cannot tell, so a file that is there but out of reach is not
+    // taken for a first start and written over.
     bool IsFileExist(const std::string& fileName) const;
     // The file's text, deciphered when isEncryption is true.
     std::string ReadFile(const std::string& fileName, bool isEncryption) const;
@@ -97,6 +107,8 @@ private:
 
     std::string m_encryptKey;
     std::filesystem::path m_dataDirectory;
+    // Files that could neither be read nor copied: this run does not write them.
+    std::set<std::string> m_keptUnwritten;
 };
 
 }  // namespace Corvel

@@ -1,8 +1,10 @@
 #pragma once
 // The player's stored progress: the furthest unlocked level and the sound switch.
 //
-// The constructor leaves the values a freshly read record starts from (0, false): a stored
-// file without an element keeps them. Init() gives the defaults of a first start.
+// The constructor leaves the values a freshly read record starts from (level 1, sound off):
+// a stored file without an element keeps them. Init() gives the defaults of a first start.
+// A file may hold any 32-bit LevelId; only FirstLevelId ... LastLevelId name a level, and
+// ClampLevelId brings any other value back into that range.
 
 #include <cstdint>
 #include <tuple>
@@ -11,8 +13,16 @@
 
 class XGameData : public Corvel::XStorageData {
 public:
-    int32_t LevelId = 0;
+    static constexpr int32_t FirstLevelId = 1;
+    static constexpr int32_t LastLevelId = 28;
+
+    int32_t LevelId = FirstLevelId;
     bool IsOpenSound = false;
+
+    static constexpr int32_t ClampLevelId(int32_t levelId) {
+        return levelId < FirstLevelId ? FirstLevelId
+                                      : (levelId > LastLevelId ? LastLevelId : levelId);
+    }
 
     // Level 1 unlocked, sound on.
     XGameData& Init();

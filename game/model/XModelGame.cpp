@@ -2,6 +2,7 @@
 
 #include "engine/core/Format.h"
 #include "engine/resources/Resources.h"
+#include "framework/log/XLog.h"
 #include "framework/plugins/XPluginSDK.h"
 #include "game/startup/XGame.h"
 
@@ -16,6 +17,13 @@ void XModelGame::Init() {
     // A first start, or a file that cannot be read, starts from level 1 with sound on;
     // nothing is written until the next save.
     m_gameData = read ? *read : XGameData().Init();
+    if (const int32_t stored = m_gameData.LevelId; XGameData::ClampLevelId(stored) != stored) {
+        m_gameData.LevelId = XGameData::ClampLevelId(stored);
+        Corvel::XLog::Warn(
+            "The progress file {0} holds LevelId {1}, which names no level (1 to {2}); level {3} "
+            "is the furthest unlocked instead, and the file is corrected at the next save.",
+            kFileName, stored, LevelCount, m_gameData.LevelId);
+    }
     m_lastLevelID = m_gameData.LevelId;
 }
 
@@ -25,8 +33,8 @@ void XModelGame::SetIsOpenSound(bool isOpenSound) {
 }
 
 void XModelGame::SetLastLevelID(int levelId) {
-    m_lastLevelID = levelId;
-    m_gameData.LevelId = levelId;
+    m_lastLevelID = XGameData::ClampLevelId(levelId);
+    m_gameData.LevelId = m_lastLevelID;
 }
 
 void XModelGame::CompleteLevel() {

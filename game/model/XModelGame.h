@@ -1,6 +1,8 @@
 #pragma once
 // The player's progress: the furthest unlocked level, the level being played and the
-// sound switch. The first and the last are kept in the encrypted file "data".
+// sound switch. The first and the last are kept in the encrypted file "data". The furthest
+// level stays within 1 ... LevelCount whatever the file says: a value outside would leave
+// the player with no level to play.
 
 #include <memory>
 
@@ -14,7 +16,7 @@ class XController;
 
 class XModelGame : public Corvel::XModel {
 public:
-    static constexpr int LevelCount = 28;
+    static constexpr int LevelCount = XGameData::LastLevelId;
 
     void Init() override;
 

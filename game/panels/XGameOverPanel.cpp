@@ -28,6 +28,7 @@ void XGameOverPanel::OnEnter(const std::shared_ptr<Corvel::XContext>& context) {
     XView::OnEnter(context);
     // A request made without a bundle carries no count either.
     const int left = context && context->Bundle() ? context->Bundle()->GetInt("LeftCount") : 0;
+    Corvel::XLog::Debug(this, "LeftCount : {0}", left);
     if (m_leftInfo)
         m_leftInfo->SetText(std::to_string(left));
     else

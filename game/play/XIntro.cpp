@@ -35,6 +35,7 @@ void XIntro::Start() {
 }
 
 void XIntro::OnOpenIntro(const Corvel::XEventParams&) {
+    Corvel::XLog::Debug(this, "OpenIntro");
     GetGameObject().SetActive(true);
     // Opened twice, two loops would press the hand out of rhythm.
     StopAllRoutines();
@@ -42,7 +43,9 @@ void XIntro::OnOpenIntro(const Corvel::XEventParams&) {
 }
 
 void XIntro::OnCloseIntro(const Corvel::XEventParams&) {
-    if (GetGameObject().ActiveSelf()) GetGameObject().SetActive(false);
+    if (!GetGameObject().ActiveSelf()) return;
+    Corvel::XLog::Debug(this, "CloseIntro");
+    GetGameObject().SetActive(false);
 }
 
 engine::Routine XIntro::CrontabRun() {

@@ -61,8 +61,10 @@ void XSoundController::OnPlayEffect(const Corvel::XEventParams& args) {
 }
 
 void XSoundController::OnPlay(const Corvel::XEventParams& args) {
-    engine::Ref<engine::AudioSource> source = GetAudioSource(args.GetArgv<std::string>(0));
+    const std::string name = args.GetArgv<std::string>(0);
+    engine::Ref<engine::AudioSource> source = GetAudioSource(name);
     if (!source) return;
+    Corvel::XLog::Debug(this, "Play : {0}", name);
     if (source->IsPlaying()) {
         // Effects that follow each other quickly do not restart a clip still in its first half.
         if (!(source->Time() / source->Clip()->Length() > 0.5f)) return;

@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "engine/app/Application.h"
+#include "engine/app/Input.h"
+#include "engine/core/World.h"
 #include "engine/core/Console.h"
 #include "engine/core/Time.h"
 #include "framework/log/XLog.h"
@@ -62,6 +64,10 @@ void XMain::Start() {
     if (m_showFps) m_showFps->SetActive(options && options->showFps);
     GetGameObject().DontDestroyOnLoad();
     XGameFacade::Instance().StartUp();
+}
+
+void XMain::Update() {
+    if (engine::Input::Current().BackPressed()) GetWorld().RequestQuit();
 }
 
 void XMain::SetPaused(bool value) {

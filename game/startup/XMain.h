@@ -19,6 +19,8 @@ public:
     engine::Ref<engine::GameObject> m_showFps;
 
     void Start() override;
+    // Escape (Android's back key) leaves the game.
+    void Update() override;
 
     void OnApplicationFocus(bool hasFocus) override { SetPaused(!hasFocus); }
     void OnApplicationPause(bool pauseStatus) override { SetPaused(pauseStatus); }

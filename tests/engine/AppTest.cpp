@@ -2,33 +2,82 @@
 // into input, screen size and pause/focus notifications, and a short windowed run.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <regex>
 
 #include "engine/app/Application.h"
 #include "engine/app/Input.h"
 #include "engine/app/Screen.h"
 #include "engine/app/SdlEvents.h"
 #include "engine/app/Window.h"
+#include "engine/core/Console.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ImageFile.h"
+#include "engine/resources/Resources.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
 
 using namespace engine;
+namespace fs = std::filesystem;
 
 namespace {
 
+// A fresh folder below the system's temporary one, removed with the fixture.
+struct TempFolder {
+    fs::path path;
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "tapfall-app-XXXXXX").string();
+        if (mkdtemp(pattern.data())) path = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
+        for (auto& entry : fs::recursive_directory_iterator(path, ec))
+            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(path, ec);
+    }
+};
+
 TEST(AppOptions, ParsesWhatTheCommandLineSays) {
-    auto p = ParseApplicationOptions({"--headless", "--size", "1080x1920", "--data-dir", "saves",
-                                      "--frames", "30", "--screenshot", "out.png", "--gles"});
+    TempFolder temp;
+    const std::string data = (temp.path / "saves" / "deeper").string();
+    auto p = ParseApplicationOptions(
+        {"--headless",      "--size",       "1080x1920",    "--data-dir",   data,
+         "--frames",        "30",           "--screenshot", "out.png",      "--gles",
+         "--tap",           "3:360,640",    "--tap",        "3:10.5,-20",   "--tap",
+         "30:0,1280",       "--screenshot", "2:two.png",    "--screenshot", "2:again.png",
+         "--print-timings", "--show-fps",   "--log",        "debug"});
     ASSERT_EQ(p.error, "");
     EXPECT_TRUE(p.options.headless);
     EXPECT_EQ(p.options.width, 1080);
     EXPECT_EQ(p.options.height, 1920);
-    EXPECT_EQ(p.options.dataDir, "saves");
+    EXPECT_EQ(p.options.dataDir, data);
+    EXPECT_TRUE(fs::is_directory(data)) << "a missing data folder is made";
+    EXPECT_TRUE(fs::is_empty(data)) << "the write probe is removed";
     EXPECT_EQ(p.options.frameLimit, 30u);
     EXPECT_EQ(p.options.screenshotPath, "out.png");
     EXPECT_TRUE(p.options.es);
+    ASSERT_EQ(p.options.taps.size(), 3u);
+    EXPECT_EQ(p.options.taps[0].frame, 3u);
+    EXPECT_EQ(p.options.taps[0].position, glm::vec2(360, 640));
+    EXPECT_EQ(p.options.taps[1].position, glm::vec2(10.5f, -20));
+    EXPECT_EQ(p.options.taps[2].frame, 30u);
+    ASSERT_EQ(p.options.screenshots.size(), 2u);
+    EXPECT_EQ(p.options.screenshots[0].frame, 2u);
+    EXPECT_EQ(p.options.screenshots[0].path, "two.png");
+    EXPECT_EQ(p.options.screenshots[1].path, "again.png");
+    EXPECT_TRUE(p.options.printTimings);
+    EXPECT_TRUE(p.options.showFps);
+    EXPECT_EQ(p.options.logLevel, LogVerbosity::Debug);
+    for (LogVerbosity level : {LogVerbosity::Error, LogVerbosity::Warning, LogVerbosity::Info})
+        EXPECT_EQ(ParseApplicationOptions({"--log", LogVerbosityName(level)}).options.logLevel,
+                  level);
 
     auto defaults = ParseApplicationOptions(std::vector<std::string>{});
     EXPECT_FALSE(defaults.options.headless);
@@ -36,10 +85,25 @@ TEST(AppOptions, ParsesWhatTheCommandLineSays) {
     EXPECT_EQ(defaults.options.height, 1280);
     EXPECT_FALSE(defaults.options.dataDir);
     EXPECT_FALSE(defaults.options.frameLimit);
+    EXPECT_TRUE(defaults.options.taps.empty());
+    EXPECT_FALSE(defaults.options.printTimings);
+    EXPECT_FALSE(defaults.options.showFps);
+    EXPECT_FALSE(defaults.options.logLevel);
     EXPECT_TRUE(ParseApplicationOptions({"--help"}).help);
 }
 
-TEST(AppOptions, RejectsMalformedArgumentsSayingWhy) {
+TEST(AppOptions, EveryOptionIsInTheUsage) {
+    const std::string usage = ApplicationUsage();
+    for (const char* option :
+         {"--headless", "--windowed", "--size", "--data-dir", "--frames", "--tap", "--screenshot",
+          "--print-timings", "--show-fps", "--log", "--gles", "--help"})
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+}
+
+TEST(AppOptions, RejectsMalformedArgumentsInOneLineNamingTheOption) {
+    TempFolder temp;
+    const fs::path file = temp.path / "a-file";
+    std::ofstream(file) << "not a folder";
     struct Case {
         std::vector<std::string> args;
         const char* mentions;
@@ -51,13 +115,61 @@ TEST(AppOptions, RejectsMalformedArgumentsSayingWhy) {
         {{"--size", "72ax1280"}, "WIDTHxHEIGHT"},
         {{"--frames", "-3"}, "--frames expects"},
         {{"--frames", "0"}, "--frames expects"},
+        {{"--frames", ""}, "--frames expects"},
         {{"--data-dir", ""}, "--data-dir needs a folder"},
+        {{"--data-dir"}, "--data-dir needs"},
+        {{"--data-dir", "/dev/null"}, "--data-dir '/dev/null'"},
+        {{"--data-dir", file.string()}, "is not a folder"},
+        {{"--data-dir", (file / "below").string()}, "cannot be created"},
+        // Not even the superuser may make files there.
+        {{"--data-dir", "/proc"}, "--data-dir '/proc' cannot be written"},
         {{"--headless", "--screenshot"}, "--screenshot needs"},
+        {{"--screenshot", "0:shot.png"}, "--screenshot expects"},
+        {{"--screenshot", "3x:shot.png"}, "--screenshot expects"},
+        {{"--screenshot", "3:"}, "--screenshot needs a file"},
+        {{"--frames", "10", "--screenshot", "11:late.png"}, "--screenshot on frame 11"},
+        {{"--tap"}, "--tap needs"},
+        {{"--tap", "360,640"}, "--tap expects"},
+        {{"--tap", "0:360,640"}, "--tap expects"},
+        {{"--tap", "-1:360,640"}, "--tap expects"},
+        {{"--tap", "x:360,640"}, "--tap expects"},
+        {{"--tap", "5:360"}, "--tap expects"},
+        {{"--tap", "5:360,"}, "--tap expects"},
+        {{"--tap", "5:360;640"}, "--tap expects"},
+        {{"--tap", "5:a,640"}, "--tap expects"},
+        {{"--tap", "5:nan,640"}, "--tap expects"},
+        {{"--tap", "5:360,640,1"}, "--tap expects"},
+        {{"--tap", "5:360,640", "--frames", "4"}, "--tap on frame 5"},
+        {{"--log"}, "--log needs"},
+        {{"--log", "verbose"}, "--log expects"},
+        {{"--log", "INFO"}, "--log expects"},
     };
     for (const Case& c : cases) {
         auto p = ParseApplicationOptions(c.args);
-        EXPECT_NE(p.error.find(c.mentions), std::string::npos) << "got: " << p.error;
+        EXPECT_NE(p.error.find(c.mentions), std::string::npos)
+            << testing::PrintToString(c.args) << " gave: " << p.error;
+        EXPECT_EQ(p.error.find('\n'), std::string::npos) << p.error;
     }
+    // A folder the user may not write; the superuser may write anywhere, so it is only
+    // checked as someone else.
+    if (::geteuid() != 0) {
+        const fs::path locked = temp.path / "locked";
+        fs::create_directory(locked);
+        fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+        auto p = ParseApplicationOptions({"--data-dir", locked.string()});
+        EXPECT_NE(p.error.find("cannot be written"), std::string::npos) << p.error;
+    }
+}
+
+TEST(AppOptions, ReferencePointsMapAsTheDefaultCanvasMapsThem) {
+    // The centre is the centre at any size; the canvas matches the screen's height.
+    for (glm::ivec2 screen : {glm::ivec2(720, 1280), glm::ivec2(1080, 1920), glm::ivec2(1600, 900),
+                              glm::ivec2(320, 480)})
+        EXPECT_EQ(ReferencePointToScreen({360, 640}, screen), glm::vec2(screen) * 0.5f);
+    EXPECT_EQ(ReferencePointToScreen({0, 0}, {1080, 1920}), glm::vec2(0, 0));
+    EXPECT_EQ(ReferencePointToScreen({720, 1280}, {1080, 1920}), glm::vec2(1080, 1920));
+    // A wider screen widens the canvas around its centre.
+    EXPECT_EQ(ReferencePointToScreen({0, 1280}, {1440, 1280}), glm::vec2(360, 1280));
 }
 
 struct FrameRecorder : Component {
@@ -74,11 +186,12 @@ TEST(AppHeadless, StepsAtTheTargetRateForTheFrameLimit) {
     o.headless = true;
     o.width = 1080, o.height = 1920;
     o.frameLimit = 5;
-    o.dataDir = "somewhere";
+    o.dataDir.emplace("somewhere");
     World world;
     FrameRecorder* rec = nullptr;
     std::optional<std::string> seenDataDir;
-    int code = Application(o).Run(world, [&](World& w) {
+    Application app(std::move(o));
+    int code = app.Run(world, [&](World& w) {
         ASSERT_NE(Application::Running(), nullptr);
         seenDataDir = Application::Running()->dataDir;
         EXPECT_EQ(w.GetSystem<Screen>().Width(), 1080) << "the screen is sized before setup";
@@ -105,6 +218,83 @@ TEST(AppHeadless, StopsWhenTheWorldAsksToQuit) {
         rec->quitAfter = 3;
     });
     EXPECT_EQ(rec->steps.size(), 3u);
+}
+
+// Scripted taps go through Input and the UI as a touch does: a button at the canvas point
+// is clicked on the frame given, whatever the screen's size and shape.
+TEST(AppHeadless, ScriptedTapsClickTheButtonAtTheirCanvasPoint) {
+    for (glm::ivec2 size : {glm::ivec2(720, 1280), glm::ivec2(1080, 1920), glm::ivec2(1600, 900)}) {
+        ApplicationOptions o;
+        o.headless = true;
+        o.width = size.x, o.height = size.y;
+        o.frameLimit = 6;
+        // The button is 100 units square at the top-left corner of the reference area.
+        o.taps = {{2, {100, 1180}}, {4, {100, 1180}}, {4, {130, 1150}}, {5, {360, 640}}};
+        World world;
+        std::vector<uint64_t> clicks;
+        Application(o).Run(world, [&](World& w) {
+            w.CreateObject("EventSystem").AddComponent<EventSystem>();
+            auto& canvas = w.CreateObject("Canvas");
+            canvas.AddComponent<RectTransform>();
+            canvas.AddComponent<Canvas>();
+            auto& button = w.CreateObject("Button", &canvas.GetTransform());
+            auto& rect = button.AddComponent<RectTransform>();
+            // Centred on 100,1180 of a 720 x 1280 reference: 260 left and 540 up of the centre.
+            rect.SetSizeDelta({100, 100});
+            rect.SetAnchoredPosition({-260, 540});
+            button.AddComponent<Image>();
+            button.AddComponent<Button>().OnClick().AddListener(
+                [&] { clicks.push_back(Time::Current().FrameCount()); });
+        });
+        EXPECT_EQ(clicks, (std::vector<uint64_t>{2, 4, 4})) << size.x << "x" << size.y;
+    }
+}
+
+struct InputRecorder : Component {
+    std::vector<std::pair<uint64_t, PointerEvent>> events;
+    void Update() override {
+        for (const PointerEvent& e : Input::Current().Events())
+            events.emplace_back(Time::Current().FrameCount(), e);
+    }
+};
+
+TEST(AppHeadless, ScriptedTapsArriveAsPressAndReleaseInScreenPixels) {
+    ApplicationOptions o;
+    o.headless = true;
+    o.width = 1080, o.height = 1920;
+    o.frameLimit = 3;
+    o.taps = {{1, {360, 640}}, {3, {0, 0}}};
+    World world;
+    InputRecorder* rec = nullptr;
+    Application(o).Run(
+        world, [&](World& w) { rec = &w.CreateObject("rec").AddComponent<InputRecorder>(); });
+    ASSERT_EQ(rec->events.size(), 4u);
+    EXPECT_EQ(rec->events[0].first, 1u) << "frame 1 is the first step";
+    EXPECT_EQ(rec->events[0].second.kind, PointerEvent::Kind::Down);
+    EXPECT_EQ(rec->events[0].second.position, glm::vec2(540, 960));
+    EXPECT_EQ(rec->events[0].second.pointerId, Input::kScriptedPointer);
+    EXPECT_EQ(rec->events[1].second.kind, PointerEvent::Kind::Up);
+    EXPECT_EQ(rec->events[2].first, 3u);
+    EXPECT_EQ(rec->events[2].second.position, glm::vec2(0, 0));
+}
+
+TEST(AppHeadless, PrintsTheTwoTimingLinesOnExit) {
+    ApplicationOptions o;
+    o.headless = true;
+    o.frameLimit = 4;
+    o.printTimings = true;
+    World world;
+    testing::internal::CaptureStdout();
+    Application(o).Run(world, nullptr);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(std::regex_match(out, std::regex("first-frame-ms [0-9]+\\.[0-9]\n"
+                                                 "frame-ms [0-9]+\\.[0-9]{3}\n")))
+        << out;
+
+    o.printTimings = false;
+    testing::internal::CaptureStdout();
+    Application(o).Run(world, nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
 struct Notifications : Component {
@@ -216,6 +406,89 @@ TEST_F(AppEvents, PauseAndFocusAreSentOnlyOnChange) {
     quit.type = SDL_QUIT;
     EXPECT_FALSE(events.Handle(quit, world));
     EXPECT_FALSE(events.Handle(Window(SDL_WINDOWEVENT_CLOSE), world));
+}
+
+// Each frame paints the background a colour of its own, so a picture tells which frame
+// it shows.
+struct FramePainter : Component {
+    static glm::vec4 ColourOf(uint64_t frame) { return {frame * 0.1f, 0.0f, 1.0f, 1.0f}; }
+    void Update() override {
+        GetComponent<Camera>()->SetBackgroundColor(ColourOf(Time::Current().FrameCount()));
+    }
+};
+
+TEST(AppWindowed, SavesTheFramesAskedForAndPrintsTimings) {
+    try {
+        engine::Window probe(WindowSettings{64, 64, "probe", false, false});
+    } catch (const WindowError& e) {
+        GTEST_SKIP() << "no display for the windowed test: " << e.what();
+    }
+    TempFolder temp;
+    ApplicationOptions o;
+    o.width = 64, o.height = 96;
+    o.frameLimit = 4;
+    o.printTimings = true;
+    o.screenshots = {{2, (temp.path / "two.png").string()},
+                     {2, (temp.path / "two-again.png").string()},
+                     {3, (temp.path / "three.png").string()}};
+    World world;
+    testing::internal::CaptureStdout();
+    int code = Application(o).Run(world, [&](World& w) {
+        auto& camera = w.CreateObject("cam");
+        camera.AddComponent<Camera>();
+        camera.AddComponent<FramePainter>();
+    });
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(std::regex_match(out, std::regex("first-frame-ms [0-9]+\\.[0-9]\n"
+                                                 "frame-ms [0-9]+\\.[0-9]{3}\n")))
+        << out;
+    for (auto [name, frame] : {std::pair{"two.png", 2}, {"two-again.png", 2}, {"three.png", 3}}) {
+        auto shot = LoadTexturePng((temp.path / name).string());
+        ASSERT_TRUE(shot) << name;
+        const uint8_t* p = &shot->Pixels()[0];
+        EXPECT_NEAR(p[0], FramePainter::ColourOf(frame).r * 255.0f, 1.5f) << name;
+        EXPECT_EQ(p[2], 255) << name;
+    }
+}
+
+// The window takes its icon from the resources when the build made one; without it the
+// game starts quietly, with a broken one it says which file is wrong.
+TEST(AppWindowed, TakesTheIconFromTheResourcesWhenThereIsOne) {
+    try {
+        engine::Window probe(WindowSettings{64, 64, "probe", false, false});
+    } catch (const WindowError& e) {
+        GTEST_SKIP() << "no display for the windowed test: " << e.what();
+    }
+    TempFolder temp;
+    fs::create_directories(temp.path / "ui");
+    // The build's own icon would be found first.
+    const fs::path generated = Resources::DefaultGeneratedRoot();
+    Resources::RemoveSearchRoot(generated);
+    Resources::AddSearchRoot(temp.path);
+    auto run = [] {
+        std::vector<std::string> messages;
+        ScopedConsoleSink sink([&](LogLevel, const std::string& m, const Object*) {
+            if (m.find("sound") == std::string::npos) messages.push_back(m);
+        });
+        ApplicationOptions o;
+        o.width = 32, o.height = 32;
+        o.frameLimit = 1;
+        World world;
+        EXPECT_EQ(Application(o).Run(world, nullptr), 0);
+        Resources::ClearCache();
+        return messages;
+    };
+    EXPECT_EQ(run(), std::vector<std::string>{}) << "no icon";
+    SavePng((temp.path / "ui" / "icon.png").string(),
+            Texture("icon", 16, 16, std::vector<uint8_t>(16 * 16 * 4, 200)));
+    EXPECT_EQ(run(), std::vector<std::string>{}) << "a good icon";
+    std::ofstream(temp.path / "ui" / "icon.png", std::ios::trunc) << "not a picture";
+    auto messages = run();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("ui/icon"), std::string::npos) << messages[0];
+    Resources::RemoveSearchRoot(temp.path);
+    Resources::AddSearchRoot(generated);
 }
 
 TEST(AppWindowed, RunsFramesAndSavesTheLastOne) {

@@ -1,5 +1,6 @@
 // Each test here runs its body in a fresh process: OpenAL picks its back-end at the first
 // call in a process, and these tests need a back-end of their own.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -12,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/app/Application.h"
+#include "engine/app/Window.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
@@ -107,6 +110,40 @@ fs::path SharedTempDir() {
     exit(result);
 }
 
+// Opens the sound device and exits; what the libraries and the game print goes to the
+// death test's capture of standard error.
+[[noreturn]] void OpenDeviceWithConfig(const fs::path& conf) {
+    unsetenv("ALSOFT_DRIVERS");
+    unsetenv("ALSOFT_LOGLEVEL");
+    setenv("ALSOFT_CONF", conf.c_str(), 1);
+    {
+        World world;
+        world.GetSystem<AudioSystem>();
+        world.Step(0.02f);
+    }
+    exit(getenv("ALSOFT_LOGLEVEL") ? kWrongReports : kPassed);
+}
+
+// A whole windowed run with whatever sound the machine has.
+[[noreturn]] void RunWindowedWithTheMachinesSound() {
+    unsetenv("ALSOFT_DRIVERS");
+    unsetenv("ALSOFT_LOGLEVEL");
+    ApplicationOptions options;
+    options.width = 64, options.height = 64;
+    options.frameLimit = 3;
+    World world;
+    int code = Application(options).Run(world, [](World& w) { w.GetSystem<AudioSystem>(); });
+    exit(code);
+}
+
+// Standard error holds nothing, or one line saying the game runs silent.
+auto AtMostTheSilentLine() {
+    return ::testing::Truly([](const std::string& err) {
+        if (err.empty()) return true;
+        return err.find('\n') == err.size() - 1 && err.find("runs silent") != std::string::npos;
+    });
+}
+
 std::string Sox(const fs::path& file) {
     std::string command = "sox '" + file.string() + "' -n stat 2>&1";
     std::string out;
@@ -148,6 +185,31 @@ TEST(AudioDeviceDeathTest, SineReachesTheWaveFileAndSourceStateFollowsFrameTime)
 TEST(AudioDeviceDeathTest, NullDeviceRunsSilentAndSaysSoOnce) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(CountSilentReports("null", true), ::testing::ExitedWithCode(kPassed), "");
+}
+
+// The system's sound layer fails to open a device that is not there, the way it does on a
+// machine without a sound card; the libraries' own complaints stay off the screen.
+TEST(AudioDeviceDeathTest, AFailingSoundCardGivesOneLineAndNoLibraryNoise) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    fs::path dir = SharedTempDir();
+    ASSERT_FALSE(dir.empty());
+    fs::path conf = dir / "alsoft.conf";
+    std::ofstream(conf) << "drivers=alsa\n[alsa]\ndevice=tapfall-no-such-device\n";
+    EXPECT_EXIT(OpenDeviceWithConfig(conf), ::testing::ExitedWithCode(kPassed),
+                ::testing::Eq("[info] no sound device could be opened; the game runs silent\n"));
+    fs::remove_all(dir);
+    unsetenv("TAPFALL_AUDIO_TEST_DIR");
+}
+
+TEST(AudioDeviceDeathTest, AWindowedRunPrintsAtMostTheSilentLine) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    try {
+        engine::Window probe(WindowSettings{64, 64, "probe", false, false});
+    } catch (const WindowError& e) {
+        GTEST_SKIP() << "no display for the windowed test: " << e.what();
+    }
+    EXPECT_EXIT(RunWindowedWithTheMachinesSound(), ::testing::ExitedWithCode(0),
+                AtMostTheSilentLine());
 }
 
 TEST(AudioDeviceDeathTest, NoDeviceRunsSilentAndSaysSoOnce) {

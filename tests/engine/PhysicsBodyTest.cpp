@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
+#include <ostream>
 
 #include "engine/core/Console.h"
 #include "engine/core/Transform.h"
@@ -25,6 +26,10 @@ struct FallCase {
     void (*setUp)(Rigidbody&);
     bool falls;
 };
+// Listings and failures name the case instead of dumping its bytes.
+void PrintTo(const FallCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PhysicsFallTest : public ::testing::TestWithParam<FallCase> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "engine/core/Transform.h"
 #include "engine/tween/Tween.h"
 #include "tests/engine/PhysicsTestScene.h"
@@ -23,6 +25,10 @@ struct DropCase {
     float restY;  // centre height where the piece must stop
     float startY = 3.0f;
 };
+// Listings and failures name the case instead of dumping its bytes.
+void PrintTo(const DropCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PhysicsWallDropTest : public ::testing::TestWithParam<DropCase> {};
 

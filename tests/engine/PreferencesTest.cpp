@@ -94,6 +94,25 @@ TEST_F(PreferencesTest, FailedWriteLeavesTheOldFile) {
     }
 }
 
+TEST_F(PreferencesTest, TheFileIsThePlayersOwnAndALinkToItStays) {
+    fs::create_directories(dir / "synced");
+    fs::create_symlink("synced/prefs.json", file);
+    // A write killed midway left its temporary file beside the file the link leads to.
+    WriteFile(dir / "synced" / ".prefs.json.tmp-k1ll3d", "{\"language\": \"Ger");
+    {
+        Preferences prefs(file);
+        EXPECT_TRUE(prefs.SetString("language", "Polish"));
+    }
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_EQ(Preferences(file).GetString("language"), "Polish");
+    EXPECT_EQ(fs::status(dir / "synced" / "prefs.json").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(DirectoryEntries(), (std::vector<std::string>{"preferences.json", "synced"}));
+    EXPECT_EQ(fs::directory_iterator(dir / "synced")->path().filename(), "prefs.json");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "synced"), fs::directory_iterator()), 1);
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(PreferencesTest, DirectoryThatCannotHoldFilesIsReported) {
     // A regular file where the directory should be: fails for root too.
     fs::path blocked = dir / "not-a-dir";

@@ -9,6 +9,8 @@
 #include "engine/app/Screen.h"
 #include "engine/app/Window.h"
 #include "engine/render/ImageFile.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"
 #include "tests/fixtures/render/TestScene.h"
 
@@ -189,6 +191,56 @@ TEST_F(RenderScene, TextureChangesReachTheScreen) {
     Rgb after = AtCanvas(*render.CaptureFrame(), {50, 50});
     EXPECT_LT(after.r, 5);
     EXPECT_GT(after.g, 250);
+}
+
+// A canvas layer of negative order is drawn under the meshes and one of order 0 over them:
+// a box covers the red background layer and a blue image covers the box.
+TEST_F(RenderScene, LayersBehindTheWorldAreDrawnUnderTheMeshes) {
+    GameObject& cam = world->CreateObject("Main Camera");
+    cam.GetTransform().SetPosition({0.0f, 0.0f, 10.0f});
+    Camera& camera = cam.AddComponent<Camera>();
+    camera.SetFieldOfView(60.0f);
+    camera.SetBackgroundColor({0, 0, 0, 1});
+    GameObject& box = world->CreateObject("Box");
+    box.GetTransform().SetLocalScale(glm::vec3(4.0f));
+    auto material = std::make_shared<Material>();
+    material->SetColor({0.0f, 1.0f, 0.0f, 1.0f});
+    box.AddComponent<MeshRenderer>().SetSharedMaterial(material);
+
+    GameObject& canvas = world->CreateObject("Canvas");
+    canvas.AddComponent<RectTransform>();
+    canvas.AddComponent<Canvas>();
+    // Stretched over the whole screen, as the loading panel's picture is.
+    GameObject& background = fx::Element(*world, canvas, "Background", {0, 0}, {0, 0});
+    background.GetComponent<RectTransform>()->SetAnchors({0, 0}, {1, 1});
+    Canvas& behind = background.AddComponent<Canvas>();
+    behind.SetOverrideSorting(true);
+    behind.SetSortingOrder(-1);
+    background.AddComponent<Image>().SetColor({1, 0, 0, 1});
+    // Added after the background, so in the tree it is behind nothing.
+    fx::Element(*world, canvas, "Front", {310, 590}, {410, 690})
+        .AddComponent<Image>()
+        .SetColor({0, 0, 1, 1});
+
+    world->Step(1.0f / 60.0f);
+    RenderSystem& render = world->GetSystem<RenderSystem>();
+    std::shared_ptr<Texture> frame = render.CaptureFrame();
+    ASSERT_TRUE(frame);
+    const int w = frame->Width(), h = frame->Height();
+    EXPECT_EQ(render.LastFrameStats().canvasQuads, 2);
+    EXPECT_EQ(render.LastFrameStats().canvasBehindQuads, 1);
+    EXPECT_EQ(render.LastFrameStats().canvasBatches, 2);
+
+    Rgb corner = AtCanvas(*frame, {10, 10});
+    EXPECT_GT(corner.r, 250) << "the background layer is drawn";
+    EXPECT_LT(corner.g, 5);
+    const glm::vec2 onBox = Project(camera, {0.0f, 1.5f, 2.0f}, w, h);
+    Rgb boxed = AtCanvas(*frame, onBox);
+    EXPECT_GT(boxed.g, 200) << "the box covers the background at " << onBox.x << "," << onBox.y;
+    EXPECT_LT(boxed.r, 5);
+    Rgb centre = AtCanvas(*frame, {float(w) / 2, float(h) / 2});
+    EXPECT_GT(centre.b, 250) << "the front image covers the box";
+    EXPECT_LT(centre.g, 5);
 }
 
 TEST_F(RenderScene, ShadersCompileForOpenGlEs) {

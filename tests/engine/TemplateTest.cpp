@@ -273,6 +273,12 @@ TEST_F(TemplateTest, BadDataNamesTheFileAndTheJsonPath) {
          "bad.json: /components/0/m_count: the integer 3000000000 is out of range"},
         {R"({"name": "x", "components": [{"type": "TplMover", "m_speed": 1e40}]})",
          "bad.json: /components/0/m_speed: the number 1e+40 is out of range for a 32-bit float"},
+        {R"({"name": "x", "components": [{"type": "TplMover", "m_speed": 1e400}]})",
+         "bad.json: /components/0/m_speed: the number 1e400 is too large for any field (numbers "
+         "reach about 1.8e308, and a field takes at most its type's range)"},
+        {R"({"name": "x", "components": [{"type": "TplMover", "m_steps": [1, -2e999]}]})",
+         "bad.json: /components/0/m_steps/1: the number -2e999 is too large for any field "
+         "(numbers reach about 1.8e308, and a field takes at most its type's range)"},
         {R"({"name": "x", "components": [{"type": "TplMover", "m_steps": [1, true]}]})",
          "bad.json: /components/0/m_steps/1: expected an integer, found a boolean"},
         {R"({"name": "x", "components": [{"type": "TplMover", "enabled": 1}]})",
@@ -327,6 +333,79 @@ TEST_F(TemplateTest, BadDataNamesTheFileAndTheJsonPath) {
     }
     world.Step(0.02f);
     EXPECT_TRUE(world.Roots().empty());
+}
+
+// `objects` objects, each the only child of the one before.
+std::string NestedChildren(size_t objects) {
+    std::string json;
+    for (size_t i = 1; i < objects; ++i) json += R"({"name": "n", "children": [)";
+    json += R"({"name": "leaf"})";
+    for (size_t i = 1; i < objects; ++i) json += "]}";
+    return json;
+}
+
+// An object whose position holds `arrays` arrays, each the only element of the one before.
+std::string NestedArrays(size_t arrays) {
+    return R"({"name": "x", "position": )" + std::string(arrays, '[') + std::string(arrays, ']') +
+           "}";
+}
+
+std::string Repeat(const std::string& segment, size_t times) {
+    std::string out;
+    for (size_t i = 0; i < times; ++i) out += segment;
+    return out;
+}
+
+TEST_F(TemplateTest, NestingBeyondTheLimitsIsRefusedWithItsPath) {
+    const size_t objects = Template::kMaxObjectDepth, arrays = Template::kMaxArrayDepth;
+    const std::string limits =
+        " deep here; a file may nest at most 256 objects and 256 arrays "
+        "inside one another (flatten the tree)";
+    struct Case {
+        const char* what;
+        std::string json;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"objects one past the limit", NestedChildren(objects + 1),
+         "deep.json: " + Repeat("/children/0", objects) + ": objects nest more than 256" + limits},
+        {"arrays one past the limit", NestedArrays(arrays + 1),
+         "deep.json: /position" + Repeat("/0", arrays) + ": arrays nest more than 256" + limits},
+        {"arrays at the limit", NestedArrays(arrays),
+         "deep.json: /position: expected an array of 3 numbers, found an array of 1"},
+        // Sizes that overflowed the stack when the tree was built or copied.
+        {"15,000 objects", NestedChildren(15000),
+         "deep.json: " + Repeat("/children/0", objects) + ": objects nest more than 256" + limits},
+        {"87,000 arrays (175 KB)", NestedArrays(87000),
+         "deep.json: /position" + Repeat("/0", arrays) + ": arrays nest more than 256" + limits},
+        {"objects in a scene", R"({"roots": [)" + NestedChildren(objects) + "]}",
+         "deep.json: /roots/0" + Repeat("/children/0", objects - 1) +
+             ": objects nest more than 256" + limits},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            if (c.json.starts_with(R"({"roots")"))
+                LoadSceneFromText(c.json, "deep.json", world);
+            else
+                Instantiate(*Template::Parse(c.json, "deep.json"));
+            ADD_FAILURE() << "expected a TemplateError";
+        } catch (const TemplateError& e) {
+            EXPECT_EQ(e.what(), c.error);
+        }
+        EXPECT_EQ(LiveRoots(world), 0);
+    }
+}
+
+TEST_F(TemplateTest, ATreeAtTheDepthLimitIsBuiltAndCloned) {
+    GameObject& root =
+        Instantiate(*Template::Parse(NestedChildren(Template::kMaxObjectDepth), "deep.json"));
+    for (GameObject* copy : {&root, &Clone(root)}) {
+        size_t depth = 1;
+        for (Transform* t = &copy->GetTransform(); t->ChildCount() > 0; t = &t->GetChild(0))
+            ++depth;
+        EXPECT_EQ(depth, Template::kMaxObjectDepth);
+    }
 }
 
 TEST_F(TemplateTest, MissingOrMalformedFilesLogOneErrorAndGiveNothing) {

@@ -15,6 +15,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/UISystem.h"
 
 using namespace engine;
 
@@ -283,6 +284,102 @@ TEST_F(UIClickLayoutTest, BoundHandlersRunByNameAndAGoneTargetIsReported) {
     EXPECT_NE(errors[1].find("object \"GamePanel\" has no bindable method \"OnClickStart\""),
               std::string::npos)
         << errors[1];
+}
+
+// A behind-the-world background that takes taps, a button in front, a popup layer above
+// everything that sits early in the hierarchy, as the game's panels are arranged.
+class UILayerClickTest : public UIClickTest {
+protected:
+    UILayerClickTest() {
+        RectTransform& loading = Element("Loading", canvas, {0, 0}, {1, 1}, {0, 0});
+        loading.GetComponent<Image>()->SetEnabled(false);  // a bare holder in the front layer
+        loadingGroup = &loading.GetGameObject().AddComponent<CanvasGroup>();
+        RectTransform& background =
+            Element("Background", loading.GetGameObject(), {0, 0}, {1, 1}, {0, 0});
+        Canvas& behind = background.GetGameObject().AddComponent<Canvas>();
+        behind.SetOverrideSorting(true);
+        behind.SetSortingOrder(-1);
+        backdrop = &background.GetGameObject().AddComponent<UIClickTestPanel>();
+        // The popup: x -50..50 around the centre, over the left half of the button.
+        popup = &Element("Popup", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}).GetGameObject();
+        Canvas& popupCanvas = popup->AddComponent<Canvas>();
+        popupCanvas.SetOverrideSorting(true);
+        popupCanvas.SetSortingOrder(5);
+        MakeButton("Popup button", *popup, {100, 100}, {0, 0}, popupClicks);
+        // The button: x 0..200 right of the centre.
+        MakeButton("Play", canvas, {200, 100}, {100, 0}, playClicks);
+    }
+    int Clicks() const {
+        return popupClicks * 100 + playClicks * 10 + int(backdrop->clicks.size());
+    }
+
+    static constexpr glm::vec2 kOverlap{360 + 25, 640};
+    static constexpr glm::vec2 kPlayOnly{360 + 150, 640};
+    static constexpr glm::vec2 kNothingInFront{100, 100};
+    CanvasGroup* loadingGroup = nullptr;
+    UIClickTestPanel* backdrop = nullptr;
+    GameObject* popup = nullptr;
+    int popupClicks = 0, playClicks = 0;
+};
+
+TEST_F(UILayerClickTest, TapsMeetTheLayersFrontMostFirst) {
+    Tap(kOverlap);  // the popup's layer is above the button's, though earlier in the tree
+    EXPECT_EQ(Clicks(), 100);
+    Tap(kPlayOnly);
+    EXPECT_EQ(Clicks(), 110);
+    Tap(kNothingInFront);  // the behind-the-world layer takes what nothing in front takes
+    EXPECT_EQ(Clicks(), 111);
+    EXPECT_EQ(backdrop->clicks.back().position, kNothingInFront);
+    EXPECT_EQ(backdrop->locals.back(), glm::vec2(-260, -540));
+
+    // Raised above the popup, the front layer's button wins the overlap.
+    canvas.GetComponent<Canvas>()->SetSortingOrder(6);
+    Tap(kOverlap);
+    EXPECT_EQ(Clicks(), 121);
+}
+
+TEST_F(UILayerClickTest, AFullScreenTargetInFrontTakesWhatNoButtonTakes) {
+    // The game's tap area: a full-screen raycast target below the buttons in the tree.
+    RectTransform& taps = Element("Taps", canvas, {0, 0}, {1, 1}, {0, 0});
+    taps.GetTransform().SetAsFirstSibling();
+    auto& tapPanel = taps.GetGameObject().AddComponent<UIClickTestPanel>();
+    Tap(kNothingInFront);
+    EXPECT_EQ(tapPanel.clicks.size(), 1u);
+    EXPECT_EQ(Clicks(), 0) << "the background behind the world is not reached";
+    Tap(kPlayOnly);
+    Tap(kOverlap);
+    EXPECT_EQ(Clicks(), 110);
+    EXPECT_EQ(tapPanel.clicks.size(), 1u);
+}
+
+TEST_F(UILayerClickTest, InactiveLayersTakeNothingAndGroupsAboveALayerStillApply) {
+    popup->SetActive(false);
+    Tap(kOverlap);
+    EXPECT_EQ(Clicks(), 10);
+
+    // Pointers pass through a group that does not block them, layer and all.
+    loadingGroup->SetBlocksRaycasts(false);
+    Tap(kNothingInFront);
+    EXPECT_EQ(Clicks(), 10);
+    loadingGroup->SetBlocksRaycasts(true);
+    // A non-interactable group above the layer keeps its handlers from hearing.
+    loadingGroup->SetInteractable(false);
+    Tap(kNothingInFront);
+    EXPECT_EQ(Clicks(), 10);
+    loadingGroup->SetInteractable(true);
+    Tap(kNothingInFront);
+    EXPECT_EQ(Clicks(), 11);
+
+    // Hits ignore alpha, through a layer as within one.
+    loadingGroup->SetAlpha(0.0f);
+    Tap(kNothingInFront);
+    EXPECT_EQ(Clicks(), 12);
+    EXPECT_EQ(world.GetSystem<UISystem>().Raycast(kNothingInFront), &backdrop->GetGameObject());
+
+    popup->SetActive(true);
+    popup->GetComponent<Canvas>()->SetEnabled(false);  // back in the front layer, in tree order
+    Tap(kOverlap);
+    EXPECT_EQ(Clicks(), 22);
 }
 
 }  // namespace

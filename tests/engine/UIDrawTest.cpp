@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <span>
 
 #include "engine/app/Screen.h"
 #include "engine/core/World.h"
@@ -179,6 +180,108 @@ TEST_F(UIDrawTest, MultiLineTextIsTallerThanOneLine) {
     auto two = label.RenderedTexture();
     ASSERT_TRUE(two);
     EXPECT_GT(two->Height(), oneHeight * 3 / 2);
+}
+
+// The loading panel's case: a nested canvas that overrides sorting at a negative order is
+// laid out in its parent but drawn as a layer behind the world; everything else stays in
+// front, in the layers' order.
+class UILayerDrawTest : public UIDrawTest {
+protected:
+    UILayerDrawTest() {
+        Element("Front A", canvas, {100, 100}, {0.1f, 1, 1, 1});
+        // A panel 200 x 100 units, 100 right of the centre, under a half-alpha group.
+        GameObject& panel = Element("Panel", canvas, {200, 100}, {0.2f, 1, 1, 1}).GetGameObject();
+        panel.GetComponent<RectTransform>()->SetAnchoredPosition({100, 0});
+        panel.AddComponent<CanvasGroup>().SetAlpha(0.5f);
+        GameObject& back = world.CreateObject("Background", &panel.GetTransform());
+        back.AddComponent<RectTransform>().SetAnchors({0, 0}, {1, 1});
+        back.GetComponent<RectTransform>()->SetSizeDelta({0, 0});
+        behind = &back.AddComponent<Canvas>();
+        behind->SetOverrideSorting(true);
+        behind->SetSortingOrder(-1);
+        Element("Picture", back, {50, 50}, {0.3f, 1, 1, 1});
+        Element("Stars", back, {10, 10}, {0.4f, 1, 1, 1});
+        Element("Front B", panel, {100, 100}, {0.5f, 1, 1, 1});
+    }
+    std::vector<float> Reds(std::span<const CanvasQuad> quads) {
+        std::vector<float> out;
+        for (const CanvasQuad& q : quads) out.push_back(q.color.r);
+        return out;
+    }
+    Canvas* behind = nullptr;
+};
+
+TEST_F(UILayerDrawTest, ANegativeLayerIsDrawnBehindAndLaidOutInItsParent) {
+    Frame();
+    const CanvasDrawList& list = world.GetSystem<CanvasDrawList>();
+    EXPECT_EQ(Reds(list.Behind()), (std::vector<float>{0.3f, 0.4f}));
+    EXPECT_EQ(Reds(list.Front()), (std::vector<float>{0.1f, 0.2f, 0.5f}));
+    // Placed inside the panel (centred at 360 + 100, 640), alpha from the group above it.
+    const CanvasQuad& picture = list.Behind()[0];
+    EXPECT_EQ(picture.min, glm::vec2(435, 615));
+    EXPECT_EQ(picture.max, glm::vec2(485, 665));
+    EXPECT_FLOAT_EQ(picture.color.a, 0.5f);
+
+    // Without the flag, or with the canvas disabled, it is part of its parent's layer.
+    behind->SetOverrideSorting(false);
+    Frame();
+    EXPECT_TRUE(list.Behind().empty());
+    EXPECT_EQ(Reds(list.Front()), (std::vector<float>{0.1f, 0.2f, 0.3f, 0.4f, 0.5f}));
+    behind->SetOverrideSorting(true);
+    behind->SetEnabled(false);
+    Frame();
+    EXPECT_EQ(Reds(list.Front()), (std::vector<float>{0.1f, 0.2f, 0.3f, 0.4f, 0.5f}));
+    behind->SetEnabled(true);
+
+    // An inactive layer draws nothing; so does a layer under a disabled root canvas.
+    behind->GetGameObject().SetActive(false);
+    Frame();
+    EXPECT_TRUE(list.Behind().empty());
+    EXPECT_EQ(Reds(list.Front()), (std::vector<float>{0.1f, 0.2f, 0.5f}));
+    behind->GetGameObject().SetActive(true);
+    canvas.GetComponent<Canvas>()->SetEnabled(false);
+    EXPECT_TRUE(Frame().empty());
+}
+
+TEST_F(UILayerDrawTest, LayersDrawInSortingOrderThenInTheOrderTheyWereEnabled) {
+    // A second root canvas above the first, and a nested layer above both.
+    GameObject& overlay = world.CreateObject("Overlay");
+    overlay.AddComponent<Canvas>().SetSortingOrder(2);
+    Element("Overlay image", overlay, {10, 10}, {0.6f, 1, 1, 1});
+    GameObject& popup = world.CreateObject("Popup", &canvas.GetTransform());
+    popup.AddComponent<RectTransform>();
+    Canvas& popupCanvas = popup.AddComponent<Canvas>();
+    popupCanvas.SetOverrideSorting(true);
+    popupCanvas.SetSortingOrder(3);
+    Element("Popup image", popup, {10, 10}, {0.7f, 1, 1, 1});
+    // Behind the world, -2 before -1.
+    GameObject& sky = world.CreateObject("Sky", &canvas.GetTransform());
+    sky.AddComponent<RectTransform>();
+    Canvas& skyCanvas = sky.AddComponent<Canvas>();
+    skyCanvas.SetOverrideSorting(true);
+    skyCanvas.SetSortingOrder(-2);
+    Element("Sky image", sky, {10, 10}, {0.8f, 1, 1, 1});
+
+    Frame();
+    const CanvasDrawList& list = world.GetSystem<CanvasDrawList>();
+    EXPECT_EQ(Reds(list.Behind()), (std::vector<float>{0.8f, 0.3f, 0.4f}));
+    EXPECT_EQ(Reds(list.Front()), (std::vector<float>{0.1f, 0.2f, 0.5f, 0.6f, 0.7f}));
+
+    // Equal orders: the one enabled later draws later.
+    popupCanvas.SetSortingOrder(2);
+    Frame();
+    EXPECT_EQ(Reds(list.Front()), (std::vector<float>{0.1f, 0.2f, 0.5f, 0.6f, 0.7f}));
+    overlay.SetActive(false);
+    overlay.SetActive(true);
+    Frame();
+    EXPECT_EQ(Reds(list.Front()), (std::vector<float>{0.1f, 0.2f, 0.5f, 0.7f, 0.6f}));
+
+    // Every layer in front: the behind run is empty, not missing.
+    skyCanvas.SetSortingOrder(0);
+    behind->SetSortingOrder(0);
+    Frame();
+    EXPECT_TRUE(list.Behind().empty());
+    EXPECT_EQ(list.Front().size(), 8u);
 }
 
 }  // namespace

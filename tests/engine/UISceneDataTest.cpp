@@ -76,6 +76,31 @@ TEST_F(UISceneDataTest, ButtonBoundByNameInSceneDataRunsItsHandler) {
     EXPECT_EQ(quads[1].color, glm::vec4(0, 0, 0, 1));
 }
 
+// The loading panel as scene data: its picture in a nested canvas that draws behind the
+// world, its bar in front, both children of the one root canvas.
+TEST_F(UISceneDataTest, ANestedCanvasFromSceneDataDrawsAsItsOwnLayer) {
+    Instantiate(
+        *Template::Parse(R"({"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+      {"name": "LoadingPanel", "components": [
+         {"type": "RectTransform", "m_anchorMin": [0, 0], "m_anchorMax": [1, 1], "m_sizeDelta": [0, 0]}],
+       "children": [
+         {"name": "Background", "components": [
+            {"type": "RectTransform", "m_anchorMin": [0, 0], "m_anchorMax": [1, 1], "m_sizeDelta": [0, 0]},
+            {"type": "Canvas", "m_overrideSorting": true, "m_sortingOrder": -1},
+            {"type": "Image", "m_color": [1, 0, 0, 1]}]},
+         {"name": "Bar", "components": [
+            {"type": "RectTransform", "m_sizeDelta": [400, 20]},
+            {"type": "Image", "m_color": [0, 1, 0, 1]}]}]}]})",
+                         "LoadingPanel.json"));
+    world.Step(0.02f);
+    const CanvasDrawList& list = world.GetSystem<CanvasDrawList>();
+    ASSERT_EQ(list.Behind().size(), 1u);
+    EXPECT_EQ(list.Behind()[0].color, glm::vec4(1, 0, 0, 1));
+    EXPECT_EQ(list.Behind()[0].max, glm::vec2(720, 1280));
+    ASSERT_EQ(list.Front().size(), 1u);
+    EXPECT_EQ(list.Front()[0].color, glm::vec4(0, 1, 0, 1));
+}
+
 TEST_F(UISceneDataTest, ABindingToAMethodTheTargetLacksIsAnErrorNamingThePlace) {
     try {
         Instantiate(*Template::Parse(PanelJson("OnClickStrat"), "StartPanel.json"));

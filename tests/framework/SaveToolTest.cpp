@@ -1,18 +1,21 @@
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 
 #include "framework/storage/XStorageCodec.h"
-#include "game/model/XGameData.h"
+#include "ProgressRecord.h"
+#include "framework/storage/XStorageFile.h"
 
 extern char** environ;
 
 namespace fs = std::filesystem;
 using Corvel::XStorageCodec;
+
+using fwtest::XGameData;
 
 namespace {
 
@@ -33,36 +36,46 @@ protected:
     }
     void TearDown() override { fs::remove_all(m_dir); }
 
-    // Runs the tool built beside this test binary, capturing its output.
-    ToolRun Tool(std::vector<std::string> args) {
+    // Runs the tool built beside this test binary, capturing its output. With
+    // asOrdinaryUser a run as root drops to the user "nobody", so that permissions count.
+    ToolRun Tool(std::vector<std::string> args, bool asOrdinaryUser = false) {
         const fs::path tool = fs::read_symlink("/proc/self/exe").parent_path() / "tapfall-save";
         const std::string out = (m_dir / "stdout").string(), err = (m_dir / "stderr").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         args.insert(args.begin(), tool.string());
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        pid_t pid = 0;
         ToolRun run;
-        if (posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            dup2(outFd, 1);
+            dup2(errFd, 2);
+            constexpr unsigned kNobody = 65534;
+            if (asOrdinaryUser && geteuid() == 0 &&
+                (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
+                _exit(126);
+            execve(tool.c_str(), argv.data(), environ);
+            _exit(127);
+        }
+        close(outFd);
+        close(errFd);
+        if (pid < 0) {
             ADD_FAILURE() << "cannot start " << tool;
             return run;
         }
-        posix_spawn_file_actions_destroy(&actions);
         int status = 0;
         waitpid(pid, &status, 0);
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.out = Corvel::ReadWholeFile(out);
-        run.err = Corvel::ReadWholeFile(err);
+        run.out = Corvel::XStorageFile::Read(out);
+        run.err = Corvel::XStorageFile::Read(err);
         return run;
     }
 
     std::string Put(const std::string& name, const std::string& content) {
         const fs::path path = m_dir / name;
-        Corvel::WriteFileAtomically(path, content);
+        Corvel::XStorageFile::Write(path, content);
         return path.string();
     }
 
@@ -88,7 +101,7 @@ TEST_F(SaveToolTest, WritesWhatTheGameWritesAndReadsItBack) {
     ASSERT_EQ(Tool({"write", file, "--level", "12", "--sound", "off"}).status, 0);
     XGameData expected;
     expected.LevelId = 12;
-    EXPECT_EQ(Corvel::ReadWholeFile(file), XStorageCodec::EncodeFile(expected, true, kKey));
+    EXPECT_EQ(Corvel::XStorageFile::Read(file), XStorageCodec::EncodeFile(expected, true, kKey));
     EXPECT_EQ(Tool({"show", file}).out, "LevelId=12\nIsOpenSound=false\n");
 
     ASSERT_EQ(Tool({"write", file, "--sound", "on", "--level", "4", "--key", kOtherKey}).status, 0);
@@ -99,7 +112,8 @@ TEST_F(SaveToolTest, WritesWhatTheGameWritesAndReadsItBack) {
 }
 
 TEST_F(SaveToolTest, BadFilesGiveAClearErrorAndStatus1) {
-    const std::string good = XStorageCodec::Encrypt(XStorageCodec::SerializeObject(XGameData().Init()), kKey);
+    const std::string good =
+        XStorageCodec::Encrypt(XStorageCodec::SerializeObject(XGameData().Init()), kKey);
     struct Case {
         std::string file;
         const char* expected;
@@ -138,14 +152,58 @@ TEST_F(SaveToolTest, WrongCommandsGiveUsageAndStatus2) {
         {"show", file, "--key"},
         {"show", file, "--key", key31},
         {"write", file, "--level", "3", "--sound", "on", "--key", key33},
+        // Numbers that name no level.
+        {"write", file, "--level", "0", "--sound", "on"},
+        {"write", file, "--level", "-3", "--sound", "on"},
+        {"write", file, "--level", "29", "--sound", "off"},
+        {"write", file, "--level", "2147483647", "--sound", "on"},
     };
     for (const auto& args : cases) {
         const ToolRun run = Tool(args);
         EXPECT_EQ(run.status, 2) << testing::PrintToString(args);
         EXPECT_NE(run.err.find("usage: tapfall-save"), std::string::npos);
         EXPECT_EQ(run.err.find(key31), std::string::npos) << "a key was printed";
+        const bool noLevel = args.size() > 3 && args[2] == "--level" &&
+                             args[3].find_first_not_of("-0123456789") == std::string::npos &&
+                             (std::stoll(args[3]) < 1 || std::stoll(args[3]) > 28);
+        if (noLevel) {
+            EXPECT_NE(run.err.find("--level needs a level from 1 to 28, not " + args[3]),
+                      std::string::npos)
+                << run.err;
+        }
     }
     EXPECT_FALSE(fs::exists(file));
+}
+
+TEST_F(SaveToolTest, PathsThatCannotBeReachedAreErrorsWithStatus1) {
+    fs::create_symlink("loop2", m_dir / "loop1");
+    fs::create_symlink("loop1", m_dir / "loop2");
+    fs::create_directories(m_dir / "locked");
+    Put("locked/data", XStorageCodec::EncodeFile(XGameData().Init(), true, kKey));
+    fs::permissions(m_dir / "locked", fs::perms::none);
+    struct Case {
+        std::string file;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {(m_dir / "loop1").string(), "Too many levels of symbolic links"},
+        {(m_dir / std::string(300, 'n')).string(), "File name too long"},
+        {(m_dir / "locked" / "data").string(), "Permission denied"},
+    };
+    for (const Case& c : cases) {
+        for (const char* command : {"show", "write"}) {
+            std::vector<std::string> args = {command, c.file};
+            if (command == std::string("write"))
+                args.insert(args.end(), {"--level", "3", "--sound", "on"});
+            const ToolRun run = Tool(args, true);
+            EXPECT_EQ(run.status, 1) << command << " " << c.file << ": " << run.err;
+            EXPECT_TRUE(run.err.starts_with("tapfall-save: " + c.file + ": ")) << run.err;
+            EXPECT_NE(run.err.find(c.expected), std::string::npos) << run.err;
+        }
+    }
+    fs::permissions(m_dir / "locked", fs::perms::owner_all);
+    EXPECT_EQ(Tool({"show", (m_dir / "locked" / "data").string()}).out,
+              "LevelId=1\nIsOpenSound=true\n");
 }
 
 }  // namespace

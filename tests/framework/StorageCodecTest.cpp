@@ -3,24 +3,27 @@
 #include <filesystem>
 
 #include "framework/storage/XStorageCodec.h"
-#include "game/model/XGameData.h"
+#include "ProgressRecord.h"
+#include "framework/storage/XStorageFile.h"
 
 using Corvel::XStorageCodec;
 using Corvel::XStorageError;
+
+using fwtest::XGameData;
 
 namespace {
 
 const std::string kKey = "57016490253816047295061839402716";
 const std::string kBom = "\xEF\xBB\xBF";
-const std::string kDocument =
-    kBom +
-    "<?xml version=\"1.0\" encoding=\"utf-8\"?><XGameData "
-    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-    "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"><LevelId>3</LevelId>"
-    "<IsOpenSound>true</IsOpenSound></XGameData>";
+const std::string kDocument = kBom +
+                              "<?xml version=\"1.0\" encoding=\"utf-8\"?><XGameData "
+                              "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                              "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"><LevelId>3</LevelId>"
+                              "<IsOpenSound>true</IsOpenSound></XGameData>";
 
 std::string Fixture(const std::string& name) {
-    return Corvel::ReadWholeFile(std::filesystem::path(TAPFALL_TEST_FIXTURES) / "storage" / name);
+    return Corvel::XStorageFile::Read(std::filesystem::path(TAPFALL_TEST_FIXTURES) / "storage" /
+                                      name);
 }
 
 XGameData Record(int32_t level, bool sound) {
@@ -57,10 +60,15 @@ TEST(StorageCodecTest, EnciphersExactlyAsTheOpensslTool) {
 }
 
 TEST(StorageCodecTest, RoundTripsEveryValue) {
-    for (auto [level, sound] : {std::pair{1, true}, {28, false}, {0, false}, {-7, true},
-                                {INT32_MAX, true}, {INT32_MIN, false}}) {
+    for (auto [level, sound] : {std::pair{1, true},
+                                {28, false},
+                                {0, false},
+                                {-7, true},
+                                {INT32_MAX, true},
+                                {INT32_MIN, false}}) {
         for (bool encrypted : {true, false}) {
-            const std::string file = XStorageCodec::EncodeFile(Record(level, sound), encrypted, kKey);
+            const std::string file =
+                XStorageCodec::EncodeFile(Record(level, sound), encrypted, kKey);
             const XGameData back = XStorageCodec::DecodeFile<XGameData>(file, encrypted, kKey);
             EXPECT_EQ(back.LevelId, level);
             EXPECT_EQ(back.IsOpenSound, sound);
@@ -81,7 +89,8 @@ TEST(StorageCodecTest, FullPaddingBlockForAMultipleOf16) {
 
 TEST(StorageCodecTest, ReadsOtherWritersForms) {
     // Made by the openssl tool: no mark, indentation, declarations reversed, unknown element.
-    const XGameData other = XStorageCodec::DecodeFile<XGameData>(Fixture("level17-sound-off.data"), true, kKey);
+    const XGameData other =
+        XStorageCodec::DecodeFile<XGameData>(Fixture("level17-sound-off.data"), true, kKey);
     EXPECT_EQ(other.LevelId, 17);
     EXPECT_FALSE(other.IsOpenSound);
 
@@ -91,19 +100,23 @@ TEST(StorageCodecTest, ReadsOtherWritersForms) {
         bool sound;
     };
     const Case cases[] = {
-        // A missing value keeps the constructor's, not the first-start default.
+        // A missing value keeps the constructor's (level 1, sound off), not the first-start
+        // default (sound on).
         {"<XGameData><LevelId>5</LevelId></XGameData>", 5, false},
-        {"<XGameData><IsOpenSound>true</IsOpenSound></XGameData>", 0, true},
-        {"<XGameData/>", 0, false},
+        {"<XGameData><IsOpenSound>true</IsOpenSound></XGameData>", 1, true},
+        {"<XGameData/>", 1, false},
         {"<XGameData><Unknown><LevelId>9</LevelId></Unknown><LevelId> +12 </LevelId>"
-         "<IsOpenSound>\n1 </IsOpenSound></XGameData>", 12, true},
+         "<IsOpenSound>\n1 </IsOpenSound></XGameData>",
+         12, true},
         // Of a repeated element the first counts.
         {"<XGameData><LevelId>4</LevelId><LevelId>8</LevelId><IsOpenSound>0</IsOpenSound>"
-         "</XGameData>", 4, false},
+         "</XGameData>",
+         4, false},
         {"\xEF\xBB\xBF<?xml version=\"1.0\"?><!-- c --><XGameData><LevelId>-2</LevelId>"
-         "</XGameData>\n", -2, false},
+         "</XGameData>\n",
+         -2, false},
         // Elements in another namespace are not the record's.
-        {"<XGameData><LevelId xmlns=\"urn:other\">6</LevelId></XGameData>", 0, false},
+        {"<XGameData><LevelId xmlns=\"urn:other\">6</LevelId></XGameData>", 1, false},
     };
     for (const Case& c : cases) {
         const XGameData data = XStorageCodec::DeserializeObject<XGameData>(c.document);
@@ -134,20 +147,25 @@ TEST(StorageCodecTest, BadFilesSayWhatIsWrong) {
          "not XML"},
         {"two roots", XStorageCodec::Encrypt("<XGameData/><XGameData/>", kKey), true,
          "more than one root"},
-        {"wrong root", XStorageCodec::Encrypt("<XOtherData><LevelId>3</LevelId></XOtherData>", kKey),
-         true, "root element is <XOtherData>, not <XGameData>"},
+        {"wrong root",
+         XStorageCodec::Encrypt("<XOtherData><LevelId>3</LevelId></XOtherData>", kKey), true,
+         "root element is <XOtherData>, not <XGameData>"},
         {"root in a namespace", XStorageCodec::Encrypt("<XGameData xmlns=\"urn:x\"/>", kKey), true,
          "namespace"},
-        {"not an integer", XStorageCodec::Encrypt("<XGameData><LevelId>three</LevelId></XGameData>", kKey),
-         true, "<LevelId> holds \"three\", which is not an integer"},
-        {"too large", XStorageCodec::Encrypt("<XGameData><LevelId>2147483648</LevelId></XGameData>", kKey),
-         true, "outside the 32-bit range"},
-        {"not a boolean", XStorageCodec::Encrypt("<XGameData><IsOpenSound>True</IsOpenSound></XGameData>", kKey),
+        {"not an integer",
+         XStorageCodec::Encrypt("<XGameData><LevelId>three</LevelId></XGameData>", kKey), true,
+         "<LevelId> holds \"three\", which is not an integer"},
+        {"too large",
+         XStorageCodec::Encrypt("<XGameData><LevelId>2147483648</LevelId></XGameData>", kKey), true,
+         "outside the 32-bit range"},
+        {"not a boolean",
+         XStorageCodec::Encrypt("<XGameData><IsOpenSound>True</IsOpenSound></XGameData>", kKey),
          true, "not a boolean"},
-        {"empty boolean", XStorageCodec::Encrypt("<XGameData><IsOpenSound/></XGameData>", kKey), true,
-         "not a boolean"},
-        {"nested value", XStorageCodec::Encrypt("<XGameData><LevelId><a/></LevelId></XGameData>", kKey),
-         true, "holds elements"},
+        {"empty boolean", XStorageCodec::Encrypt("<XGameData><IsOpenSound/></XGameData>", kKey),
+         true, "not a boolean"},
+        {"nested value",
+         XStorageCodec::Encrypt("<XGameData><LevelId><a/></LevelId></XGameData>", kKey), true,
+         "holds elements"},
         {"enciphered file read as plain", goodFile, false, "not XML"},
         {"plain file read as enciphered", kDocument, true, "outside its alphabet"},
     };
@@ -162,8 +180,9 @@ TEST(StorageCodecTest, KeyMustBe32Bytes) {
     for (const std::string& key : {kKey.substr(1), kKey + "0", "\xC3\xA9" + kKey.substr(1)}) {
         EXPECT_NE(ErrorOf([&] { XStorageCodec::Encrypt("x", key); }).find("needs exactly 32"),
                   std::string::npos);
-        EXPECT_NE(ErrorOf([&] { XStorageCodec::Decrypt("AAAAAAAAAAAAAAAAAAAAAA==", key); })
-                      .find("needs exactly 32"),
+        EXPECT_NE(ErrorOf([&] {
+                      XStorageCodec::Decrypt("AAAAAAAAAAAAAAAAAAAAAA==", key);
+                  }).find("needs exactly 32"),
                   std::string::npos);
     }
 }
@@ -171,15 +190,15 @@ TEST(StorageCodecTest, KeyMustBe32Bytes) {
 TEST(StorageCodecTest, InvalidUtf8BecomesReplacementCharacters) {
     const std::string r = "\xEF\xBF\xBD";
     const std::pair<std::string, std::string> cases[] = {
-        {kBom + "ok", kBom + "ok"},                 // the mark stays
-        {"a\x80z", "a" + r + "z"},                  // stray continuation byte
-        {"\xC3\xA9", "\xC3\xA9"},                   // valid two-byte sequence
-        {"\xC0\xAF", r + r},                        // overlong form
-        {"\xE2\x82", r},                            // truncated at the end
-        {"\xE2\x82z", r + "z"},                     // truncated before an ASCII byte
-        {"\xED\xA0\x80", r + r + r},                // surrogate
+        {kBom + "ok", kBom + "ok"},                // the mark stays
+        {"a\x80z", "a" + r + "z"},                 // stray continuation byte
+        {"\xC3\xA9", "\xC3\xA9"},                  // valid two-byte sequence
+        {"\xC0\xAF", r + r},                       // overlong form
+        {"\xE2\x82", r},                           // truncated at the end
+        {"\xE2\x82z", r + "z"},                    // truncated before an ASCII byte
+        {"\xED\xA0\x80", r + r + r},               // surrogate
         {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},  // four-byte sequence
-        {"\xF4\x90\x80\x80", r + r + r + r},        // beyond U+10FFFF
+        {"\xF4\x90\x80\x80", r + r + r + r},       // beyond U+10FFFF
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(XStorageCodec::UTF8ByteArrayToString(in), out);
 }

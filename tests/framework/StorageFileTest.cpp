@@ -4,6 +4,7 @@
 
 #include "StorageTestSupport.h"
 #include "framework/storage/XStorageCodec.h"
+#include "framework/storage/XStorageFile.h"
 
 namespace fs = std::filesystem;
 
@@ -12,11 +13,11 @@ namespace {
 TEST(StorageFileTest, ReplacesTheWholeFileAndKeepsItsPermissions) {
     fwtest::TempDir dir;
     const fs::path file = dir / "data";
-    Corvel::WriteFileAtomically(file, "first, longer content");
-    EXPECT_EQ(Corvel::ReadWholeFile(file), "first, longer content");
+    Corvel::XStorageFile::Write(file, "first, longer content");
+    EXPECT_EQ(Corvel::XStorageFile::Read(file), "first, longer content");
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
-    Corvel::WriteFileAtomically(file, "second");
-    EXPECT_EQ(Corvel::ReadWholeFile(file), "second");
+    Corvel::XStorageFile::Write(file, "second");
+    EXPECT_EQ(Corvel::XStorageFile::Read(file), "second");
     EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"data"});
 }
@@ -25,19 +26,19 @@ TEST(StorageFileTest, AFailedWriteKeepsTheOldFile) {
     fwtest::TempDir dir;
     const fs::path file = dir / "data";
     const std::string old = "the progress saved before";
-    Corvel::WriteFileAtomically(file, old);
+    Corvel::XStorageFile::Write(file, old);
     std::string message;
     {
         fwtest::FileSizeLimit limit(8);
         try {
-            Corvel::WriteFileAtomically(file, std::string(100, 'n'));
+            Corvel::XStorageFile::Write(file, std::string(100, 'n'));
         } catch (const Corvel::XStorageError& e) {
             message = e.what();
         }
     }
     EXPECT_NE(message.find("cannot write " + file.string()), std::string::npos) << message;
     EXPECT_NE(message.find("the previous file is unchanged"), std::string::npos) << message;
-    EXPECT_EQ(Corvel::ReadWholeFile(file), old);
+    EXPECT_EQ(Corvel::XStorageFile::Read(file), old);
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"data"});
 }
 
@@ -54,7 +55,7 @@ TEST(StorageFileTest, FailuresNameThePathAndTheReason) {
     };
     for (const Case& c : cases) {
         try {
-            Corvel::WriteFileAtomically(c.path, "x");
+            Corvel::XStorageFile::Write(c.path, "x");
             ADD_FAILURE() << c.path << " was written";
         } catch (const Corvel::XStorageError& e) {
             EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
@@ -62,8 +63,72 @@ TEST(StorageFileTest, FailuresNameThePathAndTheReason) {
     }
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"data"});
     for (const char* name : {"absent", "data"}) {
-        EXPECT_THROW(Corvel::ReadWholeFile(dir / name), Corvel::XStorageError) << name;
+        EXPECT_THROW(Corvel::XStorageFile::Read(dir / name), Corvel::XStorageError) << name;
     }
+}
+
+TEST(StorageFileTest, EveryUnreadableVersionGetsItsOwnCopyAndOnlyTheNewestAreKept) {
+    fwtest::TempDir dir;
+    const fs::path file = dir / "data";
+    Corvel::XStorageFile::Write(dir / "data.unreadable", "a copy an older build made");
+    Corvel::XStorageFile::Write(dir / "data.unreadable-by-hand", "not one of ours");
+    const size_t incidents = Corvel::XStorageFile::kKeptCopies + 3;
+    std::vector<fs::path> copies;
+    for (size_t i = 0; i < incidents; ++i) {
+        Corvel::XStorageFile::Write(file, "version " + std::to_string(i));
+        copies.push_back(Corvel::XStorageFile::KeepCopy(file));
+        EXPECT_EQ(copies.back().parent_path(), dir.Path());
+        EXPECT_TRUE(copies.back().filename().string().starts_with("data.unreadable-20"))
+            << copies.back();
+        EXPECT_EQ(Corvel::XStorageFile::Read(copies.back()), "version " + std::to_string(i));
+    }
+    // Several incidents in one second get numbered names; the oldest go first all the same.
+    for (size_t i = 0; i < incidents; ++i)
+        EXPECT_EQ(fs::exists(copies[i]), i >= incidents - Corvel::XStorageFile::kKeptCopies)
+            << copies[i];
+    EXPECT_EQ(dir.Entries().size(), Corvel::XStorageFile::kKeptCopies + 3);
+    EXPECT_EQ(Corvel::XStorageFile::Read(dir / "data.unreadable"), "a copy an older build made");
+    EXPECT_TRUE(fs::exists(dir / "data.unreadable-by-hand"));
+
+    fs::remove(file);
+    EXPECT_THROW(Corvel::XStorageFile::KeepCopy(file), Corvel::XStorageError);
+}
+
+TEST(StorageFileTest, ExistsFailsWhenTheSystemCannotTell) {
+    fwtest::TempDir dir;
+    fs::create_directories(dir / "locked");
+    Corvel::XStorageFile::Write(dir / "locked" / "data", "x");
+    fs::permissions(dir / "locked", fs::perms::none);
+    fs::create_symlink("loop2", dir / "loop1");
+    fs::create_symlink("loop1", dir / "loop2");
+    fs::create_symlink("nowhere", dir / "dangling");
+    struct Case {
+        fs::path path;
+        const char* expected;  // nullptr: there is nothing there
+    };
+    const Case cases[] = {
+        {dir / "absent", nullptr},
+        {dir / "dangling", nullptr},
+        {dir / "absent" / "data", nullptr},
+        {dir / "loop1", "Too many levels of symbolic links"},
+        {dir / std::string(300, 'n'), "File name too long"},
+        {dir / "locked" / "data", "Permission denied"},
+    };
+    fwtest::AsOrdinaryUser([&] {
+        for (const Case& c : cases) {
+            try {
+                EXPECT_FALSE(Corvel::XStorageFile::Exists(c.path)) << c.path;
+                EXPECT_EQ(c.expected, nullptr) << c.path;
+            } catch (const Corvel::XStorageError& e) {
+                ASSERT_NE(c.expected, nullptr) << e.what();
+                EXPECT_NE(std::string(e.what()).find("cannot look for " + c.path.string() + ": " +
+                                                     c.expected),
+                          std::string::npos)
+                    << e.what();
+            }
+        }
+    });
+    fs::permissions(dir / "locked", fs::perms::owner_all);
 }
 
 }  // namespace

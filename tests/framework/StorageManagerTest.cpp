@@ -1,14 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "FrameworkFixture.h"
 #include "StorageTestSupport.h"
 #include "engine/app/Platform.h"
 #include "framework/storage/XStorageCodec.h"
+#include "framework/storage/XStorageFile.h"
 #include "framework/storage/XStorageManager.h"
-#include "game/model/XGameData.h"
+#include "ProgressRecord.h"
 
+namespace fs = std::filesystem;
 using Corvel::XStorageCodec;
 using Corvel::XStorageManager;
+
+using fwtest::XGameData;
 
 namespace {
 
@@ -34,8 +41,8 @@ protected:
         data.IsOpenSound = sound;
         return data;
     }
-    std::string FileText() const { return Corvel::ReadWholeFile(dir / "data"); }
-    void Put(const std::string& text) const { Corvel::WriteFileAtomically(dir / "data", text); }
+    std::string FileText() const { return Corvel::XStorageFile::Read(dir / "data"); }
+    void Put(const std::string& text) const { Corvel::XStorageFile::Write(dir / "data", text); }
     // Every captured message, each one an error.
     std::vector<std::string> Errors() const {
         for (const auto& line : console.Lines()) EXPECT_EQ(line.level, engine::LogLevel::Error);
@@ -50,8 +57,8 @@ TEST_F(StorageManagerTest, WritesTheGamesFileAndReadsItBack) {
     EXPECT_EQ(storage.EncryptKey(), kKey);
     storage.Write(Record(3, true), "data", true);
     // Byte for byte what the openssl tool makes of the document.
-    EXPECT_EQ(FileText(),
-              Corvel::ReadWholeFile(std::string(TAPFALL_TEST_FIXTURES) + "/storage/level3-sound-on.data"));
+    EXPECT_EQ(FileText(), Corvel::XStorageFile::Read(std::string(TAPFALL_TEST_FIXTURES) +
+                                                     "/storage/level3-sound-on.data"));
     storage.Write(Record(9, false), "data", true);
     const std::optional<XGameData> back = storage.Read<XGameData>("data", true);
     ASSERT_TRUE(back);
@@ -59,7 +66,8 @@ TEST_F(StorageManagerTest, WritesTheGamesFileAndReadsItBack) {
     EXPECT_FALSE(back->IsOpenSound);
 
     storage.Write(Record(5, true), "plain", false);
-    EXPECT_EQ(Corvel::ReadWholeFile(dir / "plain"), XStorageCodec::SerializeObject(Record(5, true)));
+    EXPECT_EQ(Corvel::XStorageFile::Read(dir / "plain"),
+              XStorageCodec::SerializeObject(Record(5, true)));
     EXPECT_EQ(storage.Read<XGameData>("plain", false)->LevelId, 5);
     EXPECT_EQ(console.Lines().size(), 0u);
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"data", "plain"}));
@@ -99,7 +107,8 @@ TEST_F(StorageManagerTest, BadFilesAreLoggedAndGiveNoRecord) {
 
 TEST_F(StorageManagerTest, OnlyA32CharacterAsciiKeyIsAccepted) {
     storage.Write(Record(4, true), "data", true);
-    const std::string rejected[] = {kOtherKey.substr(1), kOtherKey + "6", "\xC3\xA9" + kOtherKey.substr(1), ""};
+    const std::string rejected[] = {kOtherKey.substr(1), kOtherKey + "6",
+                                    "\xC3\xA9" + kOtherKey.substr(1), ""};
     for (const std::string& key : rejected) {
         console.Clear();
         storage.SetEncryptKey(key);
@@ -116,7 +125,8 @@ TEST_F(StorageManagerTest, OnlyA32CharacterAsciiKeyIsAccepted) {
     console.Clear();
     storage.SetEncryptKey(kOtherKey);
     EXPECT_EQ(storage.EncryptKey(), kOtherKey);
-    EXPECT_FALSE(storage.Read<XGameData>("data", true)) << "a file needs the key it was written with";
+    EXPECT_FALSE(storage.Read<XGameData>("data", true))
+        << "a file needs the key it was written with";
     storage.Write(Record(6, false), "data", true);
     EXPECT_EQ(XStorageCodec::DecodeFile<XGameData>(FileText(), true, kOtherKey).LevelId, 6);
     for (const std::string& message : Errors())
@@ -131,7 +141,9 @@ TEST_F(StorageManagerTest, AFailedWriteIsLoggedAndKeepsTheOldFile) {
         storage.Write(Record(8, false), "data", true);
     }
     XNoteData unwritable;
-    unwritable.Note = "form\x0C" "feed";
+    unwritable.Note =
+        "form\x0C"
+        "feed";
     storage.Write(unwritable, "data", false);
 
     const auto errors = Errors();
@@ -143,6 +155,95 @@ TEST_F(StorageManagerTest, AFailedWriteIsLoggedAndKeepsTheOldFile) {
     EXPECT_EQ(FileText(), old);
     EXPECT_EQ(storage.Read<XGameData>("data", true)->LevelId, 7);
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"data"});
+}
+
+TEST_F(StorageManagerTest, EveryUnreadableVersionIsCopiedAsideAndSaidInOneLine) {
+    const std::string versions[] = {"damaged once!", "damaged again!", "and a third time!"};
+    std::vector<std::string> copies;
+    for (const std::string& bad : versions) {
+        Put(bad);
+        console.Clear();
+        EXPECT_FALSE(storage.Read<XGameData>("data", true));
+        const auto errors = Errors();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_TRUE(
+            errors[0].starts_with("Read fileName : data error. Because the text is not "
+                                  "Base64"))
+            << errors[0];
+        const std::string kept =
+            "A copy of " + (dir / "data").string() + " is kept as data.unreadable-";
+        ASSERT_NE(errors[0].find(kept), std::string::npos) << errors[0];
+        copies.push_back(errors[0].substr(errors[0].find("data.unreadable-")));
+        copies.back().pop_back();                      // the closing full stop
+        storage.Write(Record(2, true), "data", true);  // the game saves over it
+    }
+    for (size_t i = 0; i < copies.size(); ++i)
+        EXPECT_EQ(Corvel::XStorageFile::Read(dir / copies[i]), versions[i]) << copies[i];
+    EXPECT_EQ(storage.Read<XGameData>("data", true)->LevelId, 2);
+}
+
+TEST_F(StorageManagerTest, AFileThatCannotBeCopiedIsNeverWrittenOver) {
+    const std::string saved = XStorageCodec::EncodeFile(Record(9, true), true, kKey);
+    struct Case {
+        std::string fileName;
+        std::function<void(const fs::path&)> make;
+        const char* because;
+    };
+    const Case cases[] = {
+        {"locked",
+         [&](const fs::path& file) {
+             Corvel::XStorageFile::Write(file, saved);
+             fs::permissions(file, fs::perms::none);
+         },
+         "cannot open "},
+        {"folder", [](const fs::path& file) { fs::create_directories(file / "inside"); },
+         "is a folder, not a file"},
+    };
+    // The folder lets anybody write: only the manager's own care keeps the files.
+    fs::permissions(dir.Path(), fs::perms::all);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fileName);
+        const fs::path file = dir / c.fileName;
+        c.make(file);
+        console.Clear();
+        fwtest::AsOrdinaryUser([&] {
+            EXPECT_FALSE(storage.Read<XGameData>(c.fileName, true));
+            storage.Write(Record(1, true), c.fileName, true);
+            storage.Write(Record(2, false), c.fileName, true);
+        });
+        const auto errors = Errors();
+        ASSERT_EQ(errors.size(), 1u) << "said once, not at every save";
+        EXPECT_TRUE(errors[0].starts_with("Read fileName : " + c.fileName + " error. Because "))
+            << errors[0];
+        EXPECT_NE(errors[0].find(c.because), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find(file.string() + " cannot be copied aside either"),
+                  std::string::npos)
+            << errors[0];
+        EXPECT_NE(errors[0].find("nothing is saved to it in this run"), std::string::npos)
+            << errors[0];
+    }
+    EXPECT_TRUE(fs::is_directory(dir / "folder" / "inside"));
+    EXPECT_EQ(fs::status(dir / "locked").permissions(), fs::perms::none);
+    fs::permissions(dir / "locked", fs::perms::owner_read);
+    EXPECT_EQ(Corvel::XStorageFile::Read(dir / "locked"), saved)
+        << "the progress in the file is still there";
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"folder", "locked"}));
+}
+
+TEST_F(StorageManagerTest, StartingRemovesWhatKilledWritesLeftAndSavesFollowALink) {
+    fs::create_directories(dir / "cloud");
+    fs::create_symlink("cloud/progress", dir / "data");
+    Corvel::XStorageFile::Write(dir / ".progress.tmp-Kil1ed", "half a file");
+    Corvel::XStorageFile::Write(dir / "cloud" / ".progress.tmp-Kil1ed", "half a file");
+    EXPECT_FALSE(storage.Read<XGameData>("data", true)) << "the link leads nowhere yet";
+    storage.Write(Record(5, true), "data", true);
+    EXPECT_TRUE(fs::is_symlink(dir / "data"));
+    EXPECT_EQ(storage.Read<XGameData>("data", true)->LevelId, 5);
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{".progress.tmp-Kil1ed", "cloud", "data"}))
+        << "only the temporary files of the file written are its own";
+    EXPECT_TRUE(fs::is_empty(dir / "cloud") == false);
+    EXPECT_EQ(fs::directory_iterator(dir / "cloud")->path().filename(), "progress");
+    EXPECT_TRUE(Errors().empty());
 }
 
 TEST_F(StorageManagerTest, WithoutADirectoryOfItsOwnFilesGoToTheApplicationDataDirectory) {

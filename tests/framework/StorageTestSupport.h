@@ -2,13 +2,16 @@
 // A fresh folder per test, and a way to make file writes fail for real.
 
 #include <gtest/gtest.h>
+#include <sys/fsuid.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fwtest {
@@ -64,5 +67,23 @@ private:
     rlimit m_old{};
     void (*m_oldHandler)(int) = nullptr;
 };
+
+// Runs f with the file permissions of an ordinary user, so that a mode or a folder that
+// shuts players out also shuts out the code under test. Permission bits do not stop root:
+// run as root, f runs on a thread of its own whose file-system identity is "nobody" (that
+// identity is per thread, so the rest of the test keeps its own).
+inline void AsOrdinaryUser(const std::function<void()>& f) {
+    if (::geteuid() != 0) {
+        f();
+        return;
+    }
+    constexpr unsigned kNobody = 65534;
+    std::thread thread([&] {
+        ::setfsgid(kNobody);
+        ::setfsuid(kNobody);
+        f();
+    });
+    thread.join();
+}
 
 }  // namespace fwtest

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,30 @@ TEST_F(XCacheTest, UpdateManagerCallsASnapshotOfItsClientsOnce) {
     log.clear();
     updates->Update();
     EXPECT_EQ(log, (std::vector<std::string>{"adder", "remover", "late"}));
+}
+
+// An engine object built in storage the test owns, so that a second one can be built at
+// the very address of the first: a release allocator hands a freed block out again at once.
+struct TenantClient : engine::Object, IUpdate {
+    int calls = 0;
+    void OnUpdate() override { ++calls; }
+};
+
+TEST_F(XCacheTest, AClientBuiltWhereADestroyedOneLivedIsRegistered) {
+    auto* updates = facade->RegisterManager<XUpdateManager>();
+    alignas(TenantClient) unsigned char storage[sizeof(TenantClient)];
+    auto* first = new (storage) TenantClient;
+    updates->AddUpdate(*first);
+    first->~TenantClient();
+    auto* second = new (storage) TenantClient;
+    ASSERT_EQ(static_cast<void*>(first), static_cast<void*>(second));
+    updates->AddUpdate(*second);
+    updates->Update();
+    EXPECT_EQ(second->calls, 1);  // called once: as itself, not in the place of the first
+    updates->RemoveUpdate(*second);
+    updates->Update();
+    EXPECT_EQ(second->calls, 1);
+    second->~TenantClient();
 }
 
 }  // namespace

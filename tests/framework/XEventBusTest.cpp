@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -229,6 +230,29 @@ TEST_F(XEventBusTest, AHandlerOfADestroyedComponentIsSkipped) {
     world.Step(0.02f);
     bus.SendEvent("E");  // and freed now
     EXPECT_EQ(g_calls, (std::vector<std::string>{"a", "a", "a"}));
+}
+
+// An engine object built in storage the test owns, so that a second one can be built at
+// the very address of the first: a release allocator hands a freed block out again at once.
+struct Tenant : engine::Object {
+    int calls = 0;
+    void On(const XEventParams&) { ++calls; }
+};
+
+TEST_F(XEventBusTest, AListenerBuiltWhereADestroyedOneLivedIsANewHandler) {
+    alignas(Tenant) unsigned char storage[sizeof(Tenant)];
+    auto* first = new (storage) Tenant;
+    bus.RegisterEvent("E", XEventHandler(first, &Tenant::On));
+    first->~Tenant();
+    auto* second = new (storage) Tenant;
+    ASSERT_EQ(static_cast<void*>(first), static_cast<void*>(second));
+    bus.RegisterEvent("E", XEventHandler(second, &Tenant::On));
+    bus.SendEvent("E");
+    EXPECT_EQ(second->calls, 1);  // called once: as itself, not in the place of the first
+    bus.RemoveEvent("E", XEventHandler(second, &Tenant::On));
+    bus.SendEvent("E");
+    EXPECT_EQ(second->calls, 1);
+    second->~Tenant();
 }
 
 }  // namespace

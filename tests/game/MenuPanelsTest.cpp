@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -68,7 +68,8 @@ struct RecordingAds : Corvel::IAds {
     void Init() override {}
     void Load(Corvel::EAdsType, Corvel::EAdsPos) override {}
     void Show(Corvel::EAdsType type, Corvel::EAdsPos pos) override {
-        s->calls.push_back(std::string("Ads ") + Corvel::EAdsTypeName(type) + " " + Corvel::EAdsPosName(pos));
+        s->calls.push_back(std::string("Ads ") + Corvel::EAdsTypeName(type) + " " +
+                           Corvel::EAdsPosName(pos));
     }
     void Hide(Corvel::EAdsType) override {}
 };
@@ -99,7 +100,9 @@ public:
 struct BusLog {
     std::vector<std::string> events;
     void OnDestroyMap(const Corvel::XEventParams&) { events.push_back("DestroyMap"); }
-    void OnInitLevel(const Corvel::XEventParams& p) { events.push_back("InitLevel:" + std::to_string(p.GetArgv<int>(0))); }
+    void OnInitLevel(const Corvel::XEventParams& p) {
+        events.push_back("InitLevel:" + std::to_string(p.GetArgv<int>(0)));
+    }
 };
 
 // The menu scene of the game: the four menu panels and a stand-in game panel under
@@ -165,7 +168,8 @@ protected:
             star.m_star = engine::Ref<engine::Image>(&ImageUnder(o, "Star"));
             star.m_starLight = engine::Ref<engine::Image>(&ImageUnder(o, "Light"));
             auto& animation = o.AddComponent<engine::Animation>();
-            animation.AddClip({"flash", 0.5f, false, {{"Light", {}, {{0.0f, 0.0f}, {0.5f, 1.0f}}}}});
+            animation.AddClip(
+                {"flash", 0.5f, false, {{"Light", {}, {{0.0f, 0.0f}, {0.5f, 1.0f}}}}});
             star.m_animation = engine::Ref<engine::Animation>(&animation);
         }
         return group.AddComponent<XStarGroup>();
@@ -178,7 +182,8 @@ protected:
         item.m_button = engine::Ref<engine::Button>(&button);
         item.m_idText = engine::Ref<engine::Text>(
             &world.CreateObject("Id", &o.GetTransform()).AddComponent<engine::Text>());
-        item.m_lock = engine::Ref<engine::GameObject>(&world.CreateObject("Lock", &o.GetTransform()));
+        item.m_lock =
+            engine::Ref<engine::GameObject>(&world.CreateObject("Lock", &o.GetTransform()));
         return item;
     }
 
@@ -214,7 +219,8 @@ protected:
         select->m_pages = pages;
 
         auto& overObject = Panel("GameOverPanel");
-        auto& label = world.CreateObject("Left", &overObject.GetTransform()).AddComponent<engine::Text>();
+        auto& label =
+            world.CreateObject("Left", &overObject.GetTransform()).AddComponent<engine::Text>();
         over = &overObject.AddComponent<XGameOverPanel>();
         over->m_leftInfo = engine::Ref<engine::Text>(&label);
 
@@ -363,11 +369,17 @@ TEST_F(MenuPanelsTest, FadeOfNoLengthCompletesAtOnce) {
 }
 
 struct NumberingCase {
+    const char* name;
     std::vector<int> pages;
     int lastLevel;
 };
+// Listings and failures name the case instead of dumping its bytes.
+void PrintTo(const NumberingCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
-class LevelNumberingTest : public MenuPanelsTest, public ::testing::WithParamInterface<NumberingCase> {};
+class LevelNumberingTest : public MenuPanelsTest,
+                           public ::testing::WithParamInterface<NumberingCase> {};
 
 TEST_P(LevelNumberingTest, ButtonsAreNumberedAcrossPagesAndLockedBeyondTheFurthestLevel) {
     const NumberingCase& c = GetParam();
@@ -390,12 +402,11 @@ TEST_P(LevelNumberingTest, ButtonsAreNumberedAcrossPagesAndLockedBeyondTheFurthe
 
 INSTANTIATE_TEST_SUITE_P(Pages, LevelNumberingTest,
                          ::testing::Values(
-                             // only the first button playable; an empty page adds nothing
-                             NumberingCase{{3, 0, 2}, 1},
-                             // the furthest level is the last button: all playable
-                             NumberingCase{{3, 0, 2}, 5},
-                             // buttons past the game's 28 levels stay locked
-                             NumberingCase{{10, 20}, 28}));
+                             // an empty page adds nothing
+                             NumberingCase{"OnlyTheFirstPlayable", {3, 0, 2}, 1},
+                             NumberingCase{"FurthestIsTheLastButton", {3, 0, 2}, 5},
+                             NumberingCase{"ButtonsPastTheLastLevelStayLocked", {10, 20}, 28}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class ChooseLevelTest : public MenuPanelsTest, public ::testing::WithParamInterface<std::string> {};
 
@@ -417,7 +428,8 @@ TEST_P(ChooseLevelTest, ChoosingALevelReplacesThePanelBelowWithTheGamePanel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Below, ChooseLevelTest,
-                         ::testing::Values("StartPanel", "GamePanel", "GameOverPanel"));
+                         ::testing::Values("StartPanel", "GamePanel", "GameOverPanel"),
+                         [](const auto& info) { return info.param; });
 
 TEST_F(MenuPanelsTest, LockedButtonCannotBeChosen) {
     BuildScene();
@@ -487,7 +499,8 @@ TEST_F(MenuPanelsTest, RestartShowsAnAdOnDrawsAboveFifty) {
     }
     ASSERT_GT(expected, 0);
     ASSERT_LT(expected, kRestarts);
-    EXPECT_EQ(std::count(services.calls.begin(), services.calls.end(), "Ads FullScreen Center"), expected);
+    EXPECT_EQ(std::count(services.calls.begin(), services.calls.end(), "Ads FullScreen Center"),
+              expected);
 }
 
 }  // namespace

@@ -1,4 +1,11 @@
+#include <algorithm>
+
 #include "GameFixture.h"
+#include "engine/core/Console.h"
+#include "framework/StorageTestSupport.h"
+#include "framework/log/XLog.h"
+#include "framework/storage/XStorageCodec.h"
+#include "framework/storage/XStorageFile.h"
 
 namespace {
 
@@ -67,9 +74,86 @@ TEST_F(XModelGameTest, UnreadableFileGivesTheDefaultRecordAndStaysUntilTheNextSa
     EXPECT_TRUE(model.IsOpenSound());
     EXPECT_TRUE(DataFileExists());
     model.SetIsOpenSound(false);  // the save replaces the bad file...
-    std::ifstream kept(dataDir / "data.unreadable");
+    std::vector<std::filesystem::path> copies;
+    for (const auto& entry : std::filesystem::directory_iterator(dataDir))
+        if (entry.path().filename().string().starts_with("data.unreadable-"))
+            copies.push_back(entry.path());
+    ASSERT_EQ(copies.size(), 1u);
+    std::ifstream kept(copies[0]);
     std::string text((std::istreambuf_iterator<char>(kept)), {});
     EXPECT_EQ(text, "not base64 at all") << "...but a copy of what was there is kept";
+}
+
+// The record as a file holds it, written past the tool's and the model's range checks.
+void PutRecord(const std::filesystem::path& file, const std::string& values) {
+    const std::string document =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><XGameData>" + values + "</XGameData>";
+    Corvel::XStorageFile::Write(
+        file, Corvel::XStorageCodec::Encrypt(document, Corvel::DefaultStorageKey()));
+}
+
+TEST_F(XModelGameTest, TheFurthestLevelIsALevelWhateverTheFileSays) {
+    struct Case {
+        const char* values;
+        int expected;
+        bool warned;
+    };
+    Corvel::XLog::OpenLog(Corvel::XLog::LogType::All);  // start-up tests may have closed it
+    const Case cases[] = {
+        {"<LevelId>2147483647</LevelId>", 28, true},
+        {"<LevelId>29</LevelId>", 28, true},
+        {"<LevelId>28</LevelId>", 28, false},
+        {"<LevelId>1</LevelId>", 1, false},
+        {"<LevelId>0</LevelId>", 1, true},
+        {"<LevelId>-2147483648</LevelId>", 1, true},
+        {"<IsOpenSound>true</IsOpenSound>", 1, false},  // no LevelId: the record's default
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.values);
+        PutRecord(dataDir / "data", c.values);
+        std::vector<std::string> warnings;
+        engine::ScopedConsoleSink sink(
+            [&](engine::LogLevel level, const std::string& text, const engine::Object*) {
+                if (level == engine::LogLevel::Warning) warnings.push_back(text);
+            });
+        auto& model = Restart();
+        EXPECT_EQ(model.LastLevelID(), c.expected);
+        EXPECT_TRUE(model.IsLock(c.expected));
+        EXPECT_FALSE(model.IsLock(c.expected + 1));
+        ASSERT_EQ(warnings.size(), c.warned ? 1u : 0u);
+        if (c.warned) {
+            EXPECT_NE(warnings[0].find("The progress file data holds LevelId"), std::string::npos)
+                << warnings[0];
+        }
+        // Playing on from there saves a level that is one.
+        model.CurrentLevelID = model.LastLevelID();
+        model.CompleteLevel();
+        EXPECT_EQ(Restart().LastLevelID(), std::min(c.expected + 1, XModelGame::LevelCount));
+    }
+}
+
+TEST_F(XModelGameTest, AFileThePlayerCannotReadIsKeptAndTheGamePlaysOnWithoutSaving) {
+    PutRecord(dataDir / "data", "<LevelId>17</LevelId><IsOpenSound>true</IsOpenSound>");
+    std::filesystem::permissions(dataDir / "data", std::filesystem::perms::none);
+    std::filesystem::permissions(dataDir, std::filesystem::perms::all);
+    Corvel::XLog::OpenLog(Corvel::XLog::LogType::All);
+    std::vector<std::string> errors;
+    engine::ScopedConsoleSink sink(
+        [&](engine::LogLevel level, const std::string& text, const engine::Object*) {
+            if (level == engine::LogLevel::Error) errors.push_back(text);
+        });
+    fwtest::AsOrdinaryUser([&] {
+        auto& model = Model();
+        EXPECT_EQ(model.LastLevelID(), 1);
+        model.CurrentLevelID = 1;
+        model.CompleteLevel();
+        model.SetIsOpenSound(false);
+        EXPECT_EQ(model.LastLevelID(), 2) << "the run goes on";
+    });
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("nothing is saved to it in this run"), std::string::npos) << errors[0];
+    std::filesystem::permissions(dataDir / "data", std::filesystem::perms::owner_read);
+    EXPECT_EQ(Restart().LastLevelID(), 17) << "the progress in the file is untouched";
 }
 
 TEST(XModelGameResources, ResourceIdCyclesThroughTenPictures) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "framework/storage/XStorageCodec.h"
+#include "framework/storage/XStorageFile.h"
 #include "game/model/XGameData.h"
 
 namespace {
@@ -21,13 +22,17 @@ namespace {
 constexpr int kFileError = 1;
 constexpr int kUsageError = 2;
 
-const char* const kUsage =
-    "usage: tapfall-save show FILE [--key K]\n"
-    "       tapfall-save write FILE --level N --sound on|off [--key K]\n"
-    "\n"
-    "show   prints the stored values, one per line (LevelId=3)\n"
-    "write  replaces FILE with a record as the game writes it\n"
-    "--key  the 32-character key, when the file was not written with the game's own\n";
+std::string Usage() {
+    return "usage: tapfall-save show FILE [--key K]\n"
+           "       tapfall-save write FILE --level N --sound on|off [--key K]\n"
+           "\n"
+           "show   prints the stored values, one per line (LevelId=3)\n"
+           "write  replaces FILE with a record as the game writes it; N is a level from " +
+           std::to_string(XGameData::FirstLevelId) + " to " +
+           std::to_string(XGameData::LastLevelId) +
+           "\n"
+           "--key  the 32-character key, when the file was not written with the game's own\n";
+}
 
 struct UsageError {
     std::string message;
@@ -66,6 +71,13 @@ Options Parse(const std::vector<std::string>& args) {
             auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), level);
             if (ec != std::errc() || end != value.data() + value.size())
                 throw UsageError{"--level needs a whole number, not '" + value + "'"};
+            // The game would read another number as the nearest level; a support tool
+            // should not write a file that does not say what it means.
+            if (level != XGameData::ClampLevelId(level)) {
+                throw UsageError{"--level needs a level from " +
+                                 std::to_string(XGameData::FirstLevelId) + " to " +
+                                 std::to_string(XGameData::LastLevelId) + ", not " + value};
+            }
             options.level = level;
         } else if (name == "--sound" && options.command == "write") {
             if (value != "on" && value != "off")
@@ -81,12 +93,12 @@ Options Parse(const std::vector<std::string>& args) {
 }
 
 int Show(const Options& options) {
-    if (!std::filesystem::exists(options.file)) {
-        std::cerr << "tapfall-save: " << options.file << ": no such file\n";
+    if (!Corvel::XStorageFile::Exists(options.file)) {
+        std::cerr << "tapfall-save: " << options.file << ": no such file; check the path\n";
         return kFileError;
     }
     const XGameData data = Corvel::XStorageCodec::DecodeFile<XGameData>(
-        Corvel::ReadWholeFile(options.file), true, options.key);
+        Corvel::XStorageFile::Read(options.file), true, options.key);
     Corvel::VisitStorageFields<XGameData>(data, [](const char* name, const auto& value) {
         std::cout << name << '=' << Corvel::XStorageCodec::ValueText(value) << '\n';
     });
@@ -97,7 +109,7 @@ int Write(const Options& options) {
     XGameData data;
     data.LevelId = *options.level;
     data.IsOpenSound = *options.sound;
-    Corvel::WriteFileAtomically(options.file,
+    Corvel::XStorageFile::Write(options.file,
                                 Corvel::XStorageCodec::EncodeFile(data, true, options.key));
     return 0;
 }
@@ -107,19 +119,21 @@ int Write(const Options& options) {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        std::cout << kUsage;
+        std::cout << Usage();
         return 0;
     }
     Options options;
     try {
         options = Parse(args);
     } catch (const UsageError& e) {
-        std::cerr << "tapfall-save: " << e.message << "\n\n" << kUsage;
+        std::cerr << "tapfall-save: " << e.message << "\n\n" << Usage();
         return kUsageError;
     }
     try {
         return options.command == "show" ? Show(options) : Write(options);
-    } catch (const Corvel::XStorageError& e) {
+    } catch (const std::exception& e) {
+        // XStorageError says what is wrong with the file; anything else the system raised
+        // on the way is still about this file, never a reason to abort.
         std::cerr << "tapfall-save: " << options.file << ": " << e.what() << '\n';
         return kFileError;
     }

@@ -1,0 +1,333 @@
+// Every flow a player can take, played through the real program on the shipped scene and
+// levels: `tapfall --headless` with scripted taps, then what it left in its data folder
+// (the save, read back by tapfall-save; the service stand-ins' call records) and what it
+// logged at debug level.
+//
+// Taps are in canvas units (720 x 1280, origin bottom-left) at the buttons' places in the
+// scene. Frames: start-up pushes its panels on frame 1 and they show from frame 2; a
+// level's map is created two frames after the tap that asks for it, and level 1's winning
+// tap lies 60 frames after its map's creation, a losing one 120 frames after.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+struct Point {
+    int x, y;
+};
+// Start panel.
+constexpr Point kStart{360, 520}, kLevels{360, 350}, kStartRank{360, 180};
+// Game panel.
+constexpr Point kPlayArea{360, 640}, kSettings{80, 1200}, kGameRank{510, 1200},
+    kGameLevels{640, 1200}, kSound{80, 1040};
+// Level list: the first row of page 1 holds levels 1 to 4.
+constexpr Point kListClose{650, 1060};
+constexpr Point LevelButton(int level) {
+    return {120 + 160 * (level - 1), 870};
+}
+// Game-over panel.
+constexpr Point kRestart{360, 600}, kOverLevels{360, 455}, kOverRank{360, 340};
+
+constexpr int kStartTap = 10;
+constexpr int kMapOfStart = kStartTap + 2;
+constexpr int kWinAfterMap = 60, kLoseAfterMap = 120;
+// A lost level 1 opens the game-over panel about 70 frames after the losing tap.
+constexpr int kGameOverAfterLoss = 80;
+
+std::string Tap(int frame, Point p) {
+    return "--tap " + std::to_string(frame) + ":" + std::to_string(p.x) + "," + std::to_string(p.y);
+}
+
+fs::path Bin(const char* name) {
+    return fs::read_symlink("/proc/self/exe").parent_path() / name;
+}
+
+std::string Capture(const std::string& command, int* status = nullptr) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    const int s = pclose(pipe);
+    if (status) *status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+    return out;
+}
+
+// What one run left behind.
+struct Outcome {
+    int status = -1;
+    std::string log;   // stderr at debug level
+    std::string save;  // "tapfall-save show" of the save, empty when there is none
+    std::map<std::string, std::vector<json>> calls;  // by stand-in: its records, in order
+
+    // Records of one stand-in whose "call" (and, when given, "name"/"eventId") match.
+    std::vector<json> Calls(const std::string& standIn, const std::string& call,
+                            const std::string& name = "") const {
+        std::vector<json> out;
+        auto it = calls.find(standIn);
+        if (it == calls.end()) return out;
+        for (const json& c : it->second) {
+            if (c.value("call", "") != call) continue;
+            if (!name.empty() && c.value("name", c.value("eventId", "")) != name) continue;
+            out.push_back(c);
+        }
+        return out;
+    }
+    size_t Count(const std::string& line) const {
+        size_t n = 0;
+        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+        return n;
+    }
+    // The frame of the first log line holding `text` at or after frame `from`; -1 if none.
+    int FrameOf(const std::string& text, int from = 0) const {
+        std::istringstream lines(log);
+        for (std::string l; std::getline(lines, l);) {
+            if (l.find(text) == std::string::npos) continue;
+            const size_t open = l.find(")-["), close = l.find("]:");
+            if (open == std::string::npos || close == std::string::npos) continue;
+            const int frame = std::stoi(l.substr(open + 3, close - open - 3));
+            if (frame >= from) return frame;
+        }
+        return -1;
+    }
+};
+
+class GameFlows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() /
+                ("tapfall-flows-" + std::to_string(getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+public:
+    Outcome Play(const std::vector<std::string>& args, int frames) {
+        std::string command = Bin("tapfall").string() +
+                              " --headless --seed 7 --log debug --data-dir " + m_dir.string() +
+                              " --frames " + std::to_string(frames);
+        for (const std::string& a : args) command += " " + a;
+        Outcome o;
+        o.log = Capture(command + " 2>&1 >/dev/null", &o.status);
+        int saveStatus = -1;
+        const fs::path save = m_dir / "data";
+        if (fs::exists(save)) {
+            o.save = Capture(Bin("tapfall-save").string() + " show " + save.string(), &saveStatus);
+            EXPECT_EQ(saveStatus, 0) << o.save;
+        }
+        for (const char* standIn : {"ads", "analytics", "second-analytics", "leaderboard"}) {
+            std::ifstream in(m_dir / (std::string(standIn) + "-standin.jsonl"));
+            for (std::string line; std::getline(in, line);)
+                if (!line.empty()) o.calls[standIn].push_back(json::parse(line));
+        }
+        return o;
+    }
+    void WriteSave(int level, bool sound) {
+        int status = -1;
+        const std::string out = Capture(
+            Bin("tapfall-save").string() + " write " + (m_dir / "data").string() + " --level " +
+                std::to_string(level) + " --sound " + (sound ? "on" : "off") + " 2>&1",
+            &status);
+        ASSERT_EQ(status, 0) << out;
+    }
+
+    fs::path m_dir;
+};
+
+std::vector<int> LevelsPlayed(const Outcome& o) {
+    std::vector<int> levels;
+    for (const json& c : o.Calls("analytics", "LogEvent", "PlayCount"))
+        levels.push_back(std::stoi(c["parameters"][0]["value"].get<std::string>()));
+    return levels;
+}
+
+struct Flow {
+    const char* name;
+    std::function<void(GameFlows&)> before;  // may write a save
+    std::vector<std::string> taps;
+    int frames;
+    std::function<void(const Outcome&)> check;
+};
+
+std::string FlowName(const ::testing::TestParamInfo<Flow>& info) {
+    return info.param.name;
+}
+
+// Test listings show the flow's name, not its bytes.
+void PrintTo(const Flow& flow, std::ostream* os) {
+    *os << flow.name;
+}
+
+class PlayerFlow : public GameFlows, public ::testing::WithParamInterface<Flow> {};
+
+TEST_P(PlayerFlow, EndsWhereThePlayerExpects) {
+    const Flow& flow = GetParam();
+    if (flow.before) flow.before(*this);
+    const Outcome o = Play(flow.taps, flow.frames);
+    ASSERT_EQ(o.status, 0) << o.log;
+    flow.check(o);
+}
+
+const int kLoseTap = kMapOfStart + kLoseAfterMap;
+const int kGameOver = kLoseTap + kGameOverAfterLoss;
+
+INSTANTIATE_TEST_SUITE_P(
+    Tapfall, PlayerFlow,
+    ::testing::Values(
+        Flow{"WinningLevelOneGoesStraightToLevelTwo",
+             nullptr,
+             {Tap(kStartTap, kStart), Tap(kMapOfStart + kWinAfterMap, kPlayArea)},
+             240,
+             [](const Outcome& o) {
+                 EXPECT_NE(o.save.find("LevelId=2"), std::string::npos) << o.save;
+                 EXPECT_EQ(o.Count("GameOverPanel"), 0u) << o.log;
+                 EXPECT_EQ(LevelsPlayed(o), (std::vector<int>{1, 2}));
+                 EXPECT_EQ(o.Calls("analytics", "LogEvent", "CompleteLevel").size(), 1u);
+                 EXPECT_GT(o.FrameOf("OnChangeLevel : 2"), 0) << o.log;
+                 EXPECT_GT(o.FrameOf("Play : Success"), 0) << "the landing is heard";
+             }},
+        Flow{"ALossShowsThePiecesLeftAndRestartReplaysTheLevel",
+             nullptr,
+             {Tap(kStartTap, kStart), Tap(kLoseTap, kPlayArea), Tap(kGameOver, kRestart)},
+             kGameOver + 30,
+             [](const Outcome& o) {
+                 const int over = o.FrameOf("PopAndPush : GameOverPanel");
+                 ASSERT_GT(over, kLoseTap) << o.log;
+                 EXPECT_GE(o.FrameOf("LeftCount : 1"), over);
+                 EXPECT_EQ(o.FrameOf("PopAndPush : GamePanel", over), kGameOver) << o.log;
+                 EXPECT_EQ(LevelsPlayed(o), (std::vector<int>{1, 1}));
+                 EXPECT_TRUE(o.save.empty()) << "nothing was won, so nothing is saved";
+                 EXPECT_TRUE(o.Calls("analytics", "LogEvent", "CompleteLevel").empty());
+             }},
+        Flow{"AfterALossTheLevelListOpensOverTheGameOverPanel",
+             nullptr,
+             {Tap(kStartTap, kStart), Tap(kLoseTap, kPlayArea), Tap(kGameOver, kOverLevels)},
+             kGameOver + 10,
+             [](const Outcome& o) {
+                 EXPECT_EQ(o.FrameOf("Push : SelectLevelPanel"), kGameOver) << o.log;
+             }},
+        Flow{"TheLevelListRefusesALockedLevelAndPlaysAnUnlockedOne",
+             [](GameFlows& f) { f.WriteSave(3, true); },
+             {Tap(10, kLevels), Tap(30, LevelButton(4)), Tap(50, LevelButton(3))},
+             80,
+             [](const Outcome& o) {
+                 EXPECT_EQ(o.FrameOf("PopAndPush : GamePanel"), 50) << o.log;
+                 EXPECT_EQ(LevelsPlayed(o), (std::vector<int>{3}));
+                 EXPECT_GT(o.FrameOf("OnChangeLevel : 3"), 50);
+             }},
+        Flow{"ClosingTheLevelListReturnsToTheStartPanel",
+             [](GameFlows& f) { f.WriteSave(3, true); },
+             {Tap(10, kLevels), Tap(30, kListClose), Tap(50, kStart)},
+             80,
+             [](const Outcome& o) {
+                 EXPECT_EQ(o.FrameOf("Pop", 30), 30) << o.log;
+                 EXPECT_EQ(o.FrameOf("PopAndPush : GamePanel"), 50) << "the start button works";
+                 EXPECT_EQ(LevelsPlayed(o), (std::vector<int>{3})) << "start plays the furthest";
+             }},
+        Flow{"TheLevelListOpensFromTheGamePanelAndKeepsItBelow",
+             nullptr,
+             {Tap(kStartTap, kStart), Tap(40, kGameLevels), Tap(60, kListClose)},
+             80,
+             [](const Outcome& o) {
+                 EXPECT_EQ(o.FrameOf("Push : SelectLevelPanel"), 40) << o.log;
+                 EXPECT_EQ(o.FrameOf("Pop", 41), 60) << o.log;
+                 EXPECT_EQ(LevelsPlayed(o), (std::vector<int>{1}));
+             }},
+        Flow{"TheTutorialHandAppearsOnLevelOneAfterThreeSecondsAndGoesOnTheFirstTap",
+             nullptr,
+             {Tap(kStartTap, kStart), Tap(kStartTap + 240, kPlayArea)},
+             kStartTap + 250,
+             [](const Outcome& o) {
+                 const int open = o.FrameOf("OpenIntro");
+                 // Three seconds of 60 frames from the panel's entry, the frame after the tap.
+                 EXPECT_GE(open, kStartTap + 180) << o.log;
+                 EXPECT_LE(open, kStartTap + 183) << o.log;
+                 EXPECT_EQ(o.FrameOf("CloseIntro", open), kStartTap + 240) << o.log;
+             }},
+        Flow{"TheLeaderboardOpensFromAllThreeRankButtons",
+             nullptr,
+             {Tap(kStartTap, kStartRank), Tap(kStartTap + 10, kStart),
+              Tap(kStartTap + 30, kGameRank), Tap(kStartTap + 12 + kLoseAfterMap, kPlayArea),
+              Tap(kStartTap + 12 + kLoseAfterMap + kGameOverAfterLoss, kOverRank)},
+             kStartTap + 12 + kLoseAfterMap + kGameOverAfterLoss + 10,
+             [](const Outcome& o) {
+                 EXPECT_EQ(o.Calls("leaderboard", "Open").size(), 3u) << o.log;
+             }},
+        Flow{"GoingToTheBackgroundEndsTheAnalyticsSessionAndComingBackStartsOne",
+             nullptr,
+             {"--background 60:30"},
+             100,
+             [](const Outcome& o) {
+                 const auto ends = o.Calls("second-analytics", "End");
+                 const auto starts = o.Calls("second-analytics", "Start");
+                 ASSERT_EQ(ends.size(), 1u) << o.log;
+                 ASSERT_EQ(starts.size(), 2u) << "one at start-up, one on the way back";
+                 EXPECT_LT(ends[0]["frame"].get<int>(), starts[1]["frame"].get<int>());
+                 EXPECT_EQ(starts[1]["frame"].get<int>() - ends[0]["frame"].get<int>(), 30);
+             }},
+        Flow{"TheStartPanelReportsItselfOnEveryEntry",
+             nullptr,
+             {},
+             20,
+             [](const Outcome& o) {
+                 EXPECT_EQ(o.Calls("analytics", "LogEvent", "Panel").size(), 1u);
+                 EXPECT_TRUE(o.Calls("analytics", "LogEvent", "PlayCount").empty());
+             }}),
+    FlowName);
+
+// The sound switch is saved at once and holds in the next run: no effect is asked for.
+TEST_F(GameFlows, TheSoundSwitchHoldsAcrossRuns) {
+    const Outcome first = Play({Tap(kStartTap, kStart), Tap(30, kSettings), Tap(40, kSound)}, 60);
+    ASSERT_EQ(first.status, 0) << first.log;
+    EXPECT_NE(first.save.find("IsOpenSound=false"), std::string::npos) << first.save;
+
+    const Outcome second =
+        Play({Tap(kStartTap, kStart), Tap(kMapOfStart + kWinAfterMap, kPlayArea)}, 240);
+    ASSERT_EQ(second.status, 0) << second.log;
+    EXPECT_NE(second.save.find("LevelId=2"), std::string::npos) << second.save;
+    EXPECT_NE(second.save.find("IsOpenSound=false"), std::string::npos) << second.save;
+    EXPECT_EQ(second.Count("Play : "), 0u) << second.log;
+}
+
+// About half the restarts show an interstitial: a draw above 50 of 0..99, 49 in 100.
+TEST_F(GameFlows, RestartsShowAnInterstitialAboutHalfTheTime) {
+    std::vector<std::string> taps = {Tap(kStartTap, kStart), Tap(kLoseTap, kPlayArea)};
+    constexpr int kRestarts = 100, kCycle = 210;
+    int restart = kGameOver;
+    for (int i = 0; i < kRestarts; ++i, restart += kCycle) {
+        taps.push_back(Tap(restart, kRestart));
+        // Closes the interstitial when one is up; otherwise opens the settings, harmlessly.
+        taps.push_back(Tap(restart + 30, kSettings));
+        taps.push_back(Tap(restart + 2 + kLoseAfterMap, kPlayArea));
+    }
+    const Outcome o = Play(taps, restart);
+    ASSERT_EQ(o.status, 0);
+    EXPECT_EQ(o.Count("PopAndPush : GameOverPanel"), size_t(kRestarts) + 1);
+    const size_t shown = o.Calls("ads", "InterstitialAd.Show").size();
+    EXPECT_EQ(o.Calls("ads", "InterstitialAd.Closed").size(), shown) << "each one is closed";
+    EXPECT_GE(shown, 30u);
+    EXPECT_LE(shown, 68u);
+    for (const json& c : o.Calls("ads", "InterstitialAd.Create"))
+        EXPECT_EQ((c["frame"].get<int>() - kGameOver) % kCycle, 0) << "only a restart asks for one";
+}
+
+}  // namespace

@@ -1,0 +1,248 @@
+#include "LayerRules.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <regex>
+#include <set>
+#include <tuple>
+
+namespace fs = std::filesystem;
+
+namespace layers {
+namespace {
+
+// The folders whose C++ files are read.
+const std::vector<std::string> kTopFolders = {"engine", "framework", "game", "tools",
+                                              "tests",  "bench",     "fuzz", "content"};
+const std::vector<std::string> kExtensions = {".h", ".hpp", ".cpp", ".cc", ".inl"};
+
+// A folder and the folders its files may include. The longest matching prefix decides.
+struct Zone {
+    std::string prefix;
+    std::vector<std::string> sees;
+    // Tests and benchmarks of the engine use its internal headers, and so see the libraries
+    // those headers include; they still may not include such a library themselves.
+    bool whiteBox = false;
+};
+
+const std::vector<Zone> kZones = {
+    {"engine/", {"engine/"}},
+    {"framework/", {"framework/", "engine/"}},
+    {"game/", {"game/", "framework/", "engine/"}},
+    // Programs and fuzz targets are built on the whole game.
+    {"tools/", {"game/", "framework/", "engine/"}},
+    {"fuzz/", {"game/", "framework/", "engine/"}},
+    {"bench/", {"game/", "framework/", "engine/", "tests/fixtures/"}, true},
+    // Each suite sees its own layer and those below (tests/CMakeLists.txt links the same).
+    {"tests/engine/", {"engine/", "tests/engine/", "tests/fixtures/"}, true},
+    {"tests/framework/", {"framework/", "engine/", "tests/framework/"}},
+    {"tests/game/",
+     {"game/", "framework/", "engine/", "tests/game/", "tests/framework/", "tests/fixtures/"}},
+    {"tests/fixtures/", {"engine/", "tests/fixtures/"}, true},
+    // These run programs or read files; they link no layer.
+    {"tests/e2e/", {}},
+    {"tests/layers/", {"tests/layers/"}},
+    {"content/", {}},
+};
+
+// A third-party library: the include names it owns (a folder such as "AL/" or the start
+// of a name such as "SDL") and the places it may be included from.
+struct Library {
+    std::string name;
+    std::vector<std::string> headers;
+    std::vector<std::string> homes;
+    // Its types appear in our own public headers (vectors, JSON values), so reaching it
+    // through one of them is no fault; only including it directly is checked.
+    bool handedOn = false;
+};
+
+// Tried in order: the more specific names first.
+const std::vector<Library> kLibraries = {
+    {"Bullet",
+     {"btBullet", "BulletCollision/", "BulletDynamics/", "LinearMath/", "BulletSoftBody/",
+      "bullet/"},
+     {"engine/physics/"}},
+    {"SDL_ttf", {"SDL_ttf.h", "SDL2/SDL_ttf.h"}, {"engine/ui/FontRasterizer.cpp"}},
+    {"SDL", {"SDL", "SDL2/"}, {"engine/app/", "engine/ui/FontRasterizer.cpp"}},
+    {"OpenGL", {"epoxy/", "GL/", "GLES2/", "GLES3/", "KHR/"}, {"engine/render/"}},
+    // Its OpenGL back-end draws with the renderer; its SDL back-end reads the window's input.
+    {"Dear ImGui", {"imgui", "backends/imgui"}, {"engine/render/", "engine/app/"}},
+    {"OpenAL", {"AL/"}, {"engine/audio/"}},
+    {"stb", {"stb/", "stb_"}, {"engine/render/"}},
+    {"Tweeny", {"tweeny/"}, {"engine/tween/"}},
+    {"pugixml", {"pugixml.hpp", "pugiconfig.hpp"}, {"framework/storage/"}},
+    {"OpenSSL", {"openssl/"}, {"framework/storage/"}},
+    {"nlohmann-json", {"nlohmann/"}, {"engine/", "tools/", "tests/", "bench/", "fuzz/"}, true},
+    {"GoogleTest", {"gtest/", "gmock/"}, {"tests/"}},
+    {"Google Benchmark", {"benchmark/"}, {"bench/"}},
+};
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// "a/, b/ and c/"; "nothing" for an empty list.
+std::string ListText(const std::vector<std::string>& items) {
+    if (items.empty()) return "nothing";
+    std::string text;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) text += i + 1 == items.size() ? " and " : ", ";
+        text += items[i];
+    }
+    return text;
+}
+
+const Zone* ZoneOf(const std::string& file) {
+    const Zone* best = nullptr;
+    for (const Zone& zone : kZones)
+        if (StartsWith(file, zone.prefix) && (!best || zone.prefix.size() > best->prefix.size()))
+            best = &zone;
+    return best;
+}
+
+const Library* LibraryOf(const std::string& includeName) {
+    for (const Library& library : kLibraries)
+        for (const std::string& header : library.headers)
+            if (StartsWith(includeName, header)) return &library;
+    return nullptr;
+}
+
+bool AtHome(const std::string& file, const Library& library) {
+    return std::any_of(library.homes.begin(), library.homes.end(),
+                       [&](const std::string& home) { return StartsWith(file, home); });
+}
+
+struct Include {
+    int line;
+    std::string name;
+    bool angle;
+};
+
+std::vector<Include> ReadIncludes(const fs::path& path) {
+    static const std::regex kInclude(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
+    std::vector<Include> includes;
+    std::ifstream in(path);
+    std::string text;
+    for (int line = 1; std::getline(in, text); ++line) {
+        std::smatch match;
+        if (std::regex_search(text, match, kInclude))
+            includes.push_back({line, match[2].str(), match[1].str() == "<"});
+    }
+    return includes;
+}
+
+class Tree {
+public:
+    explicit Tree(const fs::path& root) {
+        for (const std::string& top : kTopFolders) {
+            if (!fs::is_directory(root / top)) continue;
+            for (const auto& entry : fs::recursive_directory_iterator(root / top)) {
+                if (!entry.is_regular_file()) continue;
+                const std::string ext = entry.path().extension().string();
+                if (std::find(kExtensions.begin(), kExtensions.end(), ext) == kExtensions.end())
+                    continue;
+                m_files[fs::relative(entry.path(), root).generic_string()] =
+                    ReadIncludes(entry.path());
+            }
+        }
+    }
+
+    std::vector<Violation> Check() {
+        std::vector<Violation> found;
+        for (const auto& [file, includes] : m_files) {
+            const Zone* zone = ZoneOf(file);
+            if (!zone) {
+                found.push_back({file, 0, "undeclared",
+                                 "no layer is declared for this folder; declare the layers it "
+                                 "sees in tests/layers/LayerRules.cpp"});
+                continue;
+            }
+            for (const Include& include : includes) CheckInclude(file, *zone, include, found);
+        }
+        std::sort(found.begin(), found.end(), [](const Violation& a, const Violation& b) {
+            return std::tie(a.file, a.line, a.detail) < std::tie(b.file, b.line, b.detail);
+        });
+        return found;
+    }
+
+private:
+    void CheckInclude(const std::string& file, const Zone& zone, const Include& include,
+                      std::vector<Violation>& found) {
+        const std::optional<std::string> target = Resolve(file, include);
+        if (!target) {
+            const Library* library = LibraryOf(include.name);
+            if (library && !AtHome(file, *library))
+                found.push_back({file, include.line, "library",
+                                 Misplaced(*library) + "<" + include.name + ">"});
+            return;
+        }
+        const bool seen = std::any_of(zone.sees.begin(), zone.sees.end(),
+                                      [&](const std::string& s) { return StartsWith(*target, s); });
+        if (!seen) {
+            found.push_back(
+                {file, include.line, "layer",
+                 zone.prefix + " may include " + ListText(zone.sees) + " only, not " + *target});
+            return;
+        }
+        if (zone.whiteBox) return;
+        for (const auto& [library, origin] : HandedOn(*target))
+            if (!AtHome(file, *library))
+                found.push_back({file, include.line, "library",
+                                 Misplaced(*library) + *target + " hands on <" + origin + ">"});
+    }
+
+    static std::string Misplaced(const Library& library) {
+        return library.name + " belongs in " + ListText(library.homes) + " only, not here: ";
+    }
+
+    // The file an include names, as the compiler finds it: beside the including file, then
+    // from the root, then (for suites, which add tests/ to their path) from tests/.
+    std::optional<std::string> Resolve(const std::string& file, const Include& include) const {
+        std::vector<fs::path> candidates;
+        if (!include.angle) candidates.push_back(fs::path(file).parent_path() / include.name);
+        candidates.push_back(include.name);
+        if (StartsWith(file, "tests/")) candidates.push_back(fs::path("tests") / include.name);
+        for (const fs::path& candidate : candidates) {
+            const std::string normal = candidate.lexically_normal().generic_string();
+            if (m_files.count(normal)) return normal;
+        }
+        return std::nullopt;
+    }
+
+    // The private libraries a file hands on to whoever includes it, each with the include
+    // name it was first reached by. Only a file at the library's home hands it on: the first
+    // file outside it is the fault, reported once there and not again at each includer.
+    const std::map<const Library*, std::string>& HandedOn(const std::string& file) {
+        if (auto done = m_handedOn.find(file); done != m_handedOn.end()) return done->second;
+        auto& result = m_handedOn[file];  // empty while in progress: include cycles end here
+        std::map<const Library*, std::string> collected;
+        for (const Include& include : m_files.at(file)) {
+            if (const std::optional<std::string> target = Resolve(file, include)) {
+                for (const auto& entry : HandedOn(*target))
+                    if (AtHome(file, *entry.first)) collected.insert(entry);
+            } else if (const Library* library = LibraryOf(include.name);
+                       library && !library->handedOn && AtHome(file, *library)) {
+                collected.emplace(library, include.name);
+            }
+        }
+        result = std::move(collected);
+        return result;
+    }
+
+    std::map<std::string, std::vector<Include>> m_files;
+    std::map<std::string, std::map<const Library*, std::string>> m_handedOn;
+};
+
+}  // namespace
+
+std::string Violation::Text() const {
+    return file + (line > 0 ? ":" + std::to_string(line) : "") + ": [" + rule + "] " + detail;
+}
+
+std::vector<Violation> LayerRules::Check(const fs::path& root) {
+    return Tree(root).Check();
+}
+
+}  // namespace layers

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "LayerRules.h"
+
+namespace fs = std::filesystem;
+using layers::LayerRules;
+using layers::Violation;
+
+namespace {
+
+std::vector<std::string> Texts(const std::vector<Violation>& violations) {
+    std::vector<std::string> texts;
+    for (const Violation& v : violations) texts.push_back(v.Text());
+    return texts;
+}
+
+TEST(LayerRules, TheSourceTreeKeepsThem) {
+    std::string report;
+    for (const std::string& text : Texts(LayerRules::Check(TAPFALL_SOURCE_DIR)))
+        report += text + "\n";
+    EXPECT_EQ(report, "");
+}
+
+// A small tree of files, written to a fresh folder, and what the check must say of it.
+struct TreeCase {
+    const char* name;
+    std::map<std::string, std::string> files;
+    std::vector<std::string> expected;
+};
+
+TEST(LayerRules, RefuseWhatBreaksThemNamingFileLineAndRule) {
+    const std::string clean = "#include <vector>\n";
+    const std::vector<TreeCase> cases = {
+        {"the layers below and libraries at home",
+         {{"engine/core/Object.h", clean},
+          {"engine/physics/PhysicsWorld.cpp", "#include <btBulletDynamicsCommon.h>\n"},
+          {"engine/app/Window.h", "#include <SDL2/SDL.h>\n"},
+          {"engine/ui/FontRasterizer.cpp", "#include <SDL.h>\n#include <SDL_ttf.h>\n"},
+          {"framework/storage/Codec.cpp", "#include <openssl/evp.h>\n#include <pugixml.hpp>\n"},
+          {"framework/core/Facade.h", "#include \"engine/core/Object.h\"\n"},
+          {"framework/core/Facade.cpp", "#include \"Facade.h\"\n"},
+          {"game/play/Map.cpp",
+           "#include <glm/glm.hpp>\n#include \"framework/core/Facade.h\"\n"
+           "#include \"engine/core/Object.h\"\n"},
+          // engine tests may use the engine's internal headers
+          {"tests/engine/WindowTest.cpp",
+           "#include <gtest/gtest.h>\n#include \"engine/app/Window.h\"\n"}},
+         {}},
+        {"an include of a higher layer",
+         {{"engine/core/Object.h", clean},
+          {"game/model/XGameData.h", clean},
+          {"framework/core/XFacade.h", clean},
+          {"framework/core/Bad.cpp",
+           "#include \"engine/core/Object.h\"\n#include \"game/model/XGameData.h\"\n"},
+          {"engine/core/Bad.h", "#pragma once\n#include \"framework/core/XFacade.h\"\n"}},
+         {"engine/core/Bad.h:2: [layer] engine/ may include engine/ only, not "
+          "framework/core/XFacade.h",
+          "framework/core/Bad.cpp:2: [layer] framework/ may include framework/ and engine/ only, "
+          "not game/model/XGameData.h"}},
+        {"a relative path out of the layer",
+         {{"game/play/XMap.h", clean},
+          {"framework/core/Bad.cpp", "#include \"../../game/play/XMap.h\"\n"}},
+         {"framework/core/Bad.cpp:1: [layer] framework/ may include framework/ and engine/ only, "
+          "not game/play/XMap.h"}},
+        {"a test suite reaching above its layer",
+         {{"game/model/XGameData.h", clean},
+          {"tests/framework/StorageTest.cpp", "#include \"game/model/XGameData.h\"\n"}},
+         {"tests/framework/StorageTest.cpp:1: [layer] tests/framework/ may include framework/, "
+          "engine/ and tests/framework/ only, not game/model/XGameData.h"}},
+        {"Bullet from the framework",
+         {{"framework/core/Bad.cpp", "#include <vector>\n\n#include <btBulletDynamicsCommon.h>\n"}},
+         {"framework/core/Bad.cpp:3: [library] Bullet belongs in engine/physics/ only, not here: "
+          "<btBulletDynamicsCommon.h>"}},
+        {"SDL_ttf outside the font rasteriser",
+         {{"engine/ui/Text.cpp", "#include <SDL_ttf.h>\n"}},
+         {"engine/ui/Text.cpp:1: [library] SDL_ttf belongs in engine/ui/FontRasterizer.cpp only, "
+          "not here: <SDL_ttf.h>"}},
+        {"a header that hands a library on, directly or through another",
+         {{"engine/render/GlRenderer.h", "#include <epoxy/gl.h>\n"},
+          {"engine/render/RenderSystem.h", "#include \"GlRenderer.h\"\n"},
+          {"engine/render/RenderSystem.cpp", "#include \"engine/render/RenderSystem.h\"\n"},
+          {"engine/ui/Canvas.cpp", "#include \"engine/render/RenderSystem.h\"\n"},
+          {"game/play/XMap.cpp", "#include \"engine/render/GlRenderer.h\"\n"}},
+         {"engine/ui/Canvas.cpp:1: [library] OpenGL belongs in engine/render/ only, not here: "
+          "engine/render/RenderSystem.h hands on <epoxy/gl.h>",
+          "game/play/XMap.cpp:1: [library] OpenGL belongs in engine/render/ only, not here: "
+          "engine/render/GlRenderer.h hands on <epoxy/gl.h>"}},
+        {"a folder without a declared layer",
+         {{"tests/newsuite/Test.cpp", clean}},
+         {"tests/newsuite/Test.cpp: [undeclared] no layer is declared for this folder; declare "
+          "the layers it sees in tests/layers/LayerRules.cpp"}},
+    };
+    const fs::path base =
+        fs::temp_directory_path() / ("tapfall-layers-" + std::to_string(getpid()));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const TreeCase& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const fs::path root = base / std::to_string(i);
+        fs::remove_all(root);
+        for (const auto& [path, text] : c.files) {
+            fs::create_directories((root / path).parent_path());
+            std::ofstream(root / path) << text;
+        }
+        EXPECT_EQ(Texts(LayerRules::Check(root)), c.expected);
+    }
+    fs::remove_all(base);
+}
+
+}  // namespace
