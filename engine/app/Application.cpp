@@ -17,10 +17,11 @@
 #include <thread>
 
 #include "engine/app/Input.h"
-#include "engine/app/Screen.h"
+#include "engine/app/WebPlatform.h"
 #include "engine/app/Window.h"
 #include "engine/core/Console.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Screen.h"
 #include "engine/render/Texture.h"
 #include "engine/resources/Resources.h"
 
@@ -380,6 +381,10 @@ float Application::HeadlessStep(int targetFrameRate) {
 
 int Application::Run(World& world, const std::function<void(World&)>& setup) {
     RunningScope running(m_options);
+#if defined(__EMSCRIPTEN__)
+    // On a web page the browser owns the frame loop.
+    if (!m_options.headless) return RunInBrowser(world, m_options, setup);
+#endif
     return m_options.headless ? RunHeadless(world, setup) : RunWindowed(world, setup);
 }
 
