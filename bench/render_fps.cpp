@@ -8,9 +8,9 @@
 #include <chrono>
 #include <memory>
 
-#include "engine/app/Screen.h"
 #include "engine/app/Window.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Screen.h"
 #include "tests/fixtures/render/TestScene.h"
 
 using namespace engine;

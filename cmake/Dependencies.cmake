@@ -1,5 +1,6 @@
-# All dependencies are Debian 12 packages; scripts/common.sh installs them. The browser
-# build takes the same libraries built for WebAssembly (cmake/WebDependencies.cmake).
+# All dependencies are Debian 12 packages; scripts/common.sh lists them and installs
+# what is missing (scripts/test and scripts/play call it). The browser build takes the
+# same libraries built for WebAssembly (cmake/WebDependencies.cmake).
 if(EMSCRIPTEN)
   include(${CMAKE_CURRENT_LIST_DIR}/WebDependencies.cmake)
   return()

@@ -19,11 +19,11 @@
 #include <type_traits>
 
 #include "engine/app/Input.h"
-#include "engine/app/Screen.h"
 #include "engine/app/WebPlatform.h"
 #include "engine/app/Window.h"
 #include "engine/core/Console.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Screen.h"
 #include "engine/render/Texture.h"
 #include "engine/resources/Resources.h"
 

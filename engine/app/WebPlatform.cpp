@@ -10,10 +10,10 @@
 #include <memory>
 
 #include "engine/app/Platform.h"
-#include "engine/app/Screen.h"
 #include "engine/app/Window.h"
 #include "engine/core/Console.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Screen.h"
 #include "engine/resources/Resources.h"
 
 namespace engine {

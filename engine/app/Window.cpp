@@ -2,7 +2,7 @@
 
 #include <SDL2/SDL.h>
 
-#include "engine/app/Screen.h"
+#include "engine/render/Screen.h"
 
 namespace engine {
 

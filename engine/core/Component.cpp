@@ -31,11 +31,13 @@ void Component::SetEnabled(bool enabled) {
 }
 
 RoutineHandle Component::StartRoutine(Routine routine) {
-    return GetWorld().Routines().Start(*this, std::move(routine));
+    // A destroyed component's routines were stopped with it; a new one never runs.
+    if (IsDestroyed()) return RoutineHandle();
+    return GetWorld().Routines().Start(this, std::move(routine));
 }
 
 void Component::StopAllRoutines() {
-    GetWorld().Routines().StopAll(*this);
+    GetWorld().Routines().StopAll(this);
 }
 
 void Component::StopRoutine(const RoutineHandle& handle) {

@@ -54,7 +54,7 @@ void GameObject::PropagateActivation(bool active) {
                 c.OnEnable();
             }
         } else {
-            m_world->Routines().StopAll(c);
+            m_world->Routines().StopAll(&c);
             if (c.m_enableDelivered) {
                 c.m_enableDelivered = false;
                 c.OnDisable();

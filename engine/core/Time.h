@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+#include "engine/routine/RoutineClock.h"
+
 namespace engine {
 
 class Clock {
@@ -43,16 +45,16 @@ private:
     std::unique_ptr<std::tm> m_localTime;
 };
 
-class Time {
+class Time final : public RoutineClock {
 public:
     Time();
 
     // The step of the current frame, in seconds.
     float DeltaTime() const { return m_deltaTime; }
     // Frame time since start-up: the sum of all steps so far.
-    double FrameTime() const { return m_frameTime; }
+    double FrameTime() const override { return m_frameTime; }
     // Frames stepped so far (1 during the first frame).
-    uint64_t FrameCount() const { return m_frameCount; }
+    uint64_t FrameCount() const override { return m_frameCount; }
     double RealtimeSinceStartup() const { return m_clock->Seconds() - m_realStart; }
     std::tm LocalTime() const { return m_clock->LocalTime(); }
     // 0 leaves the rate to the platform (headless: as fast as it can).

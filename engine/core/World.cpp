@@ -19,9 +19,22 @@ GameObject* FindIn(const Transform& t, std::string_view name) {
         if (GameObject* hit = FindIn(t.GetChild(i), name)) return hit;
     return nullptr;
 }
+
+// Each phase walks a snapshot: a system created during a phase joins from the next one on,
+// and the sorted insertion cannot make the walk skip another system.
+template <class Call>
+void WalkSystems(const std::vector<std::unique_ptr<WorldSystem>>& systems, Call call) {
+    std::vector<WorldSystem*> snapshot;
+    snapshot.reserve(systems.size());
+    for (const auto& sys : systems) snapshot.push_back(sys.get());
+    for (WorldSystem* sys : snapshot) call(*sys);
+}
 }  // namespace
 
-World::World() : m_routines(std::make_unique<RoutineScheduler>(m_time)), m_previous(s_current) {
+World::World()
+    : m_routines(std::make_unique<RoutineScheduler>(
+          m_time, [](const std::string& message) { Console::Error(message); })),
+      m_previous(s_current) {
     s_current = this;
 }
 
@@ -101,7 +114,7 @@ void World::RunStarts() {
 void World::MarkDestroyed(GameObject& object) {
     object.MarkDestroyed();
     for (auto& c : object.m_components) {
-        m_routines->StopAll(*c);
+        m_routines->StopAll(c.get());
         c->MarkDestroyed();
     }
     for (Transform* child : object.m_transform->m_children) MarkDestroyed(child->GetGameObject());
@@ -119,7 +132,7 @@ void World::Destroy(Component& component) {
         throw std::logic_error("the Transform of \"" + component.m_owner->Name() +
                                "\" cannot be destroyed on its own; destroy the object instead");
     }
-    m_routines->StopAll(component);
+    m_routines->StopAll(&component);
     component.MarkDestroyed();
     m_destroyedComponents.push_back(&component);
 }
@@ -191,27 +204,19 @@ void World::Step(float deltaTime) {
             int& depth;
             ~WalkScope() { --depth; }
         } walk{++m_walkDepth};
-        // Each phase walks a snapshot: a system created during a phase joins from the next
-        // one on, and the sorted insertion cannot make the walk skip another system.
-        std::vector<WorldSystem*> systems;
-        for (auto& sys : m_systems) systems.push_back(sys.get());
-        for (WorldSystem* sys : systems) sys->BeforeUpdate(deltaTime);
+        WalkSystems(m_systems, [&](WorldSystem& sys) { sys.BeforeUpdate(deltaTime); });
         // Components added during the walk get their first Update next frame, after Start.
         for (size_t i = 0, n = m_components.size(); i < n; ++i) {
             Component* c = m_components[i];
             if (c->m_started && c->IsActiveAndEnabled()) c->Update();
         }
         m_routines->ResumeDue();
-        systems.clear();
-        for (auto& sys : m_systems) systems.push_back(sys.get());
-        for (WorldSystem* sys : systems) sys->AfterRoutines(deltaTime);
+        WalkSystems(m_systems, [&](WorldSystem& sys) { sys.AfterRoutines(deltaTime); });
         for (size_t i = 0, n = m_components.size(); i < n; ++i) {
             Component* c = m_components[i];
             if (c->m_started && c->IsActiveAndEnabled()) c->LateUpdate();
         }
-        systems.clear();
-        for (auto& sys : m_systems) systems.push_back(sys.get());
-        for (WorldSystem* sys : systems) sys->Render();
+        WalkSystems(m_systems, [](WorldSystem& sys) { sys.Render(); });
     }
     FlushDestroyed();
 }

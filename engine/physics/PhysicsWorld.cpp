@@ -12,7 +12,7 @@
 
 #include "engine/core/Console.h"
 #include "engine/core/Transform.h"
-#include "engine/physics/Collider.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/ContactListener.h"
 #include "engine/physics/Rigidbody.h"
 

@@ -84,19 +84,27 @@ void main() {
 }
 )";
 
+// Shaders and programs report failure alike: a status flag and a log from the driver. A
+// failed object is deleted and its log thrown, saying which shader failed at what.
+template <class GetStatus, class GetLog, class Delete>
+void CheckStatus(GLuint object, GLenum status, GetStatus getStatus, GetLog getLog, Delete del,
+                 const char* name, const char* failure) {
+    GLint ok = 0;
+    getStatus(object, status, &ok);
+    if (ok) return;
+    char log[2048] = {};
+    getLog(object, sizeof log, nullptr, log);
+    del(object);
+    throw std::runtime_error(std::string("the ") + name + " shader " + failure + ": " + log);
+}
+
 GLuint Compile(GLenum kind, const std::string& source, const char* name) {
     GLuint shader = glCreateShader(kind);
     const char* text = source.c_str();
     glShaderSource(shader, 1, &text, nullptr);
     glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        glDeleteShader(shader);
-        throw std::runtime_error(std::string("the ") + name + " shader does not compile: " + log);
-    }
+    CheckStatus(shader, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, glDeleteShader, name,
+                "does not compile");
     return shader;
 }
 
@@ -110,14 +118,8 @@ GLuint Link(bool es, const char* vertex, const char* fragment, const char* name)
     glLinkProgram(program);
     glDeleteShader(vs);
     glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        glDeleteProgram(program);
-        throw std::runtime_error(std::string("the ") + name + " shader does not link: " + log);
-    }
+    CheckStatus(program, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog, glDeleteProgram, name,
+                "does not link");
     return program;
 }
 

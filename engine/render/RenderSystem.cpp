@@ -2,7 +2,6 @@
 
 #include <exception>
 
-#include "engine/app/Screen.h"
 #include "engine/core/Console.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -14,6 +13,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderRegistry.h"
+#include "engine/render/Screen.h"
 
 namespace engine {
 

@@ -236,14 +236,24 @@ private:
     std::vector<Pending> m_pending;
 };
 
-fs::path Resources::DefaultRoot() {
+namespace {
+// folder/resources beside the executable, where the build links and generates content;
+// the same below the working directory when the executable has none there (a copied or
+// installed program run from a data folder).
+fs::path ResourcesBesideExecutable(const char* folder) {
+    const fs::path relative = fs::path(folder) / "resources";
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        fs::path beside = exe.parent_path() / "content" / "resources";
+        fs::path beside = exe.parent_path() / relative;
         if (fs::is_directory(beside, ec)) return beside;
     }
-    return fs::path("content") / "resources";
+    return relative;
+}
+}  // namespace
+
+fs::path Resources::DefaultRoot() {
+    return ResourcesBesideExecutable("content");
 }
 
 void Resources::SetRoot(fs::path root) {
@@ -265,13 +275,7 @@ fs::path Resources::Root() {
 }
 
 fs::path Resources::DefaultGeneratedRoot() {
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        fs::path beside = exe.parent_path() / "generated" / "resources";
-        if (fs::is_directory(beside, ec)) return beside;
-    }
-    return fs::path("generated") / "resources";
+    return ResourcesBesideExecutable("generated");
 }
 
 // The default further root is looked up at first use, like the root.

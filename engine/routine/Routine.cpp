@@ -1,34 +1,34 @@
 #include "engine/routine/Routine.h"
 
-#include "engine/core/World.h"
+#include "engine/routine/RoutineClock.h"
 
 namespace engine {
 
 namespace {
-uint64_t CurrentFrame() {
-    return World::HasCurrent() ? World::Current().GetTime().FrameCount() : 0;
+uint64_t CurrentFrame(const RoutineClock* clock) {
+    return clock ? clock->FrameCount() : 0;
 }
-double CurrentTime() {
-    return World::HasCurrent() ? World::Current().GetTime().FrameTime() : 0.0;
+double CurrentTime(const RoutineClock* clock) {
+    return clock ? clock->FrameTime() : 0.0;
 }
 }  // namespace
 
 Routine::promise_type::Suspend Routine::promise_type::await_transform(NextFrame) {
     wait = Wait::Frame;
-    suspendFrame = CurrentFrame();
+    suspendFrame = CurrentFrame(clock);
     return {};
 }
 
 Routine::promise_type::Suspend Routine::promise_type::await_transform(Seconds seconds) {
     wait = Wait::Seconds;
-    suspendFrame = CurrentFrame();
-    resumeAt = CurrentTime() + seconds.value;
+    suspendFrame = CurrentFrame(clock);
+    resumeAt = CurrentTime(clock) + seconds.value;
     return {};
 }
 
 Routine::promise_type::Suspend Routine::promise_type::await_transform(WaitUntil until) {
     wait = Wait::Condition;
-    suspendFrame = CurrentFrame();
+    suspendFrame = CurrentFrame(clock);
     condition = std::move(until.condition);
     return {};
 }
@@ -40,6 +40,7 @@ Routine::promise_type::ChildAwaiter Routine::promise_type::await_transform(Routi
 // The child's first step runs inline, as if its body were written in the parent.
 bool Routine::promise_type::ChildAwaiter::await_ready() {
     if (!child) return true;
+    child.promise().clock = parent.clock;
     child.resume();
     if (!child.done()) {
         parent.child = child;

@@ -24,6 +24,8 @@
 
 namespace engine {
 
+class RoutineClock;
+
 struct NextFrame {};
 struct Seconds {
     float value = 0.0f;
@@ -53,6 +55,9 @@ public:
         double resumeAt = 0.0;
         std::function<bool()> condition;
         Handle child;  // an inline child routine this one awaits; owned here
+        // The scheduler's clock, given to the root when it starts and to each child by its
+        // parent; waits are stamped with it. Empty for a routine nobody started.
+        const RoutineClock* clock = nullptr;
         std::exception_ptr error;
 
         ~promise_type() {

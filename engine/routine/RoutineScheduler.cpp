@@ -2,10 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/core/Component.h"
-#include "engine/core/Console.h"
-#include "engine/core/Time.h"
-
 namespace engine {
 
 namespace {
@@ -28,12 +24,13 @@ bool RoutineScheduler::IsDue(const Routine::promise_type& leaf) const {
         case Routine::Wait::None:
             return true;
         case Routine::Wait::Frame:
-            return m_time.FrameCount() > leaf.suspendFrame;
+            return m_clock.FrameCount() > leaf.suspendFrame;
         case Routine::Wait::Seconds:
-            return m_time.FrameCount() > leaf.suspendFrame &&
-                   m_time.FrameTime() + kSecondsSlack >= leaf.resumeAt;
+            return m_clock.FrameCount() > leaf.suspendFrame &&
+                   m_clock.FrameTime() + kSecondsSlack >= leaf.resumeAt;
         case Routine::Wait::Condition:
-            return m_time.FrameCount() > leaf.suspendFrame && (!leaf.condition || leaf.condition());
+            return m_clock.FrameCount() > leaf.suspendFrame &&
+                   (!leaf.condition || leaf.condition());
     }
     return true;
 }
@@ -56,9 +53,9 @@ bool RoutineScheduler::Step(Entry& entry) {
             try {
                 std::rethrow_exception(error);
             } catch (const std::exception& e) {
-                Console::Error(std::string("a routine ended with an error: ") + e.what());
+                m_report(std::string("a routine ended with an error: ") + e.what());
             } catch (...) {
-                Console::Error("a routine ended with an unknown error");
+                m_report("a routine ended with an unknown error");
             }
         }
         return root.done();
@@ -66,9 +63,9 @@ bool RoutineScheduler::Step(Entry& entry) {
     return false;
 }
 
-RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
+RoutineHandle RoutineScheduler::Start(const Component* owner, Routine routine) {
     auto entry = std::make_unique<Entry>();
-    entry->owner = Ref<Component>(owner);
+    entry->owner = owner;
     entry->handle = routine.Release();
     entry->running = std::make_shared<bool>(true);
     RoutineHandle handle(entry->running);
@@ -76,10 +73,7 @@ RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
         *entry->running = false;
         return handle;
     }
-    if (owner.IsDestroyed()) {
-        Finish(*entry);
-        return handle;
-    }
+    entry->handle.promise().clock = &m_clock;
     Entry& ref = *entry;
     m_entries.push_back(std::move(entry));
     bool done = Step(ref);
@@ -94,9 +88,9 @@ void RoutineScheduler::Finish(Entry& entry) {
     entry.stopped = true;
 }
 
-void RoutineScheduler::StopAll(const Component& owner) {
+void RoutineScheduler::StopAll(const Component* owner) {
     for (auto& e : m_entries) {
-        if (e->stopped || e->owner.RawUnchecked() != &owner) continue;
+        if (e->stopped || e->owner != owner) continue;
         e->stopped = true;
         *e->running = false;
         if (!e->executing) Finish(*e);
@@ -125,10 +119,6 @@ void RoutineScheduler::ResumeDue() {
     for (size_t i = 0, n = m_entries.size(); i < n; ++i) {
         Entry& e = *m_entries[i];
         if (e.stopped || e.executing) continue;
-        if (!e.owner) {
-            Finish(e);
-            continue;
-        }
         if (!IsDue(Leaf(e.handle).promise())) continue;
         bool done = Step(e);
         if (done || e.stopped) Finish(e);

@@ -1,26 +1,32 @@
 #pragma once
 // Keeps the world's suspended routines in start order and resumes them at frame
 // boundaries.
+//
+// Owners are only keys here, never reached through: the world stops an owner's routines at
+// the moment it destroys or deactivates it, so the scheduler never asks whether one lives.
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
-#include "engine/core/Object.h"
 #include "engine/routine/Routine.h"
+#include "engine/routine/RoutineClock.h"
 
 namespace engine {
 
 class Component;
-class Time;
 
 class RoutineScheduler {
 public:
-    explicit RoutineScheduler(const Time& time) : m_time(time) {}
+    // report receives the message of a routine that ended with an error.
+    RoutineScheduler(const RoutineClock& clock, std::function<void(const std::string&)> report)
+        : m_clock(clock), m_report(std::move(report)) {}
     ~RoutineScheduler();
 
     // Runs the first step inside this call; a routine that finishes there is never queued.
-    RoutineHandle Start(Component& owner, Routine routine);
-    void StopAll(const Component& owner);
+    RoutineHandle Start(const Component* owner, Routine routine);
+    void StopAll(const Component* owner);
     void Stop(const RoutineHandle& handle);
     void StopEverything();
     // Resumes every routine that was queued before this call and whose wait is over, in
@@ -30,7 +36,7 @@ public:
 
 private:
     struct Entry {
-        Ref<Component> owner;
+        const Component* owner = nullptr;
         Routine::Handle handle;
         std::shared_ptr<bool> running;
         bool stopped = false;
@@ -43,7 +49,8 @@ private:
     void Finish(Entry& entry);
     void Compact();
 
-    const Time& m_time;
+    const RoutineClock& m_clock;
+    std::function<void(const std::string&)> m_report;
     std::vector<std::unique_ptr<Entry>> m_entries;
     int m_passDepth = 0;
 };

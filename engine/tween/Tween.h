@@ -21,10 +21,8 @@
 #include <type_traits>
 #include <utility>
 #include <variant>
-#include <vector>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/World.h"
 
 namespace engine {
 
@@ -75,28 +73,6 @@ public:
     // Ends the object's move where it is, without its completion.
     static void Stop(GameObject& object);
     static bool IsMoving(const GameObject& object);
-};
-
-// Steps every tween of one world; reached through World::GetSystem<TweenSystem>().
-class TweenSystem : public WorldSystem {
-public:
-    explicit TweenSystem(World& world);
-    ~TweenSystem() override;
-
-    int Order() const override { return -100; }  // before anything that reads positions
-    void AfterRoutines(float deltaTime) override;
-
-    void Move(GameObject& object, glm::vec3 from, glm::vec3 to, TweenArgs args);
-    void Stop(const GameObject& object);
-    bool IsMoving(const GameObject& object) const;
-    // Tweens still running (ones whose object was destroyed count until the next step).
-    int Count() const { return static_cast<int>(m_tweens.size()); }
-
-private:
-    struct Running;
-
-    World& m_world;
-    std::vector<std::unique_ptr<Running>> m_tweens;
 };
 
 }  // namespace engine

@@ -30,9 +30,9 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/app/Screen.h"
 #include "engine/core/Component.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/render/Screen.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {

@@ -11,6 +11,7 @@
 #include "engine/core/Format.h"
 #include "engine/core/TypeName.h"
 #include "framework/core/DictionaryExtension.h"
+#include "framework/core/IController.h"
 #include "framework/core/XCommand.h"
 #include "framework/core/XEventHandlerList.h"
 #include "framework/core/XException.h"

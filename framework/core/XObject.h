@@ -11,10 +11,4 @@ protected:
     XObject() = default;
 };
 
-// The marker of controllers.
-class IController {
-public:
-    virtual ~IController() = default;
-};
-
 }  // namespace Corvel

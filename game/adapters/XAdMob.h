@@ -4,7 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/services/AdsStandIn.h"
+#include "engine/services/BannerView.h"
+#include "engine/services/InterstitialAd.h"
 #include "framework/plugins/IAds.h"
 
 class XAdMob : public Corvel::IAds {

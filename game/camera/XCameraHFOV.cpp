@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/app/Screen.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
 #include "framework/log/XLog.h"
 
 ENGINE_REGISTER_COMPONENT(XCameraHFOV);

@@ -5,7 +5,7 @@
 
 #include "engine/core/Format.h"
 #include "engine/core/World.h"
-#include "engine/physics/Collider.h"
+#include "engine/physics/BoxCollider.h"
 #include "framework/log/XLog.h"
 #include "game/levelcheck/ForkSweep.h"
 #include "game/model/XModelGame.h"
@@ -432,11 +432,18 @@ void CheckGround(XItemGroup& group, std::vector<std::string>& problems) {
     if (!ground.GetGameObject().ActiveInHierarchy())
         problems.push_back("the ground " + groundName + " of group " + name +
                            " is inactive, so nothing can land on it: make it active");
-    if (!SameAlongX(&group.GetTransform(), ground.Parent()))
+    // A landed piece moves under its ground, and an exact side-by-side fit compares local x
+    // positions and scales: the falling piece's in its group, the landed one's in the
+    // ground. They agree only when the group and the ground itself share a frame along x.
+    const int pieces = group.GetTransform().ChildCount();
+    if (pieces > 1 && !SameAlongX(&group.GetTransform(), &ground))
         problems.push_back(engine::Format(
-            "group {0} and its ground {1} sit in frames that differ along x, so side-by-side "
-            "fits cannot be judged: place the ground under an object placed like the group",
-            name, groundName));
+            "group {0} and its ground {1} sit in frames that differ along x (x {2} and {3}, x "
+            "scale {4} and {5}), so its {6} pieces cannot be judged side by side once one has "
+            "landed: give the ground the group's x and an x scale of 1, size it with its "
+            "BoxCollider's m_size and m_center, and draw it with a child mesh",
+            name, groundName, group.GetTransform().Position().x, ground.Position().x,
+            group.GetTransform().LossyScale().x, ground.LossyScale().x, pieces));
 }
 
 void CheckPiece(XItemGroup& group, engine::GameObject& pieceObject, const std::vector<Box>& solids,

@@ -2,18 +2,28 @@
 
 #include "engine/core/Format.h"
 #include "engine/resources/Resources.h"
+#include "framework/core/XFacade.h"
 #include "framework/log/XLog.h"
 #include "framework/plugins/XPluginSDK.h"
-#include "game/startup/XGame.h"
+#include "framework/storage/XStorageManager.h"
 
 namespace {
 constexpr const char* kFileName = "data";
+
+// The model lives on the installed facade's controller, so that facade is there whenever
+// the model runs; asking it directly keeps the model below the game's start-up code.
+template <class T>
+T* Manager() {
+    Corvel::XFacade* facade = Corvel::XFacade::Current();
+    return facade ? facade->GetManager<T>() : nullptr;
 }
+}  // namespace
 
 void XModelGame::Init() {
     Corvel::XModel::Init();
     std::optional<XGameData> read;
-    if (auto* storage = XGame::StorageManager()) read = storage->Read<XGameData>(kFileName, true);
+    if (auto* storage = Manager<Corvel::XStorageManager>())
+        read = storage->Read<XGameData>(kFileName, true);
     // A first start, or a file that cannot be read, starts from level 1 with sound on;
     // nothing is written until the next save.
     m_gameData = read ? *read : XGameData().Init();
@@ -41,7 +51,7 @@ void XModelGame::CompleteLevel() {
     if (LastLevelID() != CurrentLevelID || LastLevelID() > LevelCount - 1) return;
     SetLastLevelID(CurrentLevelID + 1);
     Save();
-    if (auto* plugins = XGame::PluginsSDK())
+    if (auto* plugins = Manager<Corvel::XPluginSDK>())
         plugins->LogEvent("CompleteLevel", {{"LevelId", LastLevelID() - 1}});
 }
 
@@ -50,5 +60,6 @@ std::shared_ptr<engine::Sprite> XModelGame::LoadBgSprite(int levelId) const {
 }
 
 void XModelGame::Save() {
-    if (auto* storage = XGame::StorageManager()) storage->Write(m_gameData, kFileName, true);
+    if (auto* storage = Manager<Corvel::XStorageManager>())
+        storage->Write(m_gameData, kFileName, true);
 }

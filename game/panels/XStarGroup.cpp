@@ -4,9 +4,9 @@
 #include <functional>
 #include <glm/geometric.hpp>
 
-#include "engine/app/Screen.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
+#include "engine/render/Screen.h"
 #include "framework/log/XLog.h"
 
 ENGINE_REGISTER_COMPONENT(XStarGroup);

@@ -7,7 +7,6 @@
 #include "game/startup/XGame.h"
 
 ENGINE_REGISTER_COMPONENT(XItemGroup);
-ENGINE_REGISTER_COMPONENT(XGround);
 
 void XItemGroup::Reflect(engine::TypeBuilder<XItemGroup>& type) {
     type.Field("m_ground", &XItemGroup::m_ground);

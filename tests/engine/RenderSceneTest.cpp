@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <memory>
 
-#include "engine/app/Screen.h"
 #include "engine/app/Window.h"
 #include "engine/render/ImageFile.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Screen.h"
 #include "tests/fixtures/render/TestScene.h"
 
 using namespace engine;

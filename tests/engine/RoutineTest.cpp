@@ -54,6 +54,20 @@ TEST_F(RoutineTest, ResumeInStartOrderAtFrameBoundaries) {
     EXPECT_EQ(world.Routines().Count(), 0u);
 }
 
+Routine WaitsOn(const World* world, float seconds, uint64_t* endFrame) {
+    co_await Seconds{seconds};
+    *endFrame = world->GetTime().FrameCount();
+}
+
+TEST_F(RoutineTest, WaitsAreMeasuredOnTheClockOfTheWorldThatRunsThem) {
+    World other;  // the current world from here on, two seconds ahead
+    for (int i = 0; i < 100; ++i) other.Step(0.02f);
+    uint64_t end = 0;
+    host.StartRoutine(WaitsOn(&world, 0.3f, &end));
+    for (int i = 0; i < 20; ++i) world.Step(1.0f / 50.0f);
+    EXPECT_EQ(end, 15u);
+}
+
 Routine StopsItself(Host* host) {
     g_log.push_back("before");
     host->StopAllRoutines();

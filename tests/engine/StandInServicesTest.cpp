@@ -7,15 +7,17 @@
 #include "engine/app/Input.h"
 #include "engine/core/Console.h"
 #include "engine/core/World.h"
+#include "engine/render/Screen.h"
 #include "engine/services/AdsStandIn.h"
 #include "engine/services/AnalyticsStandIn.h"
+#include "engine/services/BannerView.h"
+#include "engine/services/InterstitialAd.h"
 #include "engine/services/SecondAnalyticsStandIn.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/app/Screen.h"
 
 using namespace engine;
 using Names = std::vector<std::string>;
@@ -46,7 +48,8 @@ TEST(AdsStandInTest, AnInterstitialLoadsOnALaterFrameAndATapClosesIt) {
     std::vector<int> loaded;
     int closed = 0;
     for (auto* ad : {first.get(), second.get()}) {
-        ad->AddLoadedHandler([&](InterstitialAd& sender, const AdEventArgs&) { loaded.push_back(sender.Id()); });
+        ad->AddLoadedHandler(
+            [&](InterstitialAd& sender, const AdEventArgs&) { loaded.push_back(sender.Id()); });
         ad->LoadAd(AdRequest{});
     }
     second->AddLoadedHandler([](InterstitialAd& sender, const AdEventArgs&) { sender.Show(); });
@@ -135,7 +138,8 @@ TEST(AnalyticsStandInTest, EveryCallIsOneJsonLineInTheDataDirectory) {
     second.SetVerboseLogEnabled(false);
     second.Start("APP", "GooglePlay");
     second.SetAccount(second.DeviceId());
-    second.CustomEvent("CompleteLevel", {{"LevelId", int64_t{3}}, {"Won", true}, {"Name", std::string("x")}});
+    second.CustomEvent("CompleteLevel",
+                       {{"LevelId", int64_t{3}}, {"Won", true}, {"Name", std::string("x")}});
     second.End();
 
     EXPECT_FALSE(second.VerboseLogEnabled());
@@ -144,17 +148,20 @@ TEST(AnalyticsStandInTest, EveryCallIsOneJsonLineInTheDataDirectory) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0]["name"], "CompleteLevel");
     EXPECT_EQ(lines[0]["parameters"],
-              nlohmann::json::parse(R"([{"name":"LevelId","value":"3"},{"name":"Mode","value":"normal"}])"));
+              nlohmann::json::parse(
+                  R"([{"name":"LevelId","value":"3"},{"name":"Mode","value":"normal"}])"));
 
     const auto calls = FileLines(second.Log().FilePath());
     Names names;
     for (const auto& c : calls) names.push_back(c["call"]);
-    EXPECT_EQ(names, (Names{"SetVerboseLogEnabled", "Start", "DeviceId", "SetAccount", "CustomEvent", "End"}));
+    EXPECT_EQ(names, (Names{"SetVerboseLogEnabled", "Start", "DeviceId", "SetAccount",
+                            "CustomEvent", "End"}));
     EXPECT_EQ(calls[3]["accountId"], calls[2]["result"]);
     EXPECT_EQ(second.Account(), calls[2]["result"]);
     EXPECT_EQ(calls[1]["appId"], "APP");
     EXPECT_EQ(calls[1]["channelId"], "GooglePlay");
-    EXPECT_EQ(calls[4]["dictionary"], nlohmann::json::parse(R"({"LevelId":3,"Won":true,"Name":"x"})"))
+    EXPECT_EQ(calls[4]["dictionary"],
+              nlohmann::json::parse(R"({"LevelId":3,"Won":true,"Name":"x"})"))
         << "values keep their types";
     EXPECT_EQ(calls[4].dump().find("\n"), std::string::npos);
 }

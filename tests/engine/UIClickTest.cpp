@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "engine/app/Input.h"
-#include "engine/app/Screen.h"
 #include "engine/core/Console.h"
 #include "engine/core/World.h"
+#include "engine/render/Screen.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"

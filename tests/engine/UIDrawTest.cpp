@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <span>
 
-#include "engine/app/Screen.h"
 #include "engine/core/World.h"
 #include "engine/render/CanvasDrawList.h"
+#include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"

@@ -6,8 +6,8 @@
 
 #include <filesystem>
 
-#include "framework/storage/XStorageCodec.h"
 #include "ProgressRecord.h"
+#include "framework/storage/XStorageCodec.h"
 #include "framework/storage/XStorageFile.h"
 
 extern char** environ;

@@ -4,12 +4,12 @@
 #include <functional>
 
 #include "FrameworkFixture.h"
+#include "ProgressRecord.h"
 #include "StorageTestSupport.h"
 #include "engine/app/Platform.h"
 #include "framework/storage/XStorageCodec.h"
 #include "framework/storage/XStorageFile.h"
 #include "framework/storage/XStorageManager.h"
-#include "ProgressRecord.h"
 
 namespace fs = std::filesystem;
 using Corvel::XStorageCodec;

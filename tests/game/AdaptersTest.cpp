@@ -8,6 +8,8 @@
 #include "engine/core/World.h"
 #include "engine/services/AdsStandIn.h"
 #include "engine/services/AnalyticsStandIn.h"
+#include "engine/services/BannerView.h"
+#include "engine/services/InterstitialAd.h"
 #include "engine/services/SecondAnalyticsStandIn.h"
 #include "framework/log/XLog.h"
 #include "framework/plugins/XPluginSDK.h"

@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "GameFixture.h"
-#include "engine/app/Screen.h"
 #include "engine/core/Console.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
 #include "engine/resources/Template.h"
 #include "framework/log/XLog.h"
 #include "game/camera/XCameraHFOV.h"

@@ -72,6 +72,8 @@ const std::vector<Library> kLibraries = {
     // Its OpenGL back-end draws with the renderer; its SDL back-end reads the window's input.
     {"Dear ImGui", {"imgui", "backends/imgui"}, {"engine/render/", "engine/app/"}},
     {"OpenAL", {"AL/"}, {"engine/audio/"}},
+    // Only to keep the sound libraries' own messages off standard error.
+    {"ALSA", {"alsa/"}, {"engine/audio/"}},
     {"stb", {"stb/", "stb_"}, {"engine/render/"}},
     {"Tweeny", {"tweeny/"}, {"engine/tween/"}},
     {"pugixml", {"pugixml.hpp", "pugiconfig.hpp"}, {"framework/storage/"}},

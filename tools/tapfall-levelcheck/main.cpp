@@ -22,6 +22,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Format.h"
@@ -274,8 +275,10 @@ void PrintText(const Verdict& v) {
     }
 }
 
-double Round(double x, double unit) {
-    return std::round(x / unit) * unit;
+// x to that many decimals, so the JSON shows 1333.3 rather than 1333.3000000000002.
+double Round(double x, int decimals) {
+    const double scale = std::pow(10.0, decimals);
+    return std::round(x * scale) / scale;
 }
 
 nlohmann::json ToJson(const std::vector<Verdict>& verdicts, double minWindowMs, bool all,
@@ -293,27 +296,27 @@ nlohmann::json ToJson(const std::vector<Verdict>& verdicts, double minWindowMs, 
                              {"tapFrame", t.tapFrame},
                              {"windowFirst", t.windowFirst},
                              {"windowLast", t.windowLast},
-                             {"windowMs", Round(t.WindowMs(), 0.1)},
+                             {"windowMs", Round(t.WindowMs(), 1)},
                              {"periodFrames", t.periodFrames},
                              {"winningFrames", t.winningFrames},
-                             {"share", Round(t.Share(), 0.0001)}});
+                             {"share", Round(t.Share(), 4)}});
         }
         json level = {{"name", v.name},
                       {"pass", v.Pass()},
                       {"winnable", v.check.winnable},
                       {"plays", v.check.playsRun},
-                      {"seconds", Round(v.seconds, 0.01)},
+                      {"seconds", Round(v.seconds, 2)},
                       {"failures", v.failures},
                       {"schedule", schedule},
                       {"turns", turns}};
         if (v.number) level["level"] = v.number;
-        level["narrowestWindowMs"] = v.HasWindows() ? json(Round(v.NarrowestMs(), 0.1)) : json();
-        level["narrowestShare"] = v.HasWindows() ? json(Round(v.NarrowestShare(), 0.0001)) : json();
+        level["narrowestWindowMs"] = v.HasWindows() ? json(Round(v.NarrowestMs(), 1)) : json();
+        level["narrowestShare"] = v.HasWindows() ? json(Round(v.NarrowestShare(), 4)) : json();
         levels.push_back(level);
     }
     json out = {{"pass", pass},
                 {"minWindowMs", minWindowMs},
-                {"seconds", Round(seconds, 0.01)},
+                {"seconds", Round(seconds, 2)},
                 {"levels", levels}};
     if (all) out["earlyWindowMs"] = {{"levels", kEarlyLevels}, {"ms", kEarlyWindowMs}};
     return out;
@@ -342,30 +345,32 @@ std::string XmlEscape(const std::string& text) {
     return out;
 }
 
-// The smallest of 1, 2 or 5 times a power of ten that is at least x.
-double NiceCeiling(double x) {
-    if (!(x > 0)) return 1.0;
-    double power = std::pow(10.0, std::floor(std::log10(x)));
-    for (double m : {1.0, 2.0, 5.0, 10.0})
-        if (m * power >= x) return m * power;
-    return 10.0 * power;
-}
-
 // Two stacked bar charts over the checked levels: the narrowest winning window of each
-// level against the minimums, and the smallest share of one period that wins. Drawn by
-// hand: the chart is a few dozen shapes, not worth a library.
+// level against the minimums, on a logarithmic axis so the narrow end of the ramp stays
+// readable, and the smallest share of one period that wins. Drawn by hand: the chart is a
+// few dozen shapes, not worth a library.
 std::string ReportSvg(const std::vector<Verdict>& verdicts, double minWindowMs, bool all) {
     const int n = std::max<int>(1, static_cast<int>(verdicts.size()));
-    const double left = 70, right = 20, top = 60, panelHeight = 230, gap = 70;
+    const double left = 70, right = 150, top = 78, panelHeight = 230, gap = 70;
     const double slot = std::clamp(880.0 / n, 18.0, 60.0);
     const double plotWidth = slot * n;
-    const double width = left + plotWidth + right;
-    const double height = top + 2 * panelHeight + gap + 50;
-    double maxMs = minWindowMs;
+    const double width = std::max(left + plotWidth + right, 760.0);
+    const double height = top + 2 * panelHeight + gap + 60;
+
+    // Window axis: powers of ten times 1, 2 and 5, from below the minimum to above the widest.
+    double widest = std::max(minWindowMs, all ? kEarlyWindowMs : 0.0);
     for (const Verdict& v : verdicts)
-        if (v.HasWindows()) maxMs = std::max(maxMs, v.NarrowestMs());
-    if (all) maxMs = std::max(maxMs, kEarlyWindowMs);
-    const double msTop = NiceCeiling(maxMs * 1.08);
+        if (v.HasWindows()) widest = std::max(widest, v.NarrowestMs());
+    std::vector<double> ticks;
+    for (double power = 1; power < 1e7 && (ticks.empty() || ticks.back() < widest); power *= 10)
+        for (double m : {1.0, 2.0, 5.0})
+            if (ticks.empty() || ticks.back() < widest) ticks.push_back(m * power);
+    // The axis starts at the last tick below the minimum.
+    while (ticks.size() > 2 && ticks[1] < minWindowMs) ticks.erase(ticks.begin());
+    const double lo = std::log(ticks.front()), hi = std::log(ticks.back());
+    auto msHeight = [&](double ms) {
+        return std::clamp((std::log(std::max(ms, 1e-9)) - lo) / (hi - lo), 0.0, 1.0) * panelHeight;
+    };
 
     std::ostringstream s;
     auto num = [](double x) { return engine::Format("{0:f1}", x); };
@@ -376,22 +381,23 @@ std::string ReportSvg(const std::vector<Verdict>& verdicts, double minWindowMs, 
       << "<text x=\"" << num(left) << "\" y=\"24\" font-size=\"16\" font-weight=\"bold\">"
       << "Difficulty ramp: " << verdicts.size() << (verdicts.size() == 1 ? " level" : " levels")
       << "</text>\n"
-      << "<text x=\"" << num(left) << "\" y=\"42\" fill=\"#555\">Per level, its hardest turn: "
-      << "the narrowest of the turns' widest winning windows, and the smallest share of one "
-         "back-and-forth period at which a tap wins. Red: the level fails.</text>\n";
+      << "<text x=\"" << num(left) << "\" y=\"42\" fill=\"#555\">Each level by its hardest "
+      << "turn: the narrowest of the turns' widest winning windows, and the smallest share "
+      << "</text>\n<text x=\"" << num(left) << "\" y=\"56\" fill=\"#555\">of one "
+      << "back-and-forth period at which a tap wins. Red: the level fails.</text>\n";
 
     // One panel: a y axis with grid lines, bars, and their value labels.
-    auto panel = [&](double y0, const std::string& title, double axisTop, const char* unit,
-                     const char* colour, auto value, auto label) {
+    auto panel = [&](double y0, const std::string& title, const std::vector<double>& axis,
+                     auto heightOf, const char* colour, auto label) {
         const double y1 = y0 + panelHeight;
         s << "<text x=\"" << num(left) << "\" y=\"" << num(y0 - 8)
           << "\" font-size=\"13\" font-weight=\"bold\">" << XmlEscape(title) << "</text>\n";
-        for (int i = 0; i <= 5; ++i) {
-            double v = axisTop * i / 5, y = y1 - panelHeight * i / 5;
+        for (double v : axis) {
+            double y = y1 - heightOf(v);
             s << "<line x1=\"" << num(left) << "\" x2=\"" << num(left + plotWidth) << "\" y1=\""
               << num(y) << "\" y2=\"" << num(y) << "\" stroke=\"#e4e4e4\"/>\n"
               << "<text x=\"" << num(left - 6) << "\" y=\"" << num(y + 4)
-              << "\" text-anchor=\"end\" fill=\"#555\">" << engine::Format("{0:f0}", v) << unit
+              << "\" text-anchor=\"end\" fill=\"#555\">" << engine::Format("{0:f0}", v)
               << "</text>\n";
         }
         for (int i = 0; i < static_cast<int>(verdicts.size()); ++i) {
@@ -399,7 +405,7 @@ std::string ReportSvg(const std::vector<Verdict>& verdicts, double minWindowMs, 
             const double x = left + slot * i, cx = x + slot / 2;
             s << "<g><title>" << XmlEscape(v.name) << (v.Pass() ? "" : ": fails") << "</title>";
             if (v.HasWindows()) {
-                double h = std::min(1.0, value(v) / axisTop) * panelHeight;
+                double h = heightOf(v);
                 s << "<rect x=\"" << num(x + slot * 0.15) << "\" y=\"" << num(y1 - h)
                   << "\" width=\"" << num(slot * 0.7) << "\" height=\"" << num(h) << "\" fill=\""
                   << (v.Pass() ? colour : "#d9534f") << "\"/>"
@@ -420,34 +426,45 @@ std::string ReportSvg(const std::vector<Verdict>& verdicts, double minWindowMs, 
 
     const double windowsTop = top + 20;
     const double windowsBottom = panel(
-        windowsTop, "Narrowest winning window (ms)", msTop, "", "#4a90d9",
-        [](const Verdict& v) { return v.NarrowestMs(); },
-        [](const Verdict& v) { return engine::Format("{0:f0}", v.NarrowestMs()); });
-    // The minimums: every level's, and the early levels' higher one over their slots.
-    auto threshold = [&](double ms, int from, int to, const std::string& text, const char* colour) {
-        double y = windowsBottom - std::min(1.0, ms / msTop) * panelHeight;
-        double x0 = left + slot * from, x1 = left + slot * to;
-        s << "<line x1=\"" << num(x0) << "\" x2=\"" << num(x1) << "\" y1=\"" << num(y) << "\" y2=\""
-          << num(y) << "\" stroke=\"" << colour
+        windowsTop, "Narrowest winning window (ms, logarithmic)", ticks,
+        [&](auto v) {
+            if constexpr (std::is_same_v<decltype(v), double>)
+                return msHeight(v);
+            else
+                return msHeight(v.NarrowestMs());
+        },
+        "#4a90d9", [](const Verdict& v) { return engine::Format("{0:f0}", v.NarrowestMs()); });
+    // The minimums, labelled in the margin right of the plot: every level's, and the early
+    // levels' higher one over their slots.
+    auto threshold = [&](double ms, int slots, const std::string& text, const char* colour) {
+        double y = windowsBottom - msHeight(ms);
+        s << "<line x1=\"" << num(left) << "\" x2=\"" << num(left + slot * slots) << "\" y1=\""
+          << num(y) << "\" y2=\"" << num(y) << "\" stroke=\"" << colour
           << "\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\"/>\n"
-          << "<text x=\"" << num(x1 - 4) << "\" y=\"" << num(y - 4)
-          << "\" text-anchor=\"end\" fill=\"" << colour << "\">" << XmlEscape(text) << "</text>\n";
+          << "<text x=\"" << num(left + plotWidth + 8) << "\" y=\"" << num(y + 4) << "\" fill=\""
+          << colour << "\">" << XmlEscape(text) << "</text>\n";
     };
-    threshold(minWindowMs, 0, n, "minimum " + Ms(minWindowMs), "#d9534f");
+    threshold(minWindowMs, n, "minimum " + Ms(minWindowMs), "#d9534f");
     if (all) {
         int early = 0;
         for (const Verdict& v : verdicts)
             if (v.number >= 1 && v.number <= kEarlyLevels) ++early;
         if (early)
-            threshold(kEarlyWindowMs, 0, early,
+            threshold(kEarlyWindowMs, early,
                       engine::Format("levels 1-{0}: {1}", kEarlyLevels, Ms(kEarlyWindowMs)),
                       "#e08a00");
     }
 
     const double sharesTop = windowsBottom + gap;
     const double sharesBottom = panel(
-        sharesTop, "Smallest winning share of one period (%)", 100.0, "", "#5cb85c",
-        [](const Verdict& v) { return 100.0 * v.NarrowestShare(); },
+        sharesTop, "Smallest winning share of one period (%)", {0, 20, 40, 60, 80, 100},
+        [&](auto v) {
+            if constexpr (std::is_same_v<decltype(v), double>)
+                return v / 100.0 * panelHeight;
+            else
+                return std::min(1.0, v.NarrowestShare()) * panelHeight;
+        },
+        "#5cb85c",
         [](const Verdict& v) { return engine::Format("{0:f0}", 100.0 * v.NarrowestShare()); });
 
     for (int i = 0; i < static_cast<int>(verdicts.size()); ++i) {

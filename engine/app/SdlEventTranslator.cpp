@@ -1,9 +1,9 @@
-#include "engine/app/SdlEvents.h"
+#include "engine/app/SdlEventTranslator.h"
 
 #include <algorithm>
 
 #include "engine/app/Input.h"
-#include "engine/app/Screen.h"
+#include "engine/render/Screen.h"
 
 namespace engine {
 

@@ -1,6 +1,7 @@
 #pragma once
 // The size of the drawing surface in pixels: the window's drawable size, or a configured
-// size headless (720 x 1280 unless set).
+// size headless (720 x 1280 unless set). It sits with the renderer, which draws to that
+// surface; the application sets it, and the UI and cameras lay out against it.
 
 #include <algorithm>
 #include <cmath>
