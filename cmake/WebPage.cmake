@@ -15,7 +15,7 @@ file(GLOB_RECURSE _content CONFIGURE_DEPENDS
 set_target_properties(tapfall PROPERTIES
   SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY ${TAPFALL_WEB_OUTPUT}
-  LINK_DEPENDS "${_content};${CMAKE_SOURCE_DIR}/engine/app/web/WebPlatform.js")
+  LINK_DEPENDS "${_content};${TAPFALL_GENERATED_FILES};${CMAKE_SOURCE_DIR}/engine/app/web/WebPlatform.js;${CMAKE_SOURCE_DIR}/tools/tapfall/web/index.html")
 target_link_options(tapfall PRIVATE
   -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web

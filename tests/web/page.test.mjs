@@ -187,6 +187,8 @@ test('the page plays level 1 on a phone and keeps the progress across a reload',
   assert.equal(await storedProgress(page, 'before.bin'), null, 'a fresh browser has no progress yet');
 
   // Level 1: play, then one tap inside the winning window of its only turn.
+  const audioStates = () => page.evaluate(() => (window.tapfallAudio || []).map((c) => c.state));
+  const audioBefore = await audioStates();
   await page.touchscreen.tap(viewport.width * kPlayButton.x, viewport.height * kPlayButton.y);
   const played = await frameTime(page);
   // In CSS pixels: a full-size picture takes long enough to cost the tap its window.
@@ -194,6 +196,10 @@ test('the page plays level 1 on a phone and keeps the progress across a reload',
   await waitFor('the tap moment', async () => (await frameTime(page)) >= played + kWinningTapSeconds, 30);
   await page.touchscreen.tap(viewport.width / 2, viewport.height / 2);
   const tappedAt = (await frameTime(page)) - played;
+  // Sound waits for the first touch where the browser holds it back; then it plays.
+  const audioAfter = await audioStates();
+  assert.ok(audioBefore.length > 0, 'the game opened no audio context');
+  assert.deepEqual(audioAfter, audioAfter.map(() => 'running'), 'sound is still held back after a touch');
   assert.ok(tappedAt >= kWindowSeconds[0] && tappedAt <= kWindowSeconds[1],
             `the tap reached the game ${tappedAt.toFixed(2)} s after "Play", outside level 1's window`);
   // The frame rate while the pieces fall and the next level comes in, from the page's own
@@ -237,6 +243,8 @@ test('the page plays level 1 on a phone and keeps the progress across a reload',
     startPanelSeenMs: Math.round(startPanelMs),
     playFramesPerSecond: Math.round(fps * 10) / 10,
     winningTapAfterPlaySeconds: Math.round(tappedAt * 100) / 100,
+    audioBeforeTouch: audioBefore,
+    audioAfterTouch: audioAfter,
   };
   fs.writeFileSync(path.join(artefacts, 'figures.json'), JSON.stringify(figures, null, 2) + '\n');
   t.diagnostic(JSON.stringify({ ...figures, files: undefined }));
