@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/ComponentCast.h"
 #include "engine/core/Console.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
@@ -206,9 +207,9 @@ struct PhysicsWorld::Impl {
         int colliders = 0;
         for (auto& c : e.object->Components()) {
             if (!c->IsActiveAndEnabled()) continue;
-            if (auto* collider = dynamic_cast<Collider*>(c.get())) {
+            if (auto* collider = ComponentCast<Collider>(c.get())) {
                 if (colliders++ == 0) e.collider = Ref<Collider>(collider);
-            } else if (auto* body = dynamic_cast<Rigidbody*>(c.get()); body && !e.body) {
+            } else if (auto* body = ComponentCast<Rigidbody>(c.get()); body && !e.body) {
                 e.body = Ref<Rigidbody>(body);
             }
         }
@@ -236,7 +237,7 @@ struct PhysicsWorld::Impl {
     Build Desired(Entry& e) {
         Build b;
         Rigidbody* body = e.body.Get();
-        if (auto* box = dynamic_cast<BoxCollider*>(e.collider.Get())) {
+        if (auto* box = ComponentCast<BoxCollider>(e.collider.Get())) {
             glm::vec3 scale = e.object->GetTransform().LossyScale();
             b.hasBox = true;
             b.halfExtents =
