@@ -203,7 +203,9 @@ void UISystem::Render() {
     const auto buttons = m_buttons;
     for (const Ref<Button>& ref : buttons)
         if (Button* b = ref.Get()) b->ApplyTint();
-    FillDrawList(m_world.GetSystem<CanvasDrawList>());
+    // With no renderer and no reader the quads would go nowhere.
+    if (CanvasDrawList& list = m_world.GetSystem<CanvasDrawList>(); list.IsKeptFilled())
+        FillDrawList(list);
 }
 
 void UISystem::FillDrawList(CanvasDrawList& list) const {
