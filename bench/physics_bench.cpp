@@ -1,7 +1,10 @@
-// Cost of the physics: one fixed step of a busy scene, and one whole drop of a piece.
+// Cost of the physics: one fixed step of a scene whose bodies keep moving, and one whole
+// drop of a piece.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -31,28 +34,45 @@ GameObject& Box(World& world, std::string name, glm::vec3 position, glm::vec3 si
     return go;
 }
 
-// 60 colliders without bodies (a ground and a field of blocks) and 30 free bodies
-// falling onto them and onto each other, stepped into a busy state first.
-void BM_PhysicsStep30Bodies60Colliders(benchmark::State& state) {
-    World world;
-    Box(world, "ground", {0, -0.5f, 0}, {40, 1, 40});
-    for (int i = 0; i < 59; ++i)
-        Box(world, "block" + std::to_string(i),
-            {-15.0f + 3.0f * (i % 10), 0.5f, -10.0f + 4.0f * (i / 10)}, {1, 1, 1});
-    for (int i = 0; i < 30; ++i) {
-        GameObject& go = Box(
-            world, "body" + std::to_string(i),
-            {-14.0f + 3.0f * (i % 10), 3.0f + 1.5f * (i / 10), -10.0f + 4.0f * (i % 6)}, {1, 1, 1});
-        go.AddComponent<Rigidbody>();
-        go.AddComponent<FreezeOnTouch>().touched = true;
-    }
-    PhysicsWorld& physics = world.GetSystem<PhysicsWorld>();
-    for (int i = 0; i < 30; ++i) world.Step(1.0f / 60.0f);
-    uint64_t before = physics.StepCount();
-    for (auto _ : state) world.Step(PhysicsWorld::kFixedStep);
-    state.counters["steps"] = static_cast<double>(physics.StepCount() - before);
+// The baseline's scene in the engine: `staticCount` colliders without bodies in rows of
+// ten, 1.5 m apart and 3 m below one another, and `dynamicCount` bodies that do not turn,
+// dropped onto the top row from 3 m and dropped again every simulated second (put back
+// with no velocity), so they keep falling, colliding and settling for as long as it runs;
+// nothing freezes them. One iteration is one fixed step of the world. Compare it with
+// `bare_bullet 30 60 240 SECONDS` (the same scene in Bullet alone at the same step).
+glm::vec3 DropPoint(int i) {
+    return {1.5f * float(i % 10) + 0.25f, 3.0f, 0.0f};
 }
-BENCHMARK(BM_PhysicsStep30Bodies60Colliders)->Unit(benchmark::kMicrosecond);
+
+void BM_PhysicsStepMovingBodies(benchmark::State& state) {
+    const int dynamicCount = static_cast<int>(state.range(0));
+    const int staticCount = static_cast<int>(state.range(1));
+    World world;
+    for (int i = 0; i < staticCount; ++i)
+        Box(world, "block" + std::to_string(i), {1.5f * float(i % 10), -3.0f * float(i / 10), 0},
+            {1, 1, 1});
+    std::vector<Rigidbody*> bodies;
+    for (int i = 0; i < dynamicCount; ++i) {
+        auto& body = Box(world, "body" + std::to_string(i), DropPoint(i), {1, 1, 1})
+                         .AddComponent<Rigidbody>();
+        body.m_constraints = RigidbodyConstraints::FreezeRotation;
+        bodies.push_back(&body);
+    }
+    const auto stepsPerSecond = static_cast<uint64_t>(std::lround(1.0f / PhysicsWorld::kFixedStep));
+    uint64_t step = 0, drops = 0;
+    for (auto _ : state) {
+        if (step++ % stepsPerSecond == 0) {
+            for (int i = 0; i < dynamicCount; ++i) {
+                bodies[i]->GetTransform().SetPosition(DropPoint(i));
+                bodies[i]->AddForce(-bodies[i]->Velocity() * bodies[i]->m_mass, ForceMode::Impulse);
+            }
+            ++drops;
+        }
+        world.Step(PhysicsWorld::kFixedStep);
+    }
+    state.counters["drops"] = static_cast<double>(drops);
+}
+BENCHMARK(BM_PhysicsStepMovingBodies)->Args({30, 60})->Unit(benchmark::kMicrosecond);
 
 // A world with a ground and a wall, a piece dropped from 3 m beside the wall, stepped at
 // 60 Hz until its first touch froze it (about 0.7 s of play).

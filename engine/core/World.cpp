@@ -1,6 +1,7 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 
 #include "engine/core/Console.h"
@@ -231,13 +232,19 @@ void World::SendApplicationFocus(bool focused) {
         if (!m_components[i]->IsDestroyed()) m_components[i]->OnApplicationFocus(focused);
 }
 
-void World::AddSystem(std::type_index type, std::unique_ptr<WorldSystem> system) {
+size_t World::NextSystemSlot() {
+    static std::atomic<size_t> next{0};
+    return next++;
+}
+
+void World::AddSystem(size_t slot, std::unique_ptr<WorldSystem> system) {
     WorldSystem* raw = system.get();
     auto at = std::upper_bound(
         m_systems.begin(), m_systems.end(), raw->Order(),
         [](int order, const std::unique_ptr<WorldSystem>& s) { return order < s->Order(); });
     m_systems.insert(at, std::move(system));
-    m_systemsByType.emplace(type, raw);
+    if (slot >= m_systemsBySlot.size()) m_systemsBySlot.resize(slot + 1, nullptr);
+    m_systemsBySlot[slot] = raw;
 }
 
 }  // namespace engine

@@ -21,7 +21,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -81,17 +80,16 @@ public:
 
     template <class S>
     S& GetSystem() {
-        auto it = m_systemsByType.find(typeid(S));
-        if (it != m_systemsByType.end()) return static_cast<S&>(*it->second);
+        if (S* found = FindSystem<S>()) return *found;
         auto system = std::make_unique<S>(*this);
         S& ref = *system;
-        AddSystem(typeid(S), std::move(system));
+        AddSystem(SystemSlot<S>(), std::move(system));
         return ref;
     }
     template <class S>
     S* FindSystem() const {
-        auto it = m_systemsByType.find(typeid(S));
-        return it == m_systemsByType.end() ? nullptr : static_cast<S*>(it->second);
+        const size_t slot = SystemSlot<S>();
+        return slot < m_systemsBySlot.size() ? static_cast<S*>(m_systemsBySlot[slot]) : nullptr;
     }
 
     void RequestQuit() { m_quitRequested = true; }
@@ -102,7 +100,15 @@ private:
     friend class Component;
     friend class Transform;
 
-    void AddSystem(std::type_index type, std::unique_ptr<WorldSystem> system);
+    // Systems are looked up many times a frame: by a small number per system type, handed
+    // out at its first lookup in the process, rather than by hashing its type's name.
+    static size_t NextSystemSlot();
+    template <class S>
+    static size_t SystemSlot() {
+        static const size_t slot = NextSystemSlot();
+        return slot;
+    }
+    void AddSystem(size_t slot, std::unique_ptr<WorldSystem> system);
     void Register(Component& component);
     void QueueStart(Component& component);
     void RunStarts();
@@ -122,7 +128,7 @@ private:
     std::vector<GameObject*> m_destroyedObjects;
     std::vector<Component*> m_destroyedComponents;
     std::vector<std::unique_ptr<WorldSystem>> m_systems;
-    std::unordered_map<std::type_index, WorldSystem*> m_systemsByType;
+    std::vector<WorldSystem*> m_systemsBySlot;  // nullptr where the world has no such system
     World* m_previous = nullptr;
     bool m_quitRequested = false;
     int m_walkDepth = 0;

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/ComponentCast.h"
 #include "engine/core/Console.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
@@ -67,6 +68,10 @@ struct Build {
     // The box centre from the object's origin, in the object's axes, scaled.
     glm::vec3 offset{0.0f};
     float mass = 0.0f;
+    // A follow-object is static until its object first moves, and kinematic from then on:
+    // Bullet saves every kinematic body's state on every step, and most colliders (grounds,
+    // walls, frozen pieces) never move.
+    bool moving = false;
     bool operator==(const Build&) const = default;
 };
 
@@ -131,6 +136,8 @@ struct PhysicsWorld::Impl {
         btTransform previousStart, start;
         // The object's world pose as physics last left it; anything else was a teleport.
         Pose written;
+        // A follow-object whose object has moved since its body was made.
+        bool moved = false;
     };
 
     struct Touch {
@@ -139,7 +146,12 @@ struct PhysicsWorld::Impl {
         btScalar distance;
     };
 
-    Impl() { dynamics.setGravity(ToBt(kDefaultGravity)); }
+    Impl() {
+        dynamics.setGravity(ToBt(kDefaultGravity));
+        // Sleeping bodies are static ones, which never move (a moved one is made again), so
+        // their bounds stay right without being worked out again on every step.
+        dynamics.setForceUpdateAllAabbs(false);
+    }
     ~Impl() {
         for (auto& e : entries)
             if (e->rb) dynamics.removeRigidBody(e->rb.get());
@@ -195,9 +207,9 @@ struct PhysicsWorld::Impl {
         int colliders = 0;
         for (auto& c : e.object->Components()) {
             if (!c->IsActiveAndEnabled()) continue;
-            if (auto* collider = dynamic_cast<Collider*>(c.get())) {
+            if (auto* collider = ComponentCast<Collider>(c.get())) {
                 if (colliders++ == 0) e.collider = Ref<Collider>(collider);
-            } else if (auto* body = dynamic_cast<Rigidbody*>(c.get()); body && !e.body) {
+            } else if (auto* body = ComponentCast<Rigidbody>(c.get()); body && !e.body) {
                 e.body = Ref<Rigidbody>(body);
             }
         }
@@ -225,7 +237,7 @@ struct PhysicsWorld::Impl {
     Build Desired(Entry& e) {
         Build b;
         Rigidbody* body = e.body.Get();
-        if (auto* box = dynamic_cast<BoxCollider*>(e.collider.Get())) {
+        if (auto* box = ComponentCast<BoxCollider>(e.collider.Get())) {
             glm::vec3 scale = e.object->GetTransform().LossyScale();
             b.hasBox = true;
             b.halfExtents =
@@ -235,6 +247,7 @@ struct PhysicsWorld::Impl {
         bool dynamic = body && !body->m_isKinematic &&
                        !HasAll(body->m_constraints, RigidbodyConstraints::FreezeAll);
         b.mode = dynamic ? Mode::Dynamic : Mode::Follow;
+        b.moving = !dynamic && e.moved;
         if (dynamic) {
             b.mass = body->m_mass;
             if (!(b.mass >= kMinMass) || !std::isfinite(b.mass)) {
@@ -292,10 +305,12 @@ struct PhysicsWorld::Impl {
         btTransform t = BodyTransform(pose, want.offset);
         rb.setWorldTransform(t);
         rb.setInterpolationWorldTransform(t);
-        if (want.mode == Mode::Follow)
+        // Nothing that moves sleeps: a body whose support goes away must fall, and moving
+        // follow-objects must carry what they touch. A static one (mass 0) is left to Bullet,
+        // which puts it to sleep: it is skipped by the steps until it moves and is made again.
+        if (want.mode == Mode::Follow && want.moving)
             rb.setCollisionFlags(rb.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
-        // Nothing sleeps: a body whose support goes away must fall, and follow-objects must move.
-        rb.setActivationState(DISABLE_DEACTIVATION);
+        if (want.mode == Mode::Dynamic || want.moving) rb.setActivationState(DISABLE_DEACTIVATION);
         if (want.hasBox) {
             dynamics.addRigidBody(&rb);
         } else {
@@ -341,6 +356,13 @@ struct PhysicsWorld::Impl {
             if (e.build.mode == Mode::Dynamic && pose == e.written) continue;
             btTransform t = BodyTransform(pose, e.build.offset);
             if (t == e.rb->getWorldTransform()) continue;
+            if (e.build.mode == Mode::Follow && !e.build.moving) {
+                // Its first move: a sleeping static body is never looked at again by the
+                // steps, so it is made again as a kinematic one, where its object is now.
+                e.moved = true;
+                Rebuild(e, Desired(e));
+                continue;
+            }
             e.rb->setWorldTransform(t);
             e.rb->setInterpolationWorldTransform(t);
             e.written = pose;

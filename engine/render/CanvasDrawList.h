@@ -4,9 +4,13 @@
 // ones drawn in front of it after them. Each frame the UI layer calls BeginFrame, appends
 // the behind quads, calls EndBehind, then appends the front ones (images, and text as
 // quads of a rendered-glyph texture) before the Render phase; the render system draws the
-// first run after clearing the screen and the second over the meshes. The list keeps the
-// last frame's quads until the next BeginFrame, so headless tests can read what would have
-// been drawn.
+// first run after clearing the screen and the second over the meshes.
+//
+// Laying the UI out into quads walks every canvas each frame, so the UI does it only for a
+// world whose list is wanted: the render system asks for it when it is made, and a
+// headless world (a test, a headless run) has none unless it asks with KeepFilled(). The
+// list keeps the last frame's quads until the next BeginFrame, so a test that asked can
+// read what would have been drawn.
 
 #include <glm/glm.hpp>
 #include <memory>
@@ -32,6 +36,10 @@ class CanvasDrawList : public WorldSystem {
 public:
     explicit CanvasDrawList(World&) {}
 
+    // From now on the UI fills the list every frame.
+    void KeepFilled() { m_keepFilled = true; }
+    bool IsKeptFilled() const { return m_keepFilled; }
+
     // Called by the UI layer before it appends this frame's quads.
     void BeginFrame() { Clear(); }
     void Add(CanvasQuad quad) { m_quads.push_back(std::move(quad)); }
@@ -54,6 +62,7 @@ public:
 private:
     std::vector<CanvasQuad> m_quads;
     size_t m_behind = 0;
+    bool m_keepFilled = false;
 };
 
 }  // namespace engine

@@ -17,7 +17,9 @@
 
 namespace engine {
 
-RenderSystem::RenderSystem(World& world) : m_world(world) {}
+RenderSystem::RenderSystem(World& world) : m_world(world) {
+    world.GetSystem<CanvasDrawList>().KeepFilled();
+}
 RenderSystem::~RenderSystem() = default;
 
 void RenderSystem::AttachGraphics(bool es) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/core/ComponentCast.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Screen.h"
@@ -66,7 +67,7 @@ bool Canvas::StartsOwnLayer(const Transform& element) {
     if (!element.Parent()) return false;
     // Asked of every element each frame, so it reads the list rather than gathering one.
     for (auto& component : element.GetGameObject().Components())
-        if (auto* c = dynamic_cast<const Canvas*>(component.get());
+        if (auto* c = ComponentCast<const Canvas>(component.get());
             c && c->m_overrideSorting && c->IsEnabled() && !c->IsDestroyed())
             return true;
     return false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "engine/core/ComponentCast.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Screen.h"
@@ -25,7 +26,7 @@ bool Visible(const GameObject& go) {
 template <class H>
 bool HasHandler(const GameObject& go) {
     for (auto& c : go.Components())
-        if (c->IsActiveAndEnabled() && dynamic_cast<H*>(c.get())) return true;
+        if (c->IsActiveAndEnabled() && ComponentCast<H>(c.get())) return true;
     return false;
 }
 
@@ -43,9 +44,9 @@ template <class H, class F>
 void Deliver(GameObject& target, F&& call) {
     std::vector<Ref<Component>> handlers;
     for (auto& c : target.Components())
-        if (c->IsActiveAndEnabled() && dynamic_cast<H*>(c.get())) handlers.emplace_back(c.get());
+        if (c->IsActiveAndEnabled() && ComponentCast<H>(c.get())) handlers.emplace_back(c.get());
     for (auto& ref : handlers)
-        if (Component* c = ref.Get(); c && c->IsActiveAndEnabled()) call(*dynamic_cast<H*>(c));
+        if (Component* c = ref.Get(); c && c->IsActiveAndEnabled()) call(*ComponentCast<H>(c));
 }
 
 GameObject* HitNode(const Transform& t, const UIPlacement& placement, glm::vec2 point) {
@@ -54,9 +55,9 @@ GameObject* HitNode(const Transform& t, const UIPlacement& placement, glm::vec2 
     bool hittable = false;
     for (auto& c : go.Components()) {
         if (c->IsDestroyed() || !c->IsEnabled()) continue;
-        if (auto* g = dynamic_cast<const CanvasGroup*>(c.get()); g && !g->BlocksRaycasts())
+        if (auto* g = ComponentCast<const CanvasGroup>(c.get()); g && !g->BlocksRaycasts())
             return nullptr;
-        if (auto* g = dynamic_cast<const Graphic*>(c.get()); g && g->RaycastTarget())
+        if (auto* g = ComponentCast<const Graphic>(c.get()); g && g->RaycastTarget())
             hittable = true;
     }
     // Front to back: later siblings first, children before their parent.
@@ -76,12 +77,12 @@ void DrawNode(const Transform& t, const UIPlacement& placement, float alpha, flo
     const GameObject& go = t.GetGameObject();
     if (!Visible(go)) return;
     for (auto& c : go.Components())
-        if (auto* g = dynamic_cast<const CanvasGroup*>(c.get());
+        if (auto* g = ComponentCast<const CanvasGroup>(c.get());
             g && g->IsEnabled() && !g->IsDestroyed())
             alpha *= g->Alpha();
     if (alpha <= 0.0f) return;
     for (auto& c : go.Components())
-        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->IsEnabled() && !g->IsDestroyed())
+        if (auto* g = ComponentCast<Graphic>(c.get()); g && g->IsEnabled() && !g->IsDestroyed())
             g->AppendQuads({placement, alpha, scale}, list);
     t.ForEachChild([&](const Transform& child) {
         if (Canvas::StartsOwnLayer(child)) return;  // drawn as its own layer
@@ -111,7 +112,7 @@ std::optional<LayerStart> StartOf(const Canvas& layer) {
     start.scale = layer.RootCanvas().ScaleFactor();
     for (const Transform* p = t.Parent(); p; p = p->Parent())
         for (auto& c : p->GetGameObject().Components())
-            if (auto* g = dynamic_cast<const CanvasGroup*>(c.get());
+            if (auto* g = ComponentCast<const CanvasGroup>(c.get());
                 g && g->IsEnabled() && !g->IsDestroyed()) {
                 start.alpha *= g->Alpha();
                 if (!g->BlocksRaycasts()) start.blocksRaycasts = false;
@@ -202,7 +203,9 @@ void UISystem::Render() {
     const auto buttons = m_buttons;
     for (const Ref<Button>& ref : buttons)
         if (Button* b = ref.Get()) b->ApplyTint();
-    FillDrawList(m_world.GetSystem<CanvasDrawList>());
+    // With no renderer and no reader the quads would go nowhere.
+    if (CanvasDrawList& list = m_world.GetSystem<CanvasDrawList>(); list.IsKeptFilled())
+        FillDrawList(list);
 }
 
 void UISystem::FillDrawList(CanvasDrawList& list) const {

@@ -3,7 +3,8 @@
 // and each frame
 //   - after routines: dispatches the frame's pointer events (Input.h) to the elements
 //     under them, then moves animations on;
-//   - at render: lays the button tints on their graphics and fills the canvas draw list
+//   - at render: lays the button tints on their graphics and, when the world keeps it
+//     filled (it has a renderer, or a test reads it), fills the canvas draw list
 //     (CanvasDrawList.h) with every layer in drawing order, those behind the 3D world
 //     first (layers: Canvas.h).
 // Handlers run after hit-testing, outside any walk of the hierarchy, so they may change

@@ -158,6 +158,51 @@ TEST(PhysicsSlidingGround, APieceDroppedWhileItsMapSlidesInLandsOnItsGround) {
     EXPECT_NEAR(piece.GetTransform().LocalPosition().x, 0.0f, 1e-3f);
 }
 
+// Colliders that stand still are kept as static bodies until they first move; a moved one
+// must be where its object is from that frame on, for pieces that meet it and for pieces
+// that rested on it.
+TEST(PhysicsStillCollider, OnceMovedItIsWhereItsObjectIs) {
+    struct Case {
+        const char* name;
+        glm::vec3 moverFrom, moverTo;
+        glm::vec3 pieceStart;
+        int framesBeforeMove;
+        std::vector<std::string> touched;
+        float restY;
+    };
+    const std::vector<Case> cases = {
+        // Across the whole scene, into the path of a falling piece.
+        {"teleported into the path",
+         {30, 0.5f, 0},
+         {0, 0.5f, 0},
+         {0, 4.0f, 0},
+         10,
+         {"mover"},
+         1.5f},
+        // From under a piece that rests on it: the piece falls to the ground below.
+        {"moved from under a resting piece",
+         {0, 0.5f, 0},
+         {50, 0.5f, 0},
+         {0, 2.0f, 0},
+         60,
+         {"mover", "ground"},
+         -4.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world;
+        Box(world, "ground", {0, -5.5f, 0}, {20, 1, 4});
+        GameObject& mover = Box(world, "mover", c.moverFrom, {2, 1, 4});
+        TouchRecorder& piece = Piece(world, "piece", c.pieceStart);
+        piece.freeze = false;
+        RunFrames(world, c.framesBeforeMove);
+        mover.GetTransform().SetPosition(c.moverTo);
+        RunFrames(world, 180);
+        EXPECT_EQ(piece.touched, c.touched);
+        EXPECT_NEAR(piece.GetTransform().Position().y, c.restY, 5e-3f);
+    }
+}
+
 // Walks its object along x at one unit per second, as a travelling piece does.
 class Walker : public Component {
 public:

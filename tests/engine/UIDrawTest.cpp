@@ -19,7 +19,10 @@ namespace {
 
 class UIDrawTest : public ::testing::Test {
 protected:
-    UIDrawTest() { canvas.AddComponent<Canvas>(); }
+    UIDrawTest() {
+        canvas.AddComponent<Canvas>();
+        world.GetSystem<CanvasDrawList>().KeepFilled();
+    }
 
     template <class G = Image>
     G& Element(const char* name, GameObject& parent, glm::vec2 size = {100, 100},
@@ -44,6 +47,21 @@ protected:
     World world;
     GameObject& canvas = world.CreateObject("Canvas");
 };
+
+// Nobody draws a headless world's canvases, so nobody lays them out into quads.
+TEST(UIDrawList, IsLeftEmptyInAWorldThatDrawsNothing) {
+    World world;
+    GameObject& canvas = world.CreateObject("Canvas");
+    canvas.AddComponent<Canvas>();
+    GameObject& element = world.CreateObject("Element", &canvas.GetTransform());
+    element.AddComponent<RectTransform>().SetSizeDelta({100, 100});
+    element.AddComponent<Image>();
+    world.Step(0.02f);
+    EXPECT_TRUE(world.GetSystem<CanvasDrawList>().Quads().empty());
+    world.GetSystem<CanvasDrawList>().KeepFilled();
+    world.Step(0.02f);
+    EXPECT_EQ(world.GetSystem<CanvasDrawList>().Quads().size(), 1u);
+}
 
 TEST_F(UIDrawTest, DrawOrderIsHierarchyOrderParentsFirstSiblingsInOrder) {
     Image& a = Element("A", canvas, {100, 100}, {0.1f, 1, 1, 1});

@@ -51,7 +51,10 @@ std::string PanelJson(const std::string& method = "OnClickStart") {
 
 class UISceneDataTest : public ::testing::Test {
 protected:
-    UISceneDataTest() { world.CreateObject("EventSystem").AddComponent<EventSystem>(); }
+    UISceneDataTest() {
+        world.CreateObject("EventSystem").AddComponent<EventSystem>();
+        world.GetSystem<CanvasDrawList>().KeepFilled();
+    }
     void Tap(glm::vec2 p) {
         world.GetSystem<Input>().Tap(p);
         world.Step(0.02f);

@@ -140,6 +140,7 @@ TEST_F(XCircleTest, ARingOpenedAtATapsLocalPointIsDrawnAroundTheTap) {
     rect.SetAnchors({0.0f, 0.0f}, {1.0f, 1.0f});
     rect.SetSizeDelta({0.0f, 0.0f});
     XCircle& ring = MakeRing(&panel.GetTransform());
+    world.GetSystem<engine::CanvasDrawList>().KeepFilled();
     world.Step(0.05f);
 
     const glm::vec2 tap{200.0f, 900.0f};
