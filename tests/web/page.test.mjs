@@ -188,6 +188,9 @@ test('the page plays level 1 on a phone and keeps the progress across a reload',
 
   // Level 1: play, then one tap inside the winning window of its only turn.
   const audioStates = () => page.evaluate(() => (window.tapfallAudio || []).map((c) => c.state));
+  // Headless Chromium lets sound start without a touch; hold it back as a phone's browser
+  // does, so the first touch has to let it through.
+  await page.evaluate(() => Promise.all((window.tapfallAudio || []).map((c) => c.suspend())));
   const audioBefore = await audioStates();
   await page.touchscreen.tap(viewport.width * kPlayButton.x, viewport.height * kPlayButton.y);
   const played = await frameTime(page);
