@@ -50,7 +50,7 @@ std::string Shortest(double v, bool isFloat) {
     } else {
         fixed = "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
     }
-    char exponentText[8];
+    char exponentText[16];  // room for any int exponent
     std::snprintf(exponentText, sizeof exponentText, "E%c%02d", exponent < 0 ? '-' : '+',
                   exponent < 0 ? -exponent : exponent);
     // Exponents read as 1E+20, as in the usual composite form.
