@@ -91,8 +91,12 @@ TEST(FormatTest, PlainFloatingTextIsTheShortestThatReadsBack) {
         uint64_t b = bits();
         double d = std::bit_cast<double>(b);
         float f = std::bit_cast<float>(static_cast<uint32_t>(b >> 32));
-        if (std::isfinite(d)) ASSERT_EQ(FormatValue(d), StandardShortest(d)) << std::hexfloat << d;
-        if (std::isfinite(f)) ASSERT_EQ(FormatValue(f), StandardShortest(f)) << std::hexfloat << f;
+        if (std::isfinite(d)) {
+            ASSERT_EQ(FormatValue(d), StandardShortest(d)) << std::hexfloat << d;
+        }
+        if (std::isfinite(f)) {
+            ASSERT_EQ(FormatValue(f), StandardShortest(f)) << std::hexfloat << f;
+        }
     }
 }
 
