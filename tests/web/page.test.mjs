@@ -188,10 +188,14 @@ test('the page plays level 1 on a phone and keeps the progress across a reload',
 
   // Level 1: play, then one tap inside the winning window of its only turn.
   const audioStates = () => page.evaluate(() => (window.tapfallAudio || []).map((c) => c.state));
+  // Headless Chromium lets sound start without a touch; hold it back as a phone's browser
+  // does, so the first touch has to let it through.
+  await page.evaluate(() => Promise.all((window.tapfallAudio || []).map((c) => c.suspend())));
   const audioBefore = await audioStates();
   await page.touchscreen.tap(viewport.width * kPlayButton.x, viewport.height * kPlayButton.y);
   const played = await frameTime(page);
   // In CSS pixels: a full-size picture takes long enough to cost the tap its window.
+  await waitFor('the map of level 1', async () => (await frameTime(page)) >= played + kWinningTapSeconds / 2, 30);
   await page.screenshot({ path: path.join(artefacts, 'level-1-turn.png'), scale: 'css' });
   await waitFor('the tap moment', async () => (await frameTime(page)) >= played + kWinningTapSeconds, 30);
   await page.touchscreen.tap(viewport.width / 2, viewport.height / 2);
