@@ -23,6 +23,9 @@ void CallLog::Record(std::string_view call, nlohmann::ordered_json fields) {
     line["frame"] = World::HasCurrent() ? World::Current().GetTime().FrameCount() : 0;
     line["call"] = call;
     for (auto& [key, value] : fields.items()) line[key] = value;
+    // Dropping the oldest half at once keeps the trimming cheap per call.
+    if (m_calls.size() >= 2 * kKeptCalls)
+        m_calls.erase(m_calls.begin(), m_calls.begin() + kKeptCalls);
     m_calls.push_back(line);
     if (m_directory.empty()) return;
 

@@ -23,6 +23,9 @@ public:
     void Record(std::string_view call,
                 nlohmann::ordered_json fields = nlohmann::ordered_json::object());
 
+    // The latest calls, oldest first: at least the last kKeptCalls of them. A long run keeps
+    // its memory flat; the file, when there is one, has every call.
+    static constexpr size_t kKeptCalls = 1000;
     const std::vector<nlohmann::ordered_json>& Calls() const { return m_calls; }
     // The calls' names in order, for quick checks.
     std::vector<std::string> CallNames() const;

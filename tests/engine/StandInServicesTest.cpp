@@ -183,3 +183,19 @@ TEST(AnalyticsStandInTest, AnUnwritableDirectoryIsReportedOnceAndCallsStayInMemo
 }
 
 }  // namespace
+
+// A long run keeps only the latest calls in memory; the file keeps them all.
+TEST(AnalyticsStandInTest, MemoryKeepsTheLatestCallsAndTheFileKeepsEveryOne) {
+    TempDir dir;
+    World world;
+    AnalyticsStandIn& analytics = AnalyticsStandIn::Current();
+    analytics.SetDataDirectory(dir.path);
+    const size_t total = 5 * CallLog::kKeptCalls + 7;
+    for (size_t i = 0; i < total; ++i) analytics.LogEvent("Event" + std::to_string(i));
+    const auto& calls = analytics.Log().Calls();
+    EXPECT_GE(calls.size(), CallLog::kKeptCalls);
+    EXPECT_LT(calls.size(), 2 * CallLog::kKeptCalls);
+    EXPECT_EQ(calls.back()["name"], "Event" + std::to_string(total - 1));
+    EXPECT_EQ(calls.front()["name"], "Event" + std::to_string(total - calls.size()));
+    EXPECT_EQ(FileLines(analytics.Log().FilePath()).size(), total);
+}
