@@ -4,18 +4,11 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/core/Console.h"
 #include "engine/core/World.h"
 #include "engine/resources/SceneLoader.h"
 #include "engine/resources/Template.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = [] {
-        engine::Console::SetSink(
-            [](engine::LogLevel, const std::string&, const engine::Object*) {});
-        return true;
-    }();
-    (void)quiet;
     engine::World world;
     engine::GameObject& kept = world.CreateObject("Kept");
     kept.DontDestroyOnLoad();

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/core/Console.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 #include "engine/resources/Resources.h"
@@ -44,12 +43,6 @@ ENGINE_REGISTER_COMPONENT(FuzzNode);
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = [] {
-        engine::Console::SetSink(
-            [](engine::LogLevel, const std::string&, const engine::Object*) {});
-        return true;
-    }();
-    (void)quiet;
     engine::World world;
     try {
         auto t = engine::Template::Parse(

@@ -9,14 +9,17 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <exception>
 #include <filesystem>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 
 #include "engine/app/Input.h"
+#include "engine/app/WebPlatform.h"
 #include "engine/app/Window.h"
 #include "engine/core/Console.h"
 #include "engine/render/RenderSystem.h"
@@ -39,8 +42,21 @@ struct RunningScope {
 
 template <class T>
 bool ParseNumber(std::string_view text, T& out) {
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return !text.empty() && ec == std::errc() && end == text.data() + text.size();
+    if constexpr (std::is_floating_point_v<T>) {
+        // Not every standard library we build with has the floating-point from_chars;
+        // strtod reads the same text once blanks, signs and hex (which it takes) are refused.
+        if (text.empty() || text.find_first_of(" \t\n+xX") != std::string_view::npos) return false;
+        const std::string copy(text);
+        char* end = nullptr;
+        errno = 0;
+        const double value = std::strtod(copy.c_str(), &end);
+        if (end != copy.c_str() + copy.size() || errno == ERANGE) return false;
+        out = static_cast<T>(value);
+        return true;
+    } else {
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+        return !text.empty() && ec == std::errc() && end == text.data() + text.size();
+    }
 }
 
 // "FRAME:REST" with FRAME a whole number from 1; false when it is not.
@@ -380,6 +396,10 @@ float Application::HeadlessStep(int targetFrameRate) {
 
 int Application::Run(World& world, const std::function<void(World&)>& setup) {
     RunningScope running(m_options);
+#if defined(__EMSCRIPTEN__)
+    // On a web page the browser owns the frame loop.
+    if (!m_options.headless) return RunInBrowser(world, m_options, setup);
+#endif
     return m_options.headless ? RunHeadless(world, setup) : RunWindowed(world, setup);
 }
 

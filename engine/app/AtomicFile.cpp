@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/Platform.h"
 #include "engine/app/SystemError.h"
 
 namespace engine {
@@ -162,6 +163,7 @@ void AtomicFile::Write(std::string_view content) const {
         ::fsync(dirFd);
         ::close(dirFd);
     }
+    DataFileChanged(target);
 }
 
 }  // namespace engine

@@ -6,7 +6,9 @@
 //
 // The content goes to a temporary file beside the target (".data.tmp-XXXXXX", so it is on
 // the same file system and hidden), is flushed to the disk, and is renamed over the target;
-// then the folder is flushed, or the rename itself could be lost in a power cut.
+// then the folder is flushed, or the rename itself could be lost in a power cut. Last, the
+// platform hears of it (DataFileChanged): in the browser that copies the file to storage
+// that outlasts the page.
 //
 // A symbolic link is followed: the file it points at is replaced and the link stays.
 // The new file is always readable and writable by its owner: it keeps the mode of the

@@ -31,6 +31,7 @@ namespace {
 std::mutex s_mutex;
 fs::path s_dataOverride;
 UrlLauncher s_launcher;
+DataFileListener s_dataFileListener;
 bool s_prefPathFailureReported = false;
 
 std::string Lower(std::string_view s) {
@@ -180,6 +181,20 @@ fs::path DataDirectory() {
 void SetDataDirectory(fs::path directory) {
     std::lock_guard lock(s_mutex);
     s_dataOverride = std::move(directory);
+}
+
+void DataFileChanged(const fs::path& file) {
+    DataFileListener listener;
+    {
+        std::lock_guard lock(s_mutex);
+        listener = s_dataFileListener;
+    }
+    if (listener) listener(file);
+}
+
+DataFileListener SetDataFileListener(DataFileListener listener) {
+    std::lock_guard lock(s_mutex);
+    return std::exchange(s_dataFileListener, std::move(listener));
 }
 
 ELanguage LanguageFromLocale(std::string_view locale) {

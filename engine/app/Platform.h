@@ -19,6 +19,16 @@ std::filesystem::path DataDirectory();
 // default. The shared preferences follow the change on their next use.
 void SetDataDirectory(std::filesystem::path directory);
 
+// Says that a file in the data directory was replaced or removed. Where the data directory
+// is kept in memory and copied to lasting storage (the browser), this starts the copy;
+// elsewhere the file is on disk already and nothing more happens. Every atomic writer of
+// saved data calls it once its rename is done.
+void DataFileChanged(const std::filesystem::path& file);
+// What DataFileChanged passes the file to; the browser's platform layer sets it. Empty
+// clears it. Returns the previous listener.
+using DataFileListener = std::function<void(const std::filesystem::path& file)>;
+DataFileListener SetDataFileListener(DataFileListener listener);
+
 // The device's language: the first preferred locale the system reports, else the
 // LC_ALL, LC_MESSAGES or LANG environment variable; English when none names a language
 // of ELanguage.

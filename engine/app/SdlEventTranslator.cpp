@@ -93,11 +93,15 @@ bool SdlEventTranslator::Handle(const SDL_Event& e, World& world) {
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     SetFocused(world, false);
                     break;
+                // A hidden window is how a browser tab goes to the background (another
+                // tab, the phone's home button, the screen turned off).
                 case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
                     SetPaused(world, true);
                     break;
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_MAXIMIZED:
+                case SDL_WINDOWEVENT_SHOWN:
                     SetPaused(world, false);
                     break;
                 default:

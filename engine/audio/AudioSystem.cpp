@@ -2,7 +2,14 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+// Not every OpenAL has the extension header (the browser's has none); the one name used
+// from it is the enumeration extension's, fixed by that extension.
+#if __has_include(<AL/alext.h>)
 #include <AL/alext.h>
+#endif
+#ifndef ALC_ALL_DEVICES_SPECIFIER
+#define ALC_ALL_DEVICES_SPECIFIER 0x1013
+#endif
 
 #include <algorithm>
 #include <cmath>

@@ -3,21 +3,61 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace engine {
 
 namespace {
 
+// The shortest text that reads back as the same value, in fixed or scientific form,
+// whichever is shorter (fixed on a tie): what std::to_chars gives without a precision.
+// Written out with printf because not every standard library we build with has the
+// floating-point to_chars.
 std::string Shortest(double v, bool isFloat) {
     if (std::isnan(v)) return "NaN";
     if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
     char buf[64];
-    auto res = isFloat ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(v))
-                       : std::to_chars(buf, buf + sizeof buf, v);
-    std::string s(buf, res.ptr);
+    // The correctly rounded p-digit form is the closest one, so the first precision whose
+    // text reads back gives the fewest digits.
+    const int maxPrecision = isFloat ? 8 : 16;
+    for (int p = 0; p <= maxPrecision; ++p) {
+        std::snprintf(buf, sizeof buf, "%.*e", p, v);
+        bool same = isFloat ? std::strtof(buf, nullptr) == static_cast<float>(v)
+                            : std::strtod(buf, nullptr) == v;
+        if (same) break;
+    }
+    // buf: [-]d[.ddd]e(+|-)XX
+    std::string text(buf);
+    bool negative = text[0] == '-';
+    size_t e = text.find('e');
+    std::string mantissa = text.substr(negative ? 1 : 0, e - (negative ? 1 : 0));
+    int exponent = std::atoi(text.c_str() + e + 1);
+    std::string digits;
+    for (char c : mantissa)
+        if (c != '.') digits += c;
+    const int n = static_cast<int>(digits.size());
+
+    std::string fixed;
+    if (exponent >= n - 1) {
+        // A whole number prints all its digits exactly (as "%.0f" would), not the shortest
+        // digits padded with zeros: the same length, so the choice of form is unchanged.
+        char whole[400];
+        std::snprintf(whole, sizeof whole, "%.0f", std::fabs(v));
+        fixed = whole;
+    } else if (exponent >= 0) {
+        fixed = digits.substr(0, static_cast<size_t>(exponent + 1)) + "." +
+                digits.substr(static_cast<size_t>(exponent + 1));
+    } else {
+        fixed = "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
+    }
+    char exponentText[16];  // room for any int exponent
+    std::snprintf(exponentText, sizeof exponentText, "E%c%02d", exponent < 0 ? '-' : '+',
+                  exponent < 0 ? -exponent : exponent);
     // Exponents read as 1E+20, as in the usual composite form.
-    if (auto e = s.find('e'); e != std::string::npos) s[e] = 'E';
-    return s;
+    std::string scientific =
+        digits.substr(0, 1) + (n > 1 ? "." + digits.substr(1) : std::string()) + exponentText;
+    std::string& shorter = scientific.size() < fixed.size() ? scientific : fixed;
+    return negative ? "-" + shorter : shorter;
 }
 
 std::string Group(std::string digits) {

@@ -33,6 +33,11 @@ public:
     static constexpr float kFixedStep = 1.0f / 240.0f;
     static constexpr int kMaxStepsPerFrame = 10;
     static constexpr float kTouchDepth = 1e-4f;
+    // Contact manifolds and collision algorithms made ready with each world. Bullet's own
+    // default (4096 of each, megabytes cleared up front) costs more than a whole level's
+    // play, and tools make a world per play; a level has a few dozen colliders and a handful
+    // of falling pieces. Past this many, Bullet allocates more as it needs them.
+    static constexpr int kContactPoolSize = 64;
 
     explicit PhysicsWorld(World& world);
     ~PhysicsWorld() override;

@@ -1,8 +1,6 @@
 #pragma once
 // The OpenGL side of the render system (internal to engine/render).
 
-#include <epoxy/gl.h>
-
 #include <glm/glm.hpp>
 #include <map>
 #include <memory>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "engine/render/CanvasDrawList.h"
+#include "engine/render/Gl.h"
 #include "engine/render/ImmediateGui.h"
 #include "engine/render/Material.h"
 #include "engine/render/Texture.h"

@@ -1,5 +1,6 @@
 #include "engine/resources/Resources.h"
 
+#include <chrono>
 #include <fstream>
 #include <future>
 #include <map>
@@ -40,6 +41,7 @@ struct Registry {
     bool rootSet = false;
     std::vector<fs::path> extraRoots;
     bool extraRootsSet = false;
+    AsyncLoadMode asyncMode = AsyncLoadMode::WorkerThread;
 };
 
 Registry& State() {
@@ -180,8 +182,11 @@ class ResourceLoadSystem : public WorldSystem {
 public:
     explicit ResourceLoadSystem(World& world) : m_world(world) {}
     ~ResourceLoadSystem() override {
+        // A worker may still hold the request's data; a deferred read is simply dropped.
         for (auto& p : m_pending)
-            if (p.work.valid()) p.work.wait();
+            if (p.work.valid() &&
+                p.work.wait_for(std::chrono::seconds(0)) != std::future_status::deferred)
+                p.work.wait();
     }
     int Order() const override { return -1000; }
 
@@ -346,8 +351,12 @@ void Resources::StartAsync(std::shared_ptr<ResourceRequestBase> request, std::st
         system.Add(std::move(request), std::move(key), type, {}, std::move(cached));
         return;
     }
+    // Deferred work runs inside the future's get(), at the frame boundary that completes
+    // the request.
+    std::launch policy = GetAsyncLoadMode() == AsyncLoadMode::MainThread ? std::launch::deferred
+                                                                         : std::launch::async;
     std::future<LoadResult> work =
-        std::async(std::launch::async, [path = request->m_path, &type, roots = SearchRoots()] {
+        std::async(policy, [path = request->m_path, &type, roots = SearchRoots()] {
             return LoadFromDisk(path, type, roots);
         });
     system.Add(std::move(request), std::move(key), type, std::move(work), nullptr);
@@ -357,6 +366,18 @@ void Resources::ClearCache() {
     auto& state = State();
     std::lock_guard lock(state.mutex);
     state.cache.clear();
+}
+
+void Resources::SetAsyncLoadMode(AsyncLoadMode mode) {
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    state.asyncMode = mode;
+}
+
+AsyncLoadMode Resources::GetAsyncLoadMode() {
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    return state.asyncMode;
 }
 
 }  // namespace engine

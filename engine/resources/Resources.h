@@ -20,8 +20,9 @@
 //       return LoadSpriteFromPng(file);    // throw on bad data; the message names the problem
 //   });
 //
-// Loaders run on a worker thread for asynchronous loads: they read and decode their file
-// and never touch a World.
+// Loaders run on a worker thread for asynchronous loads (or on the main thread at the
+// frame boundary where the load comes due, where there are no threads): they read and
+// decode their file and never touch a World.
 
 #include <filesystem>
 #include <functional>
@@ -75,6 +76,14 @@ public:
     std::shared_ptr<T> Asset() const { return std::static_pointer_cast<T>(AssetUntyped()); }
 };
 
+// Where asynchronous loads read their files. Either way a load completes at the first
+// frame boundary after the frame that asked for it, with the same result and errors.
+enum class AsyncLoadMode {
+    WorkerThread,  // reading starts at once on a thread of its own
+    MainThread,    // read at that frame boundary on the world's thread: for builds without
+                   // threads, where a worker would never run and the page would wait on it
+};
+
 class Resources {
 public:
     using LoadFunction = std::function<std::shared_ptr<void>(const ResourceFile&)>;
@@ -115,8 +124,8 @@ public:
         return std::static_pointer_cast<T>(LoadLogged(path, typeid(T)));
     }
 
-    // Starts reading now on a worker thread; the request completes on the current world's
-    // next frame.
+    // Starts reading now on a worker thread (see AsyncLoadMode); the request completes on
+    // the current world's next frame.
     template <class T>
     static std::shared_ptr<ResourceRequest<T>> LoadAsync(std::string_view path) {
         auto request = std::make_shared<ResourceRequest<T>>();
@@ -130,6 +139,10 @@ public:
 
     // Forgets every cached resource (holders keep theirs).
     static void ClearCache();
+
+    // Applies to loads started from now on. WorkerThread unless the application chose.
+    static void SetAsyncLoadMode(AsyncLoadMode mode);
+    static AsyncLoadMode GetAsyncLoadMode();
 
 private:
     static void RegisterLoaderUntyped(const std::type_info& type, std::string typeName,

@@ -13,13 +13,14 @@
 // Never make a routine of a capturing lambda: its captures die before the first resume.
 // Pass what it needs as parameters.
 
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <type_traits>
 #include <utility>
+
+#include "engine/routine/Coroutine.h"
 
 namespace engine {
 
@@ -44,7 +45,7 @@ public:
 class Routine {
 public:
     struct promise_type;
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     enum class Wait { None, Frame, Seconds, Condition };
 
@@ -63,14 +64,14 @@ public:
             if (child) child.destroy();
         }
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
 
         struct Suspend {
             bool await_ready() const noexcept { return false; }
-            void await_suspend(std::coroutine_handle<>) const noexcept {}
+            void await_suspend(coro::coroutine_handle<>) const noexcept {}
             void await_resume() const noexcept {}
         };
         Suspend await_transform(NextFrame);
@@ -89,7 +90,7 @@ public:
             promise_type& parent;
             Handle child;
             bool await_ready();
-            void await_suspend(std::coroutine_handle<>) noexcept {}
+            void await_suspend(coro::coroutine_handle<>) noexcept {}
             void await_resume();
         };
         ChildAwaiter await_transform(Routine&& child);

@@ -1,6 +1,7 @@
 #include "framework/storage/XStorageCodec.h"
 
-#include <openssl/evp.h>
+#include <mbedtls/aes.h>
+#include <mbedtls/base64.h>
 
 #include <charconv>
 #include <cstdio>
@@ -58,34 +59,48 @@ void CheckKey(std::string_view key) {
     }
 }
 
-struct CipherDeleter {
-    void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
+struct AesContext {
+    AesContext() { mbedtls_aes_init(&ctx); }
+    ~AesContext() { mbedtls_aes_free(&ctx); }
+    AesContext(const AesContext&) = delete;
+    AesContext& operator=(const AesContext&) = delete;
+    mbedtls_aes_context ctx;
 };
 
-// A fresh cipher for every call: key and ECB mode; PKCS#7 padding is the default.
+// A fresh cipher for every call: AES-256 in ECB mode with PKCS#7 padding, the bytes the
+// usual "aes-256-ecb" tools read and write.
 std::string RunCipher(std::string_view input, std::string_view key, bool encrypt) {
     CheckKey(key);
-    std::unique_ptr<EVP_CIPHER_CTX, CipherDeleter> ctx(EVP_CIPHER_CTX_new());
-    if (!ctx || EVP_CipherInit_ex2(ctx.get(), EVP_aes_256_ecb(),
-                                   reinterpret_cast<const unsigned char*>(key.data()), nullptr,
-                                   encrypt ? 1 : 0, nullptr) != 1) {
-        throw XStorageError("the cipher could not be set up (OpenSSL refused AES-256-ECB)");
+    AesContext aes;
+    const auto* keyBytes = reinterpret_cast<const unsigned char*>(key.data());
+    int keyed = encrypt ? mbedtls_aes_setkey_enc(&aes.ctx, keyBytes, kKeyBytes * 8)
+                        : mbedtls_aes_setkey_dec(&aes.ctx, keyBytes, kKeyBytes * 8);
+    if (keyed != 0) throw XStorageError("the cipher could not be set up with this key");
+    std::string data(input);
+    if (encrypt) {
+        // Always at least one byte of padding, so the reader can tell where the text ends.
+        const size_t pad = kBlockBytes - data.size() % kBlockBytes;
+        data.append(pad, static_cast<char>(pad));
     }
-    std::string out(input.size() + kBlockBytes, '\0');
-    int written = 0;
-    if (EVP_CipherUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &written,
-                         reinterpret_cast<const unsigned char*>(input.data()),
-                         static_cast<int>(input.size())) != 1) {
-        throw XStorageError("the cipher failed on the data");
+    std::string out(data.size(), '\0');
+    for (size_t at = 0; at < data.size(); at += kBlockBytes) {
+        if (mbedtls_aes_crypt_ecb(&aes.ctx, encrypt ? MBEDTLS_AES_ENCRYPT : MBEDTLS_AES_DECRYPT,
+                                  reinterpret_cast<const unsigned char*>(data.data()) + at,
+                                  reinterpret_cast<unsigned char*>(out.data()) + at) != 0)
+            throw XStorageError("the cipher failed on the data");
     }
-    int last = 0;
-    if (EVP_CipherFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + written,
-                           &last) != 1) {
-        throw XStorageError(
-            "the padding check failed after deciphering: the file was written with another key "
-            "or is damaged");
+    if (!encrypt) {
+        const size_t pad = out.empty() ? 0 : static_cast<unsigned char>(out.back());
+        bool padded = pad >= 1 && pad <= kBlockBytes && pad <= out.size();
+        for (size_t i = 0; padded && i < pad; ++i)
+            padded = static_cast<unsigned char>(out[out.size() - 1 - i]) == pad;
+        if (!padded) {
+            throw XStorageError(
+                "the padding check failed after deciphering: the file was written with another "
+                "key or is damaged");
+        }
+        out.resize(out.size() - pad);
     }
-    out.resize(static_cast<size_t>(written + last));
     return out;
 }
 
@@ -119,20 +134,22 @@ std::string DecodeBase64(std::string_view text) {
             clean.size()));
     }
     std::string out(clean.size() / 4 * 3, '\0');
-    int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                            reinterpret_cast<const unsigned char*>(clean.data()),
-                            static_cast<int>(clean.size()));
-    if (n < 0) throw XStorageError("the text is not Base64");
-    out.resize(static_cast<size_t>(n) - padding);
+    size_t n = 0;
+    if (mbedtls_base64_decode(reinterpret_cast<unsigned char*>(out.data()), out.size(), &n,
+                              reinterpret_cast<const unsigned char*>(clean.data()),
+                              clean.size()) != 0)
+        throw XStorageError("the text is not Base64");
+    out.resize(n);
     return out;
 }
 
+// One line, no breaks, '=' padded.
 std::string EncodeBase64(std::string_view bytes) {
-    std::string out((bytes.size() + 2) / 3 * 4 + 1, '\0');
-    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                            reinterpret_cast<const unsigned char*>(bytes.data()),
-                            static_cast<int>(bytes.size()));
-    out.resize(static_cast<size_t>(n));
+    std::string out((bytes.size() + 2) / 3 * 4 + 1, '\0');  // and the terminator it writes
+    size_t n = 0;
+    mbedtls_base64_encode(reinterpret_cast<unsigned char*>(out.data()), out.size(), &n,
+                          reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    out.resize(n);
     return out;
 }
 

@@ -3,9 +3,8 @@
 // a time at random intervals. The stars are the XStar components below the group, taken
 // once when the group is created: its object must be active by then.
 
-#include <vector>
-
 #include <glm/vec2.hpp>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/TypeRegistry.h"

@@ -1,7 +1,7 @@
 #include "game/panels/XStartPanel.h"
 
-#include "game/panels/PanelManagers.h"
 #include "game/model/XModelGame.h"
+#include "game/panels/PanelManagers.h"
 #include "game/startup/XGame.h"
 
 ENGINE_REGISTER_COMPONENT(XStartPanel);

@@ -23,7 +23,9 @@ void XMap::Awake() {
         m_itemGroups.emplace_back(group);
 }
 
-void XMap::Start() { SetMapState(EMapState::Start); }
+void XMap::Start() {
+    SetMapState(EMapState::Start);
+}
 
 int XMap::LeftCount() const {
     int count = 0;
@@ -49,7 +51,8 @@ void XMap::OnRun() {
 
 bool XMap::OnStop() {
     if (m_mapState != EMapState::Run) return false;
-    if (XGame::GetModel<XModelGame>().IsOpenSound()) XGame::Controller().SendEvent("PlayEffect", std::string("Tap"));
+    if (XGame::GetModel<XModelGame>().IsOpenSound())
+        XGame::Controller().SendEvent("PlayEffect", std::string("Tap"));
     for (auto& group : m_itemGroups)
         if (group) group->Stop();
     SetMapState(EMapState::Stop);
@@ -74,12 +77,14 @@ bool XMap::IsAllNotStop() const {
 }
 
 bool XMap::IsFail() const {
-    return std::any_of(m_itemGroups.begin(), m_itemGroups.end(),
-                       [](auto& g) { return g && g->ItemState == XItemGroup::EItemState::Destroy; });
+    return std::any_of(m_itemGroups.begin(), m_itemGroups.end(), [](auto& g) {
+        return g && g->ItemState == XItemGroup::EItemState::Destroy;
+    });
 }
 
 bool XMap::IsOver() const {
-    return std::none_of(m_itemGroups.begin(), m_itemGroups.end(), [](auto& g) { return g && g->CanRun(); });
+    return std::none_of(m_itemGroups.begin(), m_itemGroups.end(),
+                        [](auto& g) { return g && g->CanRun(); });
 }
 
 bool XMap::IsGround() const {
@@ -89,17 +94,24 @@ bool XMap::IsGround() const {
 
 void XMap::OnAppear() {
     glm::vec3 from = GetTransform().Position() + glm::vec3(-100.0f, 0.0f, 0.0f);
-    engine::Tween::MoveFrom(GetGameObject(), {.position = from, .time = m_appearTime, .ease = engine::EaseType::EaseOutExpo});
-    if (XGame::GetModel<XModelGame>().IsOpenSound()) XGame::Controller().SendEvent("PlayEffect", std::string("Appear"));
+    engine::Tween::MoveFrom(
+        GetGameObject(),
+        {.position = from, .time = m_appearTime, .ease = engine::EaseType::EaseOutExpo});
+    if (XGame::GetModel<XModelGame>().IsOpenSound())
+        XGame::Controller().SendEvent("PlayEffect", std::string("Appear"));
 }
 
 void XMap::OnDisappear() {
     glm::vec3 to = GetTransform().Position() + glm::vec3(100.0f, 0.0f, 0.0f);
-    engine::Tween::MoveTo(GetGameObject(),
-                          {.position = to, .time = m_disappearTime, .ease = engine::EaseType::EaseInExpo, .onComplete = "OnMoveEnd"});
+    engine::Tween::MoveTo(GetGameObject(), {.position = to,
+                                            .time = m_disappearTime,
+                                            .ease = engine::EaseType::EaseInExpo,
+                                            .onComplete = "OnMoveEnd"});
 }
 
-void XMap::OnMoveEnd() { GetWorld().Destroy(GetGameObject()); }
+void XMap::OnMoveEnd() {
+    GetWorld().Destroy(GetGameObject());
+}
 
 void XMap::UpdateMaterial() {
     for (auto* renderer : GetGameObject().GetComponentsInChildren<engine::MeshRenderer>(true))

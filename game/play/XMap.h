@@ -12,7 +12,14 @@
 
 class XMap : public engine::Component {
 public:
-    enum class EMapState : int32_t { None = 0, Start = 1, Run = 2, Stop = 3, Success = 4, Fail = 5 };
+    enum class EMapState : int32_t {
+        None = 0,
+        Start = 1,
+        Run = 2,
+        Stop = 3,
+        Success = 4,
+        Fail = 5
+    };
 
     static void Reflect(engine::TypeBuilder<XMap>& type);
 

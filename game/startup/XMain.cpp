@@ -4,9 +4,9 @@
 
 #include "engine/app/Application.h"
 #include "engine/app/Input.h"
-#include "engine/core/World.h"
 #include "engine/core/Console.h"
 #include "engine/core/Time.h"
+#include "engine/core/World.h"
 #include "framework/log/XLog.h"
 #include "game/startup/XGame.h"
 

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,7 +10,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path Program() { return fs::read_symlink("/proc/self/exe").parent_path() / "tapfall"; }
+fs::path Program() {
+    return fs::read_symlink("/proc/self/exe").parent_path() / "tapfall";
+}
 
 int RunGame(const std::string& args) {
     int status = std::system((Program().string() + " " + args + " >/dev/null 2>&1").c_str());

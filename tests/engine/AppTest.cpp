@@ -390,7 +390,8 @@ TEST_F(AppEvents, PauseAndFocusAreSentOnlyOnChange) {
     for (Uint8 what :
          {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED,
           SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_FOCUS_GAINED,
-          SDL_WINDOWEVENT_FOCUS_GAINED})
+          SDL_WINDOWEVENT_FOCUS_GAINED, SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_HIDDEN,
+          SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_SHOWN})
         EXPECT_TRUE(events.Handle(Window(what), world));
     SDL_Event bg{};
     bg.type = SDL_APP_WILLENTERBACKGROUND;
@@ -399,8 +400,8 @@ TEST_F(AppEvents, PauseAndFocusAreSentOnlyOnChange) {
     events.Handle(bg, world);
     bg.type = SDL_APP_DIDENTERFOREGROUND;
     events.Handle(bg, world);
-    EXPECT_EQ(n.seen,
-              (std::vector<std::string>{"blur", "pause", "resume", "focus", "pause", "resume"}));
+    EXPECT_EQ(n.seen, (std::vector<std::string>{"blur", "pause", "resume", "focus", "pause",
+                                                "resume", "pause", "resume"}));
 
     SDL_Event quit{};
     quit.type = SDL_QUIT;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -111,7 +112,8 @@ fs::path SharedTempDir() {
 }
 
 // Opens the sound device and exits; what the libraries and the game print goes to the
-// death test's capture of standard error.
+// death test's capture of standard error. These children end with _exit: a sanitizer
+// build's leak report at exit would land in the same capture.
 [[noreturn]] void OpenDeviceWithConfig(const fs::path& conf) {
     unsetenv("ALSOFT_DRIVERS");
     unsetenv("ALSOFT_LOGLEVEL");
@@ -121,7 +123,7 @@ fs::path SharedTempDir() {
         world.GetSystem<AudioSystem>();
         world.Step(0.02f);
     }
-    exit(getenv("ALSOFT_LOGLEVEL") ? kWrongReports : kPassed);
+    _exit(getenv("ALSOFT_LOGLEVEL") ? kWrongReports : kPassed);
 }
 
 // A whole windowed run with whatever sound the machine has.
@@ -133,7 +135,7 @@ fs::path SharedTempDir() {
     options.frameLimit = 3;
     World world;
     int code = Application(options).Run(world, [](World& w) { w.GetSystem<AudioSystem>(); });
-    exit(code);
+    _exit(code);
 }
 
 // Standard error holds nothing, or one line saying the game runs silent.

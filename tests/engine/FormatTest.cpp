@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <random>
+
 #include "engine/core/Format.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
@@ -58,6 +63,41 @@ TEST(FormatTest, ErrorsTheCallerCanCatch) {
 
 TEST(FormatTest, VariadicForm) {
     EXPECT_EQ(Format("{0} {1} {2}", 1, "two", 3.5f), "1 two 3.5");
+}
+
+// Plain "{0}" prints the shortest text that reads back as the value. The engine writes it
+// out itself (not every standard library has the floating-point to_chars); where this
+// library has it, the two must agree, exponent letter aside.
+template <class T>
+std::string StandardShortest(T v) {
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    std::string s(buf, res.ptr);
+    if (auto e = s.find('e'); e != std::string::npos) s[e] = 'E';
+    return s;
+}
+
+TEST(FormatTest, PlainFloatingTextIsTheShortestThatReadsBack) {
+    const double doubles[] = {0.0,    -0.0, 1.0,     0.1,       100.0, 123456.0,  1e15, 1e16,
+                              1e17,   1e20, 1.5e17,  1e-4,      1e-5,  1.25e-7,   -2.5, 1e300,
+                              5e-324, 0.3,  2.0 / 3, 1234.5678, 1e21,  99999999.0};
+    for (double d : doubles) EXPECT_EQ(FormatValue(d), StandardShortest(d)) << d;
+    const float floats[] = {0.0f,    0.1f,   1.0f / 3,    100.0f, 1e10f,
+                            3.4e38f, 1e-45f, 16777216.0f, 2.5e-6f};
+    for (float f : floats) EXPECT_EQ(FormatValue(f), StandardShortest(f)) << f;
+    // Many values of every magnitude, from a fixed seed so a failure repeats.
+    std::mt19937_64 bits(20240611);
+    for (int i = 0; i < 5000; ++i) {
+        uint64_t b = bits();
+        double d = std::bit_cast<double>(b);
+        float f = std::bit_cast<float>(static_cast<uint32_t>(b >> 32));
+        if (std::isfinite(d)) {
+            ASSERT_EQ(FormatValue(d), StandardShortest(d)) << std::hexfloat << d;
+        }
+        if (std::isfinite(f)) {
+            ASSERT_EQ(FormatValue(f), StandardShortest(f)) << std::hexfloat << f;
+        }
+    }
 }
 
 namespace Corvel {

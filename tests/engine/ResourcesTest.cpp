@@ -89,6 +89,25 @@ TEST_F(ResourcesTest, MissingAndUnsafePathsAreOneErrorEach) {
         "Resources::RegisterLoader");
 }
 
+// The asynchronous loads behave alike whether a worker reads or the main thread reads at
+// the frame boundary (the build without threads).
+class AsyncLoadTest : public ResourcesTest, public ::testing::WithParamInterface<AsyncLoadMode> {
+protected:
+    AsyncLoadTest() : m_previousMode(Resources::GetAsyncLoadMode()) {
+        Resources::SetAsyncLoadMode(GetParam());
+    }
+    ~AsyncLoadTest() override { Resources::SetAsyncLoadMode(m_previousMode); }
+    AsyncLoadMode m_previousMode;
+};
+
+INSTANTIATE_TEST_SUITE_P(Modes, AsyncLoadTest,
+                         ::testing::Values(AsyncLoadMode::WorkerThread, AsyncLoadMode::MainThread),
+                         [](const auto& info) {
+                             return info.param == AsyncLoadMode::MainThread
+                                        ? std::string("MainThread")
+                                        : std::string("WorkerThread");
+                         });
+
 // Loads a level the way the game panel does: asynchronously, in a routine, then clones it.
 class TplLevelLoader : public Component {
 public:
@@ -114,7 +133,7 @@ public:
     }
 };
 
-TEST_F(ResourcesTest, AsyncLoadCompletesAtTheNextFrameAndResumesTheAwaitingRoutine) {
+TEST_P(AsyncLoadTest, AsyncLoadCompletesAtTheNextFrameAndResumesTheAwaitingRoutine) {
     auto& loader = world.CreateObject("Panel").AddComponent<TplLevelLoader>();
     loader.path = "Level/Map1";
     world.Step(0.02f);  // Start: the routine asks and suspends
@@ -132,7 +151,7 @@ TEST_F(ResourcesTest, AsyncLoadCompletesAtTheNextFrameAndResumesTheAwaitingRouti
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(ResourcesTest, AsyncLoadOfACachedResourceStillCompletesNextFrame) {
+TEST_P(AsyncLoadTest, AsyncLoadOfACachedResourceStillCompletesNextFrame) {
     auto cached = Resources::Load<TextAsset>("texts/hello");
     auto request = Resources::LoadAsync<TextAsset>("texts/hello");
     EXPECT_FALSE(request->IsDone());
@@ -142,7 +161,7 @@ TEST_F(ResourcesTest, AsyncLoadOfACachedResourceStillCompletesNextFrame) {
     EXPECT_EQ(request->Path(), "texts/hello");
 }
 
-TEST_F(ResourcesTest, AsyncLoadOfAMissingOrBadFileCompletesEmptyWithOneError) {
+TEST_P(AsyncLoadTest, AsyncLoadOfAMissingOrBadFileCompletesEmptyWithOneError) {
     auto& missing = world.CreateObject("Panel").AddComponent<TplLevelLoader>();
     missing.path = "Level/Map99";
     auto broken = Resources::LoadAsync<Template>("Level/Broken");
@@ -159,6 +178,42 @@ TEST_F(ResourcesTest, AsyncLoadOfAMissingOrBadFileCompletesEmptyWithOneError) {
               "unexpected '}'; expected string literal");
     EXPECT_EQ(errors[1],
               "resource \"Level/Map99\" not found: looked for Level/Map99.json in " + Root());
+}
+
+// Where the loader runs: the main thread reads only at the boundary, never before.
+struct TplThreadProbe {
+    std::thread::id reader;
+};
+
+const bool s_probeLoader = [] {
+    Resources::RegisterLoader<TplThreadProbe>({".txt"}, [](const std::filesystem::path&) {
+        return std::make_shared<TplThreadProbe>(TplThreadProbe{std::this_thread::get_id()});
+    });
+    return true;
+}();
+
+TEST_P(AsyncLoadTest, TheReaderIsAWorkerOrTheWorldsOwnThread) {
+    Resources::ClearCache();
+    auto request = Resources::LoadAsync<TplThreadProbe>("texts/hello");
+    world.Step(0.02f);
+    ASSERT_TRUE(request->IsDone());
+    ASSERT_TRUE(request->Asset());
+    if (GetParam() == AsyncLoadMode::MainThread)
+        EXPECT_EQ(request->Asset()->reader, std::this_thread::get_id());
+    else
+        EXPECT_NE(request->Asset()->reader, std::this_thread::get_id());
+}
+
+// A world that goes away with a load still due neither waits on nor runs a deferred read.
+TEST_P(AsyncLoadTest, AWorldDestroyedWithALoadDueDropsIt) {
+    Resources::ClearCache();
+    std::shared_ptr<ResourceRequest<TextAsset>> request;
+    {
+        World other;  // current while it lives
+        request = Resources::LoadAsync<TextAsset>("texts/hello");
+    }
+    EXPECT_FALSE(request->IsDone());
+    EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(ResourcesTest, WorldsOnSeveralThreadsShareOneCopyOfAResource) {

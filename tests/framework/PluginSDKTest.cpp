@@ -134,7 +134,8 @@ TEST_F(PluginSDKTest, AddingFromInsideACallOrAnEmptyAdapterFailsLoudly) {
     bool threw = false;
     EXPECT_CALL(*raw, StartSession()).WillOnce(Invoke([&] {
         try {
-            hub.Add(std::unique_ptr<IAnalytics>(std::make_unique<testing::NiceMock<MockAnalytics>>()));
+            hub.Add(
+                std::unique_ptr<IAnalytics>(std::make_unique<testing::NiceMock<MockAnalytics>>()));
         } catch (const XAssertException&) {
             threw = true;
         }

@@ -4,7 +4,6 @@
 // model, and a recorder of the bus events the gameplay sends.
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,7 +28,8 @@ struct RecordingAnalytics : Corvel::IAnalytics {
     void StopSession() override {}
     void LogEvent(const std::string& id, const Corvel::XEventParamMap& params) override {
         std::string line = id;
-        for (auto& [key, value] : params) line += " " + key + "=" + std::to_string(value.As<int32_t>());
+        for (auto& [key, value] : params)
+            line += " " + key + "=" + std::to_string(value.As<int32_t>());
         log->push_back(line);
     }
 };
@@ -37,7 +37,9 @@ struct RecordingAnalytics : Corvel::IAnalytics {
 // Writes every bus event it hears as "Name" or "Name:argument".
 struct BusRecorder {
     std::vector<std::string> events;
-    void OnPlayEffect(const Corvel::XEventParams& p) { events.push_back("PlayEffect:" + p.GetArgv<std::string>(0)); }
+    void OnPlayEffect(const Corvel::XEventParams& p) {
+        events.push_back("PlayEffect:" + p.GetArgv<std::string>(0));
+    }
     void OnUpdateLeftCount(const Corvel::XEventParams&) { events.push_back("UpdateLeftCount"); }
     void OnGameOver(const Corvel::XEventParams& p) {
         events.push_back(std::string("GameOver:") + (p.GetArgv<bool>(0) ? "true" : "false"));
@@ -45,7 +47,8 @@ struct BusRecorder {
     void Listen() {
         auto& c = XGame::Controller();
         c.RegisterEvent("PlayEffect", Corvel::XEventHandler(this, &BusRecorder::OnPlayEffect));
-        c.RegisterEvent("UpdateLeftCount", Corvel::XEventHandler(this, &BusRecorder::OnUpdateLeftCount));
+        c.RegisterEvent("UpdateLeftCount",
+                        Corvel::XEventHandler(this, &BusRecorder::OnUpdateLeftCount));
         c.RegisterEvent("GameOver", Corvel::XEventHandler(this, &BusRecorder::OnGameOver));
     }
     std::vector<std::string> Take() { return std::exchange(events, {}); }
@@ -61,7 +64,8 @@ protected:
         std::filesystem::remove_all(dataDir);
         std::filesystem::create_directories(dataDir);
         XGame::Facade().RegisterManager<Corvel::XStorageManager>()->SetDataDirectory(dataDir);
-        XGame::Facade().RegisterManager<Corvel::XPluginSDK>()->Add(std::make_unique<RecordingAnalytics>(&analytics));
+        XGame::Facade().RegisterManager<Corvel::XPluginSDK>()->Add(
+            std::make_unique<RecordingAnalytics>(&analytics));
     }
     ~GameFixture() override {
         XGameFacade::ResetInstance();
@@ -78,7 +82,8 @@ protected:
     XModelGame& Restart() {
         XGameFacade::ResetInstance();
         XGame::Facade().RegisterManager<Corvel::XStorageManager>()->SetDataDirectory(dataDir);
-        XGame::Facade().RegisterManager<Corvel::XPluginSDK>()->Add(std::make_unique<RecordingAnalytics>(&analytics));
+        XGame::Facade().RegisterManager<Corvel::XPluginSDK>()->Add(
+            std::make_unique<RecordingAnalytics>(&analytics));
         modelRegistered = false;
         return Model();
     }

@@ -3,7 +3,6 @@
 // game uses. Grounds and groups sit at the map's origin so their frames agree along x.
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 #include <vector>
 
@@ -44,14 +43,16 @@ inline json Ground(const std::string& id, float x, float width, float top = 0.0f
             {"id", id},
             {"position", {x, top - 0.5f, 0}},
             {"scale", {width, 1, 1}},
-            {"components", {{{"type", "XGround"}}, {{"type", "BoxCollider"}}, {{"type", "MeshRenderer"}}}}};
+            {"components",
+             {{{"type", "XGround"}}, {{"type", "BoxCollider"}}, {{"type", "MeshRenderer"}}}}};
 }
 
 inline json Obstacle(const std::string& name, float x, float y, float width) {
     return {{"name", name},
             {"position", {x, y, 0}},
             {"scale", {width, 1, 1}},
-            {"components", {{{"type", "XItemObstacle"}}, {{"type", "BoxCollider"}}, {{"type", "MeshRenderer"}}}}};
+            {"components",
+             {{{"type", "XItemObstacle"}}, {{"type", "BoxCollider"}}, {{"type", "MeshRenderer"}}}}};
 }
 
 inline json Map(std::vector<json> children) {

@@ -5,9 +5,21 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "game/levelcheck/ForkSweep.h"
 #include "game/levelcheck/LevelCheck.h"
+
+// Sanitizer builds play a level many times slower; the shipped levels are checked in the
+// plain builds (and by the checker itself in CI) instead.
+#if defined(__SANITIZE_ADDRESS__)
+#define TAPFALL_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAPFALL_SANITIZED 1
+#endif
+#endif
 
 namespace {
 
@@ -29,8 +41,9 @@ struct ToolRun {
     std::string output;
 };
 
-ToolRun RunTool(const std::string& args) {
-    std::string command = Tool().string() + " " + args + " 2>/dev/null";
+// Runs the tool with its standard output, and its error output too when asked.
+ToolRun RunTool(const std::string& args, bool withErrors = false) {
+    std::string command = Tool().string() + " " + args + (withErrors ? " 2>&1" : " 2>/dev/null");
     FILE* pipe = popen(command.c_str(), "r");
     ToolRun run{-1, {}};
     if (!pipe) return run;
@@ -48,17 +61,33 @@ std::shared_ptr<engine::Template> Load(const fs::path& file) {
     return engine::Template::Parse(text.str(), file.filename().string());
 }
 
-TEST(LevelCheckTool, ShippedLevelsAreWinnable) {
+// A folder of its own under the system's temporary one, removed afterwards.
+struct ScratchDir {
+    fs::path path;
+    explicit ScratchDir(const std::string& name)
+        : path(fs::temp_directory_path() /
+               (name + "-" + std::to_string(static_cast<long>(getpid())))) {
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~ScratchDir() { fs::remove_all(path); }
+};
+
+TEST(LevelCheckTool, ShippedLevelsKeepTheStandard) {
+#ifdef TAPFALL_SANITIZED
+    GTEST_SKIP() << "checked by tapfall-levelcheck --all in the plain builds";
+#endif
     ToolRun run = RunTool("--all");
     EXPECT_EQ(run.status, 0) << run.output;
-    for (int n = 1; n <= 3; ++n)
+    for (int n = 1; n <= 28; ++n)
         EXPECT_NE(run.output.find("Level/Map" + std::to_string(n) + ".json: winnable"),
                   std::string::npos)
             << run.output;
     EXPECT_NE(run.output.find("widest window"), std::string::npos);
+    EXPECT_NE(run.output.find("28 levels checked"), std::string::npos) << run.output;
 }
 
-TEST(LevelCheckTool, BrokenLevelsFailNamingTheReason) {
+TEST(LevelCheckTool, BrokenLevelsFailNamingTheFileAndTheReason) {
     struct Case {
         const char* file;
         const char* reason;
@@ -70,12 +99,145 @@ TEST(LevelCheckTool, BrokenLevelsFailNamingTheReason) {
         {"shifted_frames.json", "sit in frames that differ along x"},
         {"no_map.json", "the template has no XMap"},
         {"missing.json", "cannot be read"},
+        {"nothing_to_play.json", "nothing to play: the level has no XItemGroup"},
+        {"inactive_groups.json", "nothing to play: every item group (\"Group\") is inactive"},
+        {"zero_time.json", "piece \"Piece\" has m_totalTime 0: one pass must last"},
+        {"tiny_time.json", "one pass must last at least one frame"},
+        {"no_collider.json", "piece \"Piece\" of group \"Group\" has no BoxCollider"},
+        {"own_ground.json", "itself or one of its own pieces, as its ground"},
+        {"zero_scale.json", "object \"Piece\" has scale [0, 1, 1]: every scale must be positive"},
+        {"negative_scale.json", "object \"Ground\" has scale [-4, 1, 1]"},
+        {"two_maps.json", "the template has 2 XMaps (on \"Map\", \"SecondMap\")"},
+        {"disabled_map.json", "the XMap on \"Map\" is disabled"},
+        {"inactive_root.json", "the root object \"Map\" is inactive"},
     };
     for (const Case& c : cases) {
-        ToolRun run = RunTool("--jobs 4 " + Fixture(c.file).string());
-        EXPECT_EQ(run.status, 1) << c.file << "\n" << run.output;
-        EXPECT_NE(run.output.find(c.reason), std::string::npos) << c.file << "\n" << run.output;
+        SCOPED_TRACE(c.file);
+        const std::string file = Fixture(c.file).string();
+        ToolRun run = RunTool("--jobs 4 " + file);
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find(file + ": "), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(c.reason), std::string::npos) << run.output;
     }
+}
+
+TEST(LevelCheckTool, AFolderGivenAsALevelIsNamedAsOne) {
+    const std::string folder = Fixture("").parent_path().string();
+    ToolRun check = RunTool(folder);
+    EXPECT_EQ(check.status, 1);
+    EXPECT_NE(check.output.find(folder + ": FAILED: is a folder, not a level file"),
+              std::string::npos)
+        << check.output;
+    ToolRun play = RunTool("--play " + folder + " --taps 3", true);
+    EXPECT_EQ(play.status, 1);
+    EXPECT_NE(play.output.find("is a folder"), std::string::npos) << play.output;
+}
+
+TEST(LevelCheckTool, BadOptionValuesAreUsageErrorsNamingTheOption) {
+    struct Case {
+        const char* args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"--jobs abc x.json",
+         "--jobs takes a whole number of worker processes (1 or more), "
+         "not \"abc\""},
+        {"--jobs 0 x.json", "--jobs takes a whole number"},
+        {"--jobs 3x x.json", "not \"3x\""},
+        {"--min-window fast x.json", "--min-window takes a time in milliseconds"},
+        {"--min-window -5 x.json", "--min-window takes a time in milliseconds"},
+        {"--jobs", "--jobs needs a number"},
+        {"--bogus", "unknown option --bogus"},
+        {"", "name level files or pass --all"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        ToolRun run = RunTool(c.args, true);
+        EXPECT_EQ(run.status, 2) << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("usage:"), std::string::npos) << run.output;
+    }
+}
+
+TEST(LevelCheckTool, TurnsNarrowerThanTheMinimumFail) {
+    // narrow.json's one window is 150 ms.
+    const std::string file = Fixture("narrow.json").string();
+    ToolRun passes = RunTool(file);
+    EXPECT_EQ(passes.status, 0) << passes.output;
+    ToolRun fails = RunTool("--min-window 200 " + file);
+    EXPECT_EQ(fails.status, 1) << fails.output;
+    EXPECT_NE(fails.output.find("FAILED: turn 1's widest winning window is 150 ms, under the "
+                                "200 ms minimum (--min-window)"),
+              std::string::npos)
+        << fails.output;
+}
+
+TEST(LevelCheckTool, AllWantsEveryLevelAndWideEarlyLevels) {
+    // A content folder whose level 1 is narrow.json (150 ms) and whose other levels are missing.
+    ScratchDir content("tapfall-levelcheck-content");
+    fs::create_directories(content.path / "resources" / "Level");
+    fs::copy_file(Fixture("narrow.json"), content.path / "resources" / "Level" / "Map1.json");
+    ToolRun run = RunTool("--content-dir " + content.path.string() + " --all");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("Level/Map1.json: winnable in 1 turn"), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("under the 250 ms that levels 1 to 5 need"), std::string::npos)
+        << run.output;
+    for (int n = 2; n <= 28; ++n)
+        EXPECT_NE(run.output.find("Level/Map" + std::to_string(n) +
+                                  ".json: FAILED: missing: the game plays levels 1 to 28"),
+                  std::string::npos)
+            << n;
+    EXPECT_NE(run.output.find("28 levels checked"), std::string::npos) << run.output;
+}
+
+TEST(LevelCheckTool, JsonAndReportCarryTheFiguresOfEveryLevel) {
+    ScratchDir out("tapfall-levelcheck-report");
+    const fs::path svg = out.path / "ramp.svg";
+    const std::string two = Fixture("two_turns.json").string();
+    const std::string narrow = Fixture("narrow.json").string();
+    ToolRun run = RunTool("--json --report " + svg.string() + " " + two + " " + narrow + " " +
+                          Fixture("void.json").string());
+    EXPECT_EQ(run.status, 1) << "void.json fails";
+    nlohmann::json report = nlohmann::json::parse(run.output, nullptr, false);
+    ASSERT_FALSE(report.is_discarded()) << run.output;
+    EXPECT_EQ(report["pass"], false);
+    EXPECT_EQ(report["minWindowMs"], 80.0);
+    ASSERT_EQ(report["levels"].size(), 3u);
+
+    const auto& first = report["levels"][0];
+    EXPECT_EQ(first["name"], two);
+    EXPECT_EQ(first["pass"], true);
+    ASSERT_EQ(first["turns"].size(), 2u);
+    double narrowest = 1e9, smallestShare = 1.0;
+    for (const auto& turn : first["turns"]) {
+        const int frames = turn["windowLast"].get<int>() - turn["windowFirst"].get<int>() + 1;
+        EXPECT_NEAR(turn["windowMs"].get<double>(), frames * 1000.0 / 60, 0.1);
+        EXPECT_GT(turn["share"].get<double>(), 0.0);
+        narrowest = std::min(narrowest, turn["windowMs"].get<double>());
+        smallestShare = std::min(smallestShare, turn["share"].get<double>());
+    }
+    EXPECT_EQ(first["narrowestWindowMs"], narrowest);
+    EXPECT_EQ(first["narrowestShare"], smallestShare);
+    EXPECT_EQ(first["schedule"].size(), 2u);
+    EXPECT_EQ(report["levels"][1]["narrowestWindowMs"], 150.0);
+    const auto& broken = report["levels"][2];
+    EXPECT_EQ(broken["pass"], false);
+    EXPECT_TRUE(broken["narrowestWindowMs"].is_null());
+    ASSERT_EQ(broken["failures"].size(), 1u);
+    EXPECT_NE(broken["failures"][0].get<std::string>().find("nothing beneath its whole path"),
+              std::string::npos);
+
+    std::ifstream in(svg);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string chart = text.str();
+    EXPECT_EQ(chart.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\"", 0), 0u) << chart;
+    EXPECT_NE(chart.find("</svg>"), std::string::npos);
+    EXPECT_NE(chart.find("<title>" + two + "</title>"), std::string::npos);
+    EXPECT_NE(chart.find(Fixture("void.json").string() + ": fails"), std::string::npos);
+    EXPECT_NE(chart.find("minimum 80 ms"), std::string::npos);
+    EXPECT_NE(chart.find(">150</text>"), std::string::npos) << "narrow.json's bar is labelled";
 }
 
 TEST(LevelCheckTool, PlayReplaysASchedule) {
@@ -107,6 +269,41 @@ TEST(LevelCheck, SameScheduleSameOutcome) {
     EXPECT_EQ(a.outcome, levelcheck::PlayResult::Outcome::Won);
     EXPECT_EQ(a.frames, b.frames);
     EXPECT_EQ(a.leftCount, b.leftCount);
+}
+
+TEST(LevelCheck, BranchedSweepAgreesWithReplaysFromTheFirstFrame) {
+    auto level = Load(Fixture("two_turns.json"));
+    levelcheck::LivePlay play(*level);
+    ASSERT_TRUE(play.RunToTurn({15}, 1));
+    const levelcheck::TurnRecord turn = play.Result().turns[1];
+    std::vector<levelcheck::TurnOutcome> branched =
+        levelcheck::ForkSweep(play, turn.periodFrames, 3);
+    EXPECT_EQ(play.Result().turns.size(), 2u) << "the play itself was never tapped";
+    ASSERT_EQ(branched.size(), static_cast<size_t>(turn.periodFrames));
+    int landed = 0;
+    for (int i = 0; i < turn.periodFrames; ++i) {
+        const int frame = turn.startFrame + i;
+        EXPECT_EQ(branched[i], levelcheck::PlayTurn(*level, {15, frame}, 1)) << "frame " << frame;
+        landed += branched[i] == levelcheck::TurnOutcome::Landed;
+    }
+    EXPECT_GT(landed, 0);
+    EXPECT_LT(landed, turn.periodFrames) << "the turn both lands and fails somewhere";
+}
+
+TEST(LevelCheck, CheckFindsASchedulePlayConfirms) {
+    auto level = Load(Fixture("two_turns.json"));
+    levelcheck::CheckOptions options;
+    options.jobs = 2;
+    levelcheck::CheckResult r = levelcheck::Check(*level, options);
+    ASSERT_TRUE(r.winnable);
+    ASSERT_EQ(r.turns.size(), 2u);
+    std::vector<int> schedule;
+    for (const auto& t : r.turns) {
+        EXPECT_GE(t.tapFrame, t.windowFirst);
+        EXPECT_LE(t.tapFrame, t.windowLast);
+        schedule.push_back(t.tapFrame);
+    }
+    EXPECT_EQ(levelcheck::Play(*level, schedule).outcome, levelcheck::PlayResult::Outcome::Won);
 }
 
 }  // namespace

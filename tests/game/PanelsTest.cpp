@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "GameFixture.h"
-#include "engine/render/Screen.h"
 #include "engine/core/Console.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/render/ImageFile.h"
+#include "engine/render/Screen.h"
 #include "engine/resources/Resources.h"
 #include "engine/ui/Animation.h"
 #include "engine/ui/Button.h"
@@ -44,7 +44,8 @@ constexpr float kFlashLength = 0.5f;
 // A star with its two pictures and a flash clip of kFlashLength seconds on the glow.
 XStar& MakeStar(engine::World& world, engine::GameObject& parent, const std::string& name) {
     auto& object = world.CreateObject(name, &parent.GetTransform());
-    auto& starImage = world.CreateObject("Star", &object.GetTransform()).AddComponent<engine::Image>();
+    auto& starImage =
+        world.CreateObject("Star", &object.GetTransform()).AddComponent<engine::Image>();
     auto& light = world.CreateObject("Light", &object.GetTransform()).AddComponent<engine::Image>();
     auto& animation = object.AddComponent<engine::Animation>();
     engine::AnimationClip clip;
@@ -73,8 +74,12 @@ XStarGroup& MakeGroup(engine::World& world, engine::GameObject* parent, int coun
     return object.AddComponent<XStarGroup>();
 }
 
-glm::vec3 Position(const engine::Ref<XStar>& s) { return s->GetGameObject().GetTransform().LocalPosition(); }
-float Scale(const engine::Ref<XStar>& s) { return s->GetGameObject().GetTransform().LocalScale().x; }
+glm::vec3 Position(const engine::Ref<XStar>& s) {
+    return s->GetGameObject().GetTransform().LocalPosition();
+}
+float Scale(const engine::Ref<XStar>& s) {
+    return s->GetGameObject().GetTransform().LocalScale().x;
+}
 
 class StarFieldTest : public PlayFixture {
 protected:
@@ -184,9 +189,8 @@ TEST_F(StarFieldTest, OneStarIsFlashedInTurnByBothRoutines) {
 TEST_F(StarFieldTest, GroupWithoutStarsReportsInsteadOfTwinklingFromNothing) {
     auto& group = world.CreateObject("Empty").AddComponent<XStarGroup>();
     std::vector<std::string> errors;
-    engine::ScopedConsoleSink sink([&](engine::LogLevel, const std::string& text, const engine::Object*) {
-        errors.push_back(text);
-    });
+    engine::ScopedConsoleSink sink([&](engine::LogLevel, const std::string& text,
+                                       const engine::Object*) { errors.push_back(text); });
     group.Open();
     world.Step(kFrameStep);
     ASSERT_EQ(errors.size(), 1u);
@@ -211,7 +215,8 @@ TEST_F(StarFieldTest, OpacitySwingsAsATriangle) {
         tween.m_initDirection = c.fadeOutFirst;
         for (size_t i = 0; i < c.alphas.size(); ++i) {
             world.Step(0.25f);
-            EXPECT_FLOAT_EQ(image.Alpha(), c.alphas[i]) << "fade out first " << c.fadeOutFirst << ", frame " << i;
+            EXPECT_FLOAT_EQ(image.Alpha(), c.alphas[i])
+                << "fade out first " << c.fadeOutFirst << ", frame " << i;
         }
         EXPECT_EQ(glm::vec3(image.Color()), glm::vec3(0.1f, 0.2f, 0.3f));
         // Deactivation ends the swing; activating again does not restart it.

@@ -66,6 +66,8 @@ const std::vector<Library> kLibraries = {
      {"engine/physics/"}},
     {"SDL_ttf", {"SDL_ttf.h", "SDL2/SDL_ttf.h"}, {"engine/ui/FontRasterizer.cpp"}},
     {"SDL", {"SDL", "SDL2/"}, {"engine/app/", "engine/ui/FontRasterizer.cpp"}},
+    // The browser's platform layer: one folder, one file.
+    {"emscripten", {"emscripten"}, {"engine/app/WebPlatform.cpp"}},
     {"OpenGL", {"epoxy/", "GL/", "GLES2/", "GLES3/", "KHR/"}, {"engine/render/"}},
     // Its OpenGL back-end draws with the renderer; its SDL back-end reads the window's input.
     {"Dear ImGui", {"imgui", "backends/imgui"}, {"engine/render/", "engine/app/"}},
@@ -75,7 +77,7 @@ const std::vector<Library> kLibraries = {
     {"stb", {"stb/", "stb_"}, {"engine/render/"}},
     {"Tweeny", {"tweeny/"}, {"engine/tween/"}},
     {"pugixml", {"pugixml.hpp", "pugiconfig.hpp"}, {"framework/storage/"}},
-    {"OpenSSL", {"openssl/"}, {"framework/storage/"}},
+    {"mbed TLS", {"mbedtls/", "psa/"}, {"framework/storage/"}},
     {"nlohmann-json", {"nlohmann/"}, {"engine/", "tools/", "tests/", "bench/", "fuzz/"}, true},
     {"GoogleTest", {"gtest/", "gmock/"}, {"tests/"}},
     {"Google Benchmark", {"benchmark/"}, {"bench/"}},

@@ -43,7 +43,7 @@ TEST(LayerRules, RefuseWhatBreaksThemNamingFileLineAndRule) {
           {"engine/physics/PhysicsWorld.cpp", "#include <btBulletDynamicsCommon.h>\n"},
           {"engine/app/Window.h", "#include <SDL2/SDL.h>\n"},
           {"engine/ui/FontRasterizer.cpp", "#include <SDL.h>\n#include <SDL_ttf.h>\n"},
-          {"framework/storage/Codec.cpp", "#include <openssl/evp.h>\n#include <pugixml.hpp>\n"},
+          {"framework/storage/Codec.cpp", "#include <mbedtls/aes.h>\n#include <pugixml.hpp>\n"},
           {"framework/core/Facade.h", "#include \"engine/core/Object.h\"\n"},
           {"framework/core/Facade.cpp", "#include \"Facade.h\"\n"},
           {"game/play/Map.cpp",

@@ -1,26 +1,28 @@
 // tapfall-levelcheck: proves levels winnable, measures how forgiving their turns are, and
 // replays a schedule of taps — headless, through the game's own components and physics.
 //
-//   tapfall-levelcheck --all                 every shipped level
+//   tapfall-levelcheck --all                 every shipped level, 1 to 28
 //   tapfall-levelcheck FILE...               the given level templates
 //   tapfall-levelcheck --play FILE --taps 120,300
 //
-// Exit status: 0 when every checked level is winnable and keeps the template rules,
-// 1 when one is not, 2 for a usage error.
+// Exit status: 0 when every checked level is winnable, keeps the template rules and
+// leaves every turn a wide enough window; 1 when one does not; 2 for a usage error.
 
-#include <sys/wait.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <regex>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Format.h"
@@ -33,12 +35,54 @@ using namespace levelcheck;
 
 namespace {
 
+constexpr int kShippedLevels = 28;
+// Five frames at 60 fps: a window narrower than this is luck, not skill.
+constexpr double kDefaultMinWindowMs = 80.0;
+// The first levels teach; every turn of theirs must forgive a quarter of a second.
+constexpr int kEarlyLevels = 5;
+constexpr double kEarlyWindowMs = 250.0;
+
 int Usage(const std::string& why) {
-    std::cerr
-        << "tapfall-levelcheck: " << why << "\n"
-        << "usage: tapfall-levelcheck [--jobs N] [--content-dir DIR] (--all | FILE...)\n"
-        << "       tapfall-levelcheck --play FILE --taps F1,F2,...   (frame numbers at 60 fps)\n";
+    std::cerr << "tapfall-levelcheck: " << why << "\n"
+              << "usage: tapfall-levelcheck [--jobs N] [--content-dir DIR] [--min-window MS]\n"
+              << "                          [--report FILE.svg] [--json] (--all | FILE...)\n"
+              << "       tapfall-levelcheck --play FILE --taps F1,F2,...   (frame numbers at "
+                 "60 fps)\n";
     return 2;
+}
+
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+int ParseWhole(const std::string& option, const std::string& text, int least,
+               const std::string& what) {
+    try {
+        size_t used = 0;
+        int n = std::stoi(text, &used);
+        if (used == text.size() && n >= least) return n;
+    } catch (const std::exception&) {
+    }
+    throw UsageError(
+        engine::Format("{0} takes {1} ({2} or more), not \"{3}\"", option, what, least, text));
+}
+
+double ParseMs(const std::string& option, const std::string& text) {
+    try {
+        size_t used = 0;
+        double ms = std::stod(text, &used);
+        if (used == text.size() && std::isfinite(ms) && ms >= 0) return ms;
+    } catch (const std::exception&) {
+    }
+    throw UsageError(option + " takes a time in milliseconds (0 or more), not \"" + text + "\"");
+}
+
+// The cores this process may run on, which taskset or a container may make fewer than
+// the machine has.
+int UsableCores() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) return std::max(1, CPU_COUNT(&set));
+    return static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
 }
 
 struct Level {
@@ -49,90 +93,28 @@ struct Level {
 
 Level LoadLevel(const fs::path& file, const std::string& name) {
     Level level{name, nullptr, {}};
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        level.error = "cannot be read (missing or not a file)";
+    std::error_code ec;
+    if (fs::is_directory(file, ec)) {
+        level.error = "is a folder, not a level file: name a level template (.json) inside it";
         return level;
     }
+    if (!fs::exists(file, ec)) {
+        level.error = "cannot be read: there is no such file; check the path";
+        return level;
+    }
+    std::ifstream in(file, std::ios::binary);
     std::stringstream text;
-    text << in.rdbuf();
+    if (in) text << in.rdbuf();
+    if (!in || in.bad()) {
+        level.error = "cannot be read (not a readable file); check its permissions";
+        return level;
+    }
     try {
         level.tmpl = engine::Template::Parse(text.str(), name);
     } catch (const std::exception& e) {
         level.error = e.what();
     }
     return level;
-}
-
-// Every shipped level, in level order: Level/Map1.json, Level/Map2.json, ...
-std::vector<std::pair<fs::path, std::string>> ShippedLevels() {
-    std::vector<std::pair<int, fs::path>> found;
-    const std::regex pattern("Map([0-9]+)\\.json");
-    fs::path dir = engine::Resources::Root() / "Level";
-    std::error_code ec;
-    for (auto& entry : fs::directory_iterator(dir, ec)) {
-        std::smatch m;
-        std::string leaf = entry.path().filename().string();
-        if (std::regex_match(leaf, m, pattern)) found.emplace_back(std::stoi(m[1]), entry.path());
-    }
-    std::sort(found.begin(), found.end());
-    std::vector<std::pair<fs::path, std::string>> out;
-    for (auto& [n, path] : found) out.emplace_back(path, "Level/Map" + std::to_string(n) + ".json");
-    return out;
-}
-
-// Spreads one sweep's plays over worker processes: each play builds its own world, so
-// processes need no locking and a crash in one play cannot take the others down.
-SweepRunner ForkRunner(const engine::Template& level, int jobs) {
-    return [&level, jobs](const std::vector<std::vector<int>>& schedules, int turn) {
-        const int n = static_cast<int>(schedules.size());
-        const int workers = std::max(1, std::min(jobs, n));
-        std::vector<TurnOutcome> out(n, TurnOutcome::Unresolved);
-        struct Worker {
-            pid_t pid;
-            int fd;
-            int first, last;
-        };
-        std::vector<Worker> running;
-        std::fflush(nullptr);
-        for (int w = 0; w < workers; ++w) {
-            int first = n * w / workers, last = n * (w + 1) / workers;
-            int fds[2];
-            if (pipe(fds) != 0) throw std::runtime_error("cannot make a pipe for a worker");
-            pid_t pid = fork();
-            if (pid < 0) throw std::runtime_error("cannot start a worker process");
-            if (pid == 0) {
-                close(fds[0]);
-                std::vector<char> bytes;
-                for (int i = first; i < last; ++i)
-                    bytes.push_back(static_cast<char>(PlayTurn(level, schedules[i], turn)));
-                size_t done = 0;
-                while (done < bytes.size()) {
-                    ssize_t k = write(fds[1], bytes.data() + done, bytes.size() - done);
-                    if (k <= 0) _exit(1);
-                    done += static_cast<size_t>(k);
-                }
-                _exit(0);
-            }
-            close(fds[1]);
-            running.push_back({pid, fds[0], first, last});
-        }
-        for (Worker& w : running) {
-            std::vector<char> bytes(static_cast<size_t>(w.last - w.first));
-            size_t done = 0;
-            while (done < bytes.size()) {
-                ssize_t k = read(w.fd, bytes.data() + done, bytes.size() - done);
-                if (k <= 0) break;
-                done += static_cast<size_t>(k);
-            }
-            close(w.fd);
-            int status = 0;
-            waitpid(w.pid, &status, 0);
-            // A worker that died leaves its plays unresolved; they count as not landing.
-            for (size_t i = 0; i < done; ++i) out[w.first + i] = static_cast<TurnOutcome>(bytes[i]);
-        }
-        return out;
-    };
 }
 
 std::string Ms(double ms) {
@@ -156,11 +138,8 @@ int PlayCommand(const fs::path& file, const std::string& taps) {
     std::stringstream list(taps);
     for (std::string item; std::getline(list, item, ',');) {
         try {
-            size_t used = 0;
-            int f = std::stoi(item, &used);
-            if (used != item.size() || f < 0) throw std::invalid_argument(item);
-            schedule.push_back(f);
-        } catch (const std::exception&) {
+            schedule.push_back(ParseWhole("--taps", item, 0, "frame numbers"));
+        } catch (const UsageError&) {
             return Usage("--taps takes frame numbers separated by commas, not \"" + item + "\"");
         }
     }
@@ -193,30 +172,347 @@ int PlayCommand(const fs::path& file, const std::string& taps) {
     return 0;
 }
 
+// One checked level, as the text report, the JSON and the chart see it.
+struct Verdict {
+    std::string name;
+    int number = 0;  // the shipped level's number; 0 for a named file
+    double seconds = 0.0;
+    CheckResult check;
+    std::string error;                  // could not be loaded or played
+    std::vector<std::string> failures;  // every reason the level fails
+    bool Pass() const { return failures.empty(); }
+    bool HasWindows() const { return check.winnable && !check.turns.empty(); }
+    double NarrowestMs() const {
+        double ms = INFINITY;
+        for (const TurnWindow& t : check.turns) ms = std::min(ms, t.WindowMs());
+        return ms;
+    }
+    double NarrowestShare() const {
+        double share = INFINITY;
+        for (const TurnWindow& t : check.turns) share = std::min(share, t.Share());
+        return share;
+    }
+};
+
+Verdict CheckLevel(const fs::path& path, const std::string& name, int number, int index, int total,
+                   int jobs, double minWindowMs) {
+    Verdict v;
+    v.name = name;
+    v.number = number;
+    auto started = std::chrono::steady_clock::now();
+    Level level = LoadLevel(path, name);
+    if (!level.tmpl) {
+        v.error = level.error;
+        v.failures.push_back(level.error);
+        return v;
+    }
+    CheckOptions options;
+    options.jobs = jobs;
+    std::string label = engine::Format("[{0}/{1}] {2}", index, total, name);
+    options.progress = [&label](const std::string& line) {
+        std::cerr << label << ": " << line << "\n";
+    };
+    v.check = Check(*level.tmpl, options);
+    v.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+    const CheckResult& r = v.check;
+    for (const std::string& p : r.problems) v.failures.push_back("breaks a template rule: " + p);
+    if (!r.error.empty()) {
+        v.error = "cannot be played: " + r.error;
+        v.failures.push_back(v.error);
+    } else if (r.problems.empty() && !r.winnable) {
+        v.failures.push_back(
+            engine::Format("no tap in turn {0} lands every piece", r.blockedTurn + 1));
+    }
+    const bool early = number >= 1 && number <= kEarlyLevels;
+    const double required = early ? std::max(minWindowMs, kEarlyWindowMs) : minWindowMs;
+    for (const TurnWindow& t : r.turns) {
+        if (t.WindowMs() + 1e-9 >= required) continue;
+        v.failures.push_back(engine::Format(
+            "turn {0}'s widest winning window is {1}, under the {2} {3}: widen the landing "
+            "spot or slow the pieces down",
+            t.turn + 1, Ms(t.WindowMs()), Ms(required),
+            early && required == kEarlyWindowMs
+                ? engine::Format("that levels 1 to {0} need", kEarlyLevels)
+                : std::string("minimum (--min-window)")));
+    }
+    return v;
+}
+
+void PrintText(const Verdict& v) {
+    const CheckResult& r = v.check;
+    std::cout << v.name << ": ";
+    if (!r.problems.empty()) {
+        std::cout << "FAILED: breaks " << r.problems.size()
+                  << (r.problems.size() == 1 ? " template rule" : " template rules") << "\n";
+        for (const std::string& p : r.problems)
+            std::cout << "  breaks a template rule: " << p << "\n";
+        return;
+    }
+    if (!v.error.empty()) {
+        std::cout << "FAILED: " << v.error << "\n";
+        return;
+    }
+    if (r.winnable)
+        std::cout << "winnable in " << r.turns.size() << (r.turns.size() == 1 ? " turn" : " turns");
+    else
+        std::cout << "UNWINNABLE: no tap in turn " << r.blockedTurn + 1 << " lands every piece";
+    std::cout << engine::Format(" ({0} plays, {1:f1} s)", r.playsRun, v.seconds) << "\n";
+    if (r.winnable) {
+        std::cout << "  schedule (frames at 60 fps):";
+        for (size_t i = 0; i < r.turns.size(); ++i)
+            std::cout << (i ? "," : " ") << r.turns[i].tapFrame;
+        std::cout << "\n";
+        for (const TurnWindow& t : r.turns) {
+            std::cout << "  turn " << t.turn + 1 << ": tap at frame " << t.tapFrame
+                      << "; widest window " << Ms(t.WindowMs()) << " (frames " << t.windowFirst
+                      << "-" << t.windowLast << "); all land at "
+                      << engine::Format("{0:f1}", 100.0 * t.Share()) << "% of one "
+                      << Ms(t.periodFrames * 1000.0 / kFramesPerSecond)
+                      << " back-and-forth period\n";
+        }
+        for (const std::string& f : v.failures) std::cout << "  FAILED: " << f << "\n";
+    }
+}
+
+// x to that many decimals, so the JSON shows 1333.3 rather than 1333.3000000000002.
+double Round(double x, int decimals) {
+    const double scale = std::pow(10.0, decimals);
+    return std::round(x * scale) / scale;
+}
+
+nlohmann::json ToJson(const std::vector<Verdict>& verdicts, double minWindowMs, bool all,
+                      double seconds) {
+    using nlohmann::json;
+    json levels = json::array();
+    bool pass = true;
+    for (const Verdict& v : verdicts) {
+        pass &= v.Pass();
+        json turns = json::array();
+        json schedule = json::array();
+        for (const TurnWindow& t : v.check.turns) {
+            schedule.push_back(t.tapFrame);
+            turns.push_back({{"turn", t.turn + 1},
+                             {"tapFrame", t.tapFrame},
+                             {"windowFirst", t.windowFirst},
+                             {"windowLast", t.windowLast},
+                             {"windowMs", Round(t.WindowMs(), 1)},
+                             {"periodFrames", t.periodFrames},
+                             {"winningFrames", t.winningFrames},
+                             {"share", Round(t.Share(), 4)}});
+        }
+        json level = {{"name", v.name},
+                      {"pass", v.Pass()},
+                      {"winnable", v.check.winnable},
+                      {"plays", v.check.playsRun},
+                      {"seconds", Round(v.seconds, 2)},
+                      {"failures", v.failures},
+                      {"schedule", schedule},
+                      {"turns", turns}};
+        if (v.number) level["level"] = v.number;
+        level["narrowestWindowMs"] = v.HasWindows() ? json(Round(v.NarrowestMs(), 1)) : json();
+        level["narrowestShare"] = v.HasWindows() ? json(Round(v.NarrowestShare(), 4)) : json();
+        levels.push_back(level);
+    }
+    json out = {{"pass", pass},
+                {"minWindowMs", minWindowMs},
+                {"seconds", Round(seconds, 2)},
+                {"levels", levels}};
+    if (all) out["earlyWindowMs"] = {{"levels", kEarlyLevels}, {"ms", kEarlyWindowMs}};
+    return out;
+}
+
+std::string XmlEscape(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+// Two stacked bar charts over the checked levels: the narrowest winning window of each
+// level against the minimums, on a logarithmic axis so the narrow end of the ramp stays
+// readable, and the smallest share of one period that wins. Drawn by hand: the chart is a
+// few dozen shapes, not worth a library.
+std::string ReportSvg(const std::vector<Verdict>& verdicts, double minWindowMs, bool all) {
+    const int n = std::max<int>(1, static_cast<int>(verdicts.size()));
+    const double left = 70, right = 150, top = 78, panelHeight = 230, gap = 70;
+    const double slot = std::clamp(880.0 / n, 18.0, 60.0);
+    const double plotWidth = slot * n;
+    const double width = std::max(left + plotWidth + right, 760.0);
+    const double height = top + 2 * panelHeight + gap + 60;
+
+    // Window axis: powers of ten times 1, 2 and 5, from below the minimum to above the widest.
+    double widest = std::max(minWindowMs, all ? kEarlyWindowMs : 0.0);
+    for (const Verdict& v : verdicts)
+        if (v.HasWindows()) widest = std::max(widest, v.NarrowestMs());
+    std::vector<double> ticks;
+    for (double power = 1; power < 1e7 && (ticks.empty() || ticks.back() < widest); power *= 10)
+        for (double m : {1.0, 2.0, 5.0})
+            if (ticks.empty() || ticks.back() < widest) ticks.push_back(m * power);
+    // The axis starts at the last tick below the minimum.
+    while (ticks.size() > 2 && ticks[1] < minWindowMs) ticks.erase(ticks.begin());
+    const double lo = std::log(ticks.front()), hi = std::log(ticks.back());
+    auto msHeight = [&](double ms) {
+        return std::clamp((std::log(std::max(ms, 1e-9)) - lo) / (hi - lo), 0.0, 1.0) * panelHeight;
+    };
+
+    std::ostringstream s;
+    auto num = [](double x) { return engine::Format("{0:f1}", x); };
+    s << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << num(width) << "\" height=\""
+      << num(height) << "\" viewBox=\"0 0 " << num(width) << " " << num(height)
+      << "\" font-family=\"sans-serif\" font-size=\"11\">\n"
+      << "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n"
+      << "<text x=\"" << num(left) << "\" y=\"24\" font-size=\"16\" font-weight=\"bold\">"
+      << "Difficulty ramp: " << verdicts.size() << (verdicts.size() == 1 ? " level" : " levels")
+      << "</text>\n"
+      << "<text x=\"" << num(left) << "\" y=\"42\" fill=\"#555\">Each level by its hardest "
+      << "turn: the narrowest of the turns' widest winning windows, and the smallest share "
+      << "</text>\n<text x=\"" << num(left) << "\" y=\"56\" fill=\"#555\">of one "
+      << "back-and-forth period at which a tap wins. Red: the level fails.</text>\n";
+
+    // One panel: a y axis with grid lines, bars, and their value labels.
+    auto panel = [&](double y0, const std::string& title, const std::vector<double>& axis,
+                     auto heightOf, const char* colour, auto label) {
+        const double y1 = y0 + panelHeight;
+        s << "<text x=\"" << num(left) << "\" y=\"" << num(y0 - 8)
+          << "\" font-size=\"13\" font-weight=\"bold\">" << XmlEscape(title) << "</text>\n";
+        for (double v : axis) {
+            double y = y1 - heightOf(v);
+            s << "<line x1=\"" << num(left) << "\" x2=\"" << num(left + plotWidth) << "\" y1=\""
+              << num(y) << "\" y2=\"" << num(y) << "\" stroke=\"#e4e4e4\"/>\n"
+              << "<text x=\"" << num(left - 6) << "\" y=\"" << num(y + 4)
+              << "\" text-anchor=\"end\" fill=\"#555\">" << engine::Format("{0:f0}", v)
+              << "</text>\n";
+        }
+        for (int i = 0; i < static_cast<int>(verdicts.size()); ++i) {
+            const Verdict& v = verdicts[i];
+            const double x = left + slot * i, cx = x + slot / 2;
+            s << "<g><title>" << XmlEscape(v.name) << (v.Pass() ? "" : ": fails") << "</title>";
+            if (v.HasWindows()) {
+                double h = heightOf(v);
+                s << "<rect x=\"" << num(x + slot * 0.15) << "\" y=\"" << num(y1 - h)
+                  << "\" width=\"" << num(slot * 0.7) << "\" height=\"" << num(h) << "\" fill=\""
+                  << (v.Pass() ? colour : "#d9534f") << "\"/>"
+                  << "<text x=\"" << num(cx) << "\" y=\"" << num(y1 - h - 3)
+                  << "\" text-anchor=\"middle\" font-size=\"9\">" << label(v) << "</text>";
+            } else {
+                s << "<text x=\"" << num(cx) << "\" y=\"" << num(y1 - 4)
+                  << "\" text-anchor=\"middle\" fill=\"#d9534f\" font-weight=\"bold\">x</text>";
+            }
+            s << "</g>\n";
+        }
+        s << "<line x1=\"" << num(left) << "\" x2=\"" << num(left + plotWidth) << "\" y1=\""
+          << num(y1) << "\" y2=\"" << num(y1) << "\" stroke=\"#333\"/>\n"
+          << "<line x1=\"" << num(left) << "\" x2=\"" << num(left) << "\" y1=\"" << num(y0)
+          << "\" y2=\"" << num(y1) << "\" stroke=\"#333\"/>\n";
+        return y1;
+    };
+
+    const double windowsTop = top + 20;
+    const double windowsBottom = panel(
+        windowsTop, "Narrowest winning window (ms, logarithmic)", ticks,
+        [&](auto v) {
+            if constexpr (std::is_same_v<decltype(v), double>)
+                return msHeight(v);
+            else
+                return msHeight(v.NarrowestMs());
+        },
+        "#4a90d9", [](const Verdict& v) { return engine::Format("{0:f0}", v.NarrowestMs()); });
+    // The minimums, labelled in the margin right of the plot: every level's, and the early
+    // levels' higher one over their slots.
+    auto threshold = [&](double ms, int slots, const std::string& text, const char* colour) {
+        double y = windowsBottom - msHeight(ms);
+        s << "<line x1=\"" << num(left) << "\" x2=\"" << num(left + slot * slots) << "\" y1=\""
+          << num(y) << "\" y2=\"" << num(y) << "\" stroke=\"" << colour
+          << "\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\"/>\n"
+          << "<text x=\"" << num(left + plotWidth + 8) << "\" y=\"" << num(y + 4) << "\" fill=\""
+          << colour << "\">" << XmlEscape(text) << "</text>\n";
+    };
+    threshold(minWindowMs, n, "minimum " + Ms(minWindowMs), "#d9534f");
+    if (all) {
+        int early = 0;
+        for (const Verdict& v : verdicts)
+            if (v.number >= 1 && v.number <= kEarlyLevels) ++early;
+        if (early)
+            threshold(kEarlyWindowMs, early,
+                      engine::Format("levels 1-{0}: {1}", kEarlyLevels, Ms(kEarlyWindowMs)),
+                      "#e08a00");
+    }
+
+    const double sharesTop = windowsBottom + gap;
+    const double sharesBottom = panel(
+        sharesTop, "Smallest winning share of one period (%)", {0, 20, 40, 60, 80, 100},
+        [&](auto v) {
+            if constexpr (std::is_same_v<decltype(v), double>)
+                return v / 100.0 * panelHeight;
+            else
+                return std::min(1.0, v.NarrowestShare()) * panelHeight;
+        },
+        "#5cb85c",
+        [](const Verdict& v) { return engine::Format("{0:f0}", 100.0 * v.NarrowestShare()); });
+
+    for (int i = 0; i < static_cast<int>(verdicts.size()); ++i) {
+        const Verdict& v = verdicts[i];
+        std::string label = v.number ? std::to_string(v.number) : std::to_string(i + 1);
+        double cx = left + slot * i + slot / 2;
+        for (double y : {windowsBottom, sharesBottom})
+            s << "<text x=\"" << num(cx) << "\" y=\"" << num(y + 14)
+              << "\" text-anchor=\"middle\" fill=\"" << (v.Pass() ? "#333" : "#d9534f") << "\">"
+              << label << "</text>\n";
+    }
+    s << "<text x=\"" << num(left + plotWidth / 2) << "\" y=\"" << num(sharesBottom + 34)
+      << "\" text-anchor=\"middle\" fill=\"#555\">"
+      << (all ? "level" : "level file, in the order given") << "</text>\n"
+      << "</svg>\n";
+    return s.str();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    bool all = false;
-    int jobs = static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
-    std::string playFile, taps;
+    bool all = false, json = false;
+    int jobs = UsableCores();
+    double minWindowMs = kDefaultMinWindowMs;
+    std::string playFile, taps, reportFile;
     std::vector<std::string> files;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](const char* what) -> std::string {
-            if (i + 1 >= args.size())
-                throw std::invalid_argument(std::string(a) + " needs " + what);
+            if (i + 1 >= args.size()) throw UsageError(a + " needs " + what);
             return args[++i];
         };
         try {
             if (a == "--all")
                 all = true;
+            else if (a == "--json")
+                json = true;
             else if (a == "--play")
                 playFile = value("a level file");
             else if (a == "--taps")
                 taps = value("a list of frame numbers");
             else if (a == "--jobs")
-                jobs = std::max(1, std::stoi(value("a number")));
+                jobs = ParseWhole(a, value("a number"), 1, "a whole number of worker processes");
+            else if (a == "--min-window")
+                minWindowMs = ParseMs(a, value("a time in milliseconds"));
+            else if (a == "--report")
+                reportFile = value("an output file (.svg)");
             else if (a == "--content-dir")
                 engine::Resources::SetRoot(fs::path(value("a folder")) / "resources");
             else if (a == "-h" || a == "--help")
@@ -225,7 +521,7 @@ int main(int argc, char** argv) {
                 return Usage("unknown option " + a);
             else
                 files.push_back(a);
-        } catch (const std::exception& e) {
+        } catch (const UsageError& e) {
             return Usage(e.what());
         }
     }
@@ -233,68 +529,77 @@ int main(int argc, char** argv) {
         if (taps.empty()) return Usage("--play needs --taps");
         return PlayCommand(playFile, taps);
     }
-    std::vector<std::pair<fs::path, std::string>> targets;
+
+    struct Target {
+        fs::path path;
+        std::string name;
+        int number;
+    };
+    std::vector<Target> targets;
     if (all) {
-        targets = ShippedLevels();
-        if (targets.empty()) {
-            std::cerr << "tapfall-levelcheck: no levels found in "
-                      << (engine::Resources::Root() / "Level").string()
+        const fs::path dir = engine::Resources::Root() / "Level";
+        std::error_code ec;
+        if (!fs::is_directory(dir, ec)) {
+            std::cerr << "tapfall-levelcheck: no level folder at " << dir.string()
                       << "; pass --content-dir to point at the content folder\n";
             return 1;
         }
+        for (int n = 1; n <= kShippedLevels; ++n) {
+            std::string leaf = "Map" + std::to_string(n) + ".json";
+            targets.push_back({dir / leaf, "Level/" + leaf, n});
+        }
     }
-    for (auto& f : files) targets.emplace_back(f, f);
+    for (auto& f : files) targets.push_back({f, f, 0});
     if (targets.empty()) return Usage("name level files or pass --all");
 
-    int failures = 0;
+    auto started = std::chrono::steady_clock::now();
+    std::vector<Verdict> verdicts;
     int index = 0;
-    for (auto& [path, name] : targets) {
+    for (const Target& t : targets) {
         ++index;
-        auto started = std::chrono::steady_clock::now();
-        Level level = LoadLevel(path, name);
-        if (!level.tmpl) {
-            std::cout << name << ": FAILED: " << level.error << "\n";
-            ++failures;
-            continue;
+        std::error_code ec;
+        if (t.number && !fs::exists(t.path, ec)) {
+            Verdict missing;
+            missing.name = t.name;
+            missing.number = t.number;
+            missing.error =
+                engine::Format("missing: the game plays levels 1 to {0}; add resources/{1}",
+                               kShippedLevels, t.name);
+            missing.failures.push_back(missing.error);
+            verdicts.push_back(missing);
+        } else {
+            verdicts.push_back(CheckLevel(t.path, t.name, t.number, index,
+                                          static_cast<int>(targets.size()), jobs, minWindowMs));
         }
-        CheckOptions options;
-        options.runner = ForkRunner(*level.tmpl, jobs);
-        std::string label = engine::Format("[{0}/{1}] {2}", index, targets.size(), name);
-        options.progress = [&label](const std::string& line) {
-            std::cerr << label << ": " << line << "\n";
-        };
-        CheckResult r = Check(*level.tmpl, options);
-        double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        if (!json) PrintText(verdicts.back());
+    }
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
-        bool ok = r.winnable && r.problems.empty();
-        if (!ok) ++failures;
-        std::cout << name << ": ";
-        if (r.winnable)
-            std::cout << "winnable";
-        else if (r.blockedTurn < 0)
-            std::cout << "UNPLAYABLE: no turn ever starts";
-        else
-            std::cout << "UNWINNABLE: no tap in turn " << r.blockedTurn + 1 << " lands every piece";
-        if (r.winnable)
-            std::cout << " in " << r.turns.size() << (r.turns.size() == 1 ? " turn" : " turns");
-        std::cout << engine::Format(" ({0} plays, {1:f1} s)", r.playsRun, seconds) << "\n";
-        for (const std::string& p : r.problems)
-            std::cout << "  breaks a template rule: " << p << "\n";
-        if (r.winnable) {
-            std::cout << "  schedule (frames at 60 fps):";
-            for (size_t i = 0; i < r.turns.size(); ++i)
-                std::cout << (i ? "," : " ") << r.turns[i].tapFrame;
-            std::cout << "\n";
-            for (const TurnWindow& t : r.turns) {
-                std::cout << "  turn " << t.turn + 1 << ": tap at frame " << t.tapFrame
-                          << "; widest window " << Ms(t.WindowMs()) << " (frames " << t.windowFirst
-                          << "-" << t.windowLast << "); all land at "
-                          << engine::Format("{0:f1}", 100.0 * t.Share()) << "% of one "
-                          << Ms(t.periodFrames * 1000.0 / kFramesPerSecond)
-                          << " back-and-forth period\n";
-            }
+    std::vector<std::string> failed;
+    for (const Verdict& v : verdicts)
+        if (!v.Pass()) failed.push_back(v.name);
+    if (json) {
+        std::cout << ToJson(verdicts, minWindowMs, all, seconds).dump(2) << "\n";
+    } else {
+        std::cout << engine::Format("{0} {1} checked in {2:f1} s", verdicts.size(),
+                                    verdicts.size() == 1 ? "level" : "levels", seconds);
+        if (failed.empty()) {
+            std::cout << ": all pass\n";
+        } else {
+            std::cout << ": " << failed.size() << " failed (";
+            for (size_t i = 0; i < failed.size(); ++i) std::cout << (i ? ", " : "") << failed[i];
+            std::cout << ")\n";
         }
     }
-    return failures ? 1 : 0;
+    if (!reportFile.empty()) {
+        std::ofstream out(reportFile, std::ios::binary | std::ios::trunc);
+        out << ReportSvg(verdicts, minWindowMs, all);
+        if (!out) {
+            std::cerr << "tapfall-levelcheck: cannot write the report to " << reportFile
+                      << "; check that its folder exists and is writable\n";
+            return 1;
+        }
+    }
+    return failed.empty() ? 0 : 1;
 }

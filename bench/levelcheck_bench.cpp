@@ -1,0 +1,77 @@
+// Cost of searching one turn of a level: every tap frame of one period tried by replaying
+// the schedule from the first frame, against one play branched at every frame.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "game/levelcheck/ForkSweep.h"
+#include "game/levelcheck/LevelCheck.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A shipped level, read from the content folder beside the benchmark.
+std::shared_ptr<engine::Template> Shipped(int n) {
+    fs::path file = fs::read_symlink("/proc/self/exe").parent_path() / "content" / "resources" /
+                    "Level" / ("Map" + std::to_string(n) + ".json");
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return engine::Template::Parse(text.str(), file.string());
+}
+
+// The level's winning taps before `turn`, as the checker finds them.
+std::vector<int> TapsBefore(const engine::Template& level, int turn) {
+    levelcheck::CheckOptions options;
+    options.jobs = 2;
+    levelcheck::CheckResult r = levelcheck::Check(level, options);
+    std::vector<int> taps;
+    for (int i = 0; i < turn && i < static_cast<int>(r.turns.size()); ++i)
+        taps.push_back(r.turns[i].tapFrame);
+    return taps;
+}
+
+// Level 11's third turn: two turns of schedule to play before it, 192 tap frames.
+constexpr int kLevel = 11;
+constexpr int kTurn = 2;
+
+void BM_TurnByReplays(benchmark::State& state) {
+    auto level = Shipped(kLevel);
+    std::vector<int> taps = TapsBefore(*level, kTurn);
+    levelcheck::LivePlay probe(*level);
+    probe.RunToTurn(taps, kTurn);
+    const levelcheck::TurnRecord turn = probe.Result().turns.at(kTurn);
+    for (auto _ : state) {
+        int landed = 0;
+        for (int f = turn.startFrame; f < turn.startFrame + turn.periodFrames; ++f) {
+            std::vector<int> schedule = taps;
+            schedule.push_back(f);
+            landed +=
+                levelcheck::PlayTurn(*level, schedule, kTurn) == levelcheck::TurnOutcome::Landed;
+        }
+        benchmark::DoNotOptimize(landed);
+    }
+    state.counters["frames"] = turn.periodFrames;
+}
+BENCHMARK(BM_TurnByReplays)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Arg: worker processes.
+void BM_TurnByBranching(benchmark::State& state) {
+    auto level = Shipped(kLevel);
+    std::vector<int> taps = TapsBefore(*level, kTurn);
+    int frames = 0;
+    for (auto _ : state) {
+        levelcheck::LivePlay play(*level);
+        play.RunToTurn(taps, kTurn);
+        frames = play.Result().turns.at(kTurn).periodFrames;
+        auto outcomes = levelcheck::ForkSweep(play, frames, static_cast<int>(state.range(0)));
+        benchmark::DoNotOptimize(outcomes.data());
+    }
+    state.counters["frames"] = frames;
+}
+BENCHMARK(BM_TurnByBranching)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

@@ -1,0 +1,113 @@
+#include "engine/app/WebPlatform.h"
+
+#if defined(__EMSCRIPTEN__)
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "engine/app/Platform.h"
+#include "engine/app/Window.h"
+#include "engine/core/Console.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Screen.h"
+#include "engine/resources/Resources.h"
+
+namespace engine {
+
+namespace {
+
+// Mounted by the page script before main runs.
+constexpr const char* kLastingFolder = "/persistent";
+
+struct BrowserLoop {
+    World* world = nullptr;
+    std::unique_ptr<Window> window;
+    double previousMs = 0.0;
+    bool first = true;
+};
+
+BrowserLoop s_loop;
+
+void Frame(void*) {
+    BrowserLoop& loop = s_loop;
+    World& world = *loop.world;
+    const double nowMs = emscripten_get_now();
+    RenderSystem& render = world.GetSystem<RenderSystem>();
+    if (!loop.window->PumpEvents(world) || world.QuitRequested()) {
+        // A page is not closed by its program: stop drawing and leave the last frame.
+        render.DetachGraphics();
+        emscripten_cancel_main_loop();
+        return;
+    }
+    // A hidden tab gets no frames at all; the gap is clamped like a desktop stall.
+    float dt = loop.first ? Application::HeadlessStep(world.GetTime().TargetFrameRate())
+                          : float((nowMs - loop.previousMs) / 1000.0);
+    dt = std::clamp(dt, 0.0f, 1.0f / 3.0f);
+    loop.previousMs = nowMs;
+    world.Step(dt);
+    loop.window->Swap();
+    if (loop.first) {
+        loop.first = false;
+        // The load screen stays up until there is a frame to replace it.
+        EM_ASM({
+            if (Module.onFirstFrame) Module.onFirstFrame();
+        });
+    }
+}
+
+}  // namespace
+
+int RunInBrowser(World& world, const ApplicationOptions& options,
+                 const std::function<void(World&)>& setup) {
+    // No worker threads on the page (they would need shared memory and special headers).
+    Resources::SetAsyncLoadMode(AsyncLoadMode::MainThread);
+    // This C library starts with a file-creation mask that takes every permission away,
+    // so saved files would come out unreadable; take the usual one.
+    umask(022);
+    if (!options.dataDir) SetDataDirectory(kLastingFolder);
+    SetDataFileListener([](const std::filesystem::path&) {
+        EM_ASM({
+            if (Module.persistData) Module.persistData();
+        });
+    });
+
+    // The page sizes the canvas with CSS; the window takes that size in CSS pixels and
+    // draws at the device's pixel ratio.
+    double cssWidth = 0, cssHeight = 0;
+    emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
+    WindowSettings settings{std::max(1, int(cssWidth)), std::max(1, int(cssHeight)), options.title,
+                            true, true};
+    RenderSystem& render = world.GetSystem<RenderSystem>();
+    try {
+        s_loop.window = std::make_unique<Window>(settings);
+        render.AttachGraphics(true);
+    } catch (const std::exception& e) {
+        Console::Error(std::string(e.what()) + " (the browser needs WebGL 2)");
+        return 1;
+    }
+    glm::ivec2 drawable = s_loop.window->DrawableSize();
+    world.GetSystem<Screen>().SetSize(drawable.x, drawable.y);
+    if (setup) setup(world);
+    s_loop.world = &world;
+    // 0: at the display's refresh, from the browser's animation frames.
+    emscripten_set_main_loop_arg(Frame, nullptr, 0, 1);
+    return 0;
+}
+
+}  // namespace engine
+
+// What the page and its tests may read of the running game.
+extern "C" {
+EMSCRIPTEN_KEEPALIVE double tapfall_frame_time() {
+    return engine::s_loop.world ? engine::s_loop.world->GetTime().FrameTime() : 0.0;
+}
+EMSCRIPTEN_KEEPALIVE double tapfall_frame_count() {
+    return engine::s_loop.world ? double(engine::s_loop.world->GetTime().FrameCount()) : 0.0;
+}
+}
+
+#endif

@@ -1,0 +1,22 @@
+#pragma once
+// The browser's side of the application, built with emscripten: the one place that knows
+// it runs on a web page. Everything else sees the same engine as on the desktop.
+//
+// The page owns the frame loop: frames come from its animation callback, so Run hands the
+// world to the browser and never comes back while the page lives (the caller's stack is
+// kept as it is). There are no threads: asynchronous loads read on the main thread at
+// their frame boundary. The data directory is the page's lasting storage (IndexedDB), made
+// a folder in memory by the page script (web/WebPlatform.js, run before the program),
+// and copied back after every atomic write of a data file.
+
+#include <functional>
+
+#include "engine/app/Application.h"
+
+namespace engine {
+
+// Returns only when the page cannot draw (no WebGL 2): 1, with the reason on the console.
+int RunInBrowser(World& world, const ApplicationOptions& options,
+                 const std::function<void(World&)>& setup);
+
+}  // namespace engine
