@@ -61,7 +61,8 @@ void XGamePanel::Init() {
 }
 
 void XGamePanel::OnDestroy() {
-    // The controller outlives panels; a handler left behind would call a freed panel.
+    // Destroyed targets are skipped when events go out, but their entries would still sit
+    // in the controller for the rest of the run: take them out with the panel.
     if (m_registered && Corvel::XFacade::Current() && Corvel::XFacade::Current()->Controller()) {
         auto& controller = *Corvel::XFacade::Current()->Controller();
         controller.RemoveEvent("GameOver", Corvel::XEventHandler(this, &XGamePanel::OnGameOver));
