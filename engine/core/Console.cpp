@@ -17,8 +17,10 @@ std::string ContextName(const Object* context) {
 
 void DefaultSink(LogLevel level, const std::string& message, const Object* context) {
     std::string where = ContextName(context);
-    std::fprintf(stderr, "[%s]%s%s%s %s\n", LogLevelName(level), where.empty() ? "" : " (",
-                 where.c_str(), where.empty() ? "" : ")", message.c_str());
+    // Messages that bring their own line end (the framework's log lines do) get no second one.
+    const bool ended = !message.empty() && message.back() == '\n';
+    std::fprintf(stderr, "[%s]%s%s%s %s%s", LogLevelName(level), where.empty() ? "" : " (",
+                 where.c_str(), where.empty() ? "" : ")", message.c_str(), ended ? "" : "\n");
 }
 
 Console::Sink& CurrentSink() {

@@ -1,6 +1,6 @@
 #include "game/startup/XMain.h"
 
-#include <cstdio>
+#include <memory>
 
 #include "engine/app/Application.h"
 #include "engine/app/Input.h"
@@ -48,11 +48,11 @@ void XMain::Reflect(engine::TypeBuilder<XMain>& type) {
 }
 
 void XMain::InstallLogRouting() {
-    engine::Console::SetSink(
-        [](engine::LogLevel level, const std::string& message, const engine::Object*) {
-            if (!Corvel::XLog::IsLog(TypeOf(level))) return;
-            std::fputs(message.c_str(), stderr);
-            if (message.empty() || message.back() != '\n') std::fputc('\n', stderr);
+    // The console's own sink still writes; this only holds back the levels the log closed.
+    auto write = std::make_shared<engine::Console::Sink>();
+    *write = engine::Console::SetSink(
+        [write](engine::LogLevel level, const std::string& message, const engine::Object* context) {
+            if (Corvel::XLog::IsLog(TypeOf(level)) && *write) (*write)(level, message, context);
         });
 }
 
