@@ -87,6 +87,11 @@ int RunInBrowser(World& world, const ApplicationOptions& options,
         render.AttachGraphics(true);
     } catch (const std::exception& e) {
         Console::Error(std::string(e.what()) + " (the browser needs WebGL 2)");
+        // The page tells the player; its loader checked already, but a browser may offer
+        // the context to a test and still refuse to make one.
+        EM_ASM({
+            if (Module.onNoWebGL) Module.onNoWebGL();
+        });
         return 1;
     }
     glm::ivec2 drawable = s_loop.window->DrawableSize();
@@ -107,6 +112,10 @@ EMSCRIPTEN_KEEPALIVE double tapfall_frame_time() {
 }
 EMSCRIPTEN_KEEPALIVE double tapfall_frame_count() {
     return engine::s_loop.world ? double(engine::s_loop.world->GetTime().FrameCount()) : 0.0;
+}
+// The page script calls this once it read in the files another tab kept.
+EMSCRIPTEN_KEEPALIVE void tapfall_data_changed_elsewhere() {
+    engine::DataChangedElsewhere();
 }
 }
 
