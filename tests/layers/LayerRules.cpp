@@ -41,8 +41,10 @@ const std::vector<Zone> kZones = {
     {"tests/game/",
      {"game/", "framework/", "engine/", "tests/game/", "tests/framework/", "tests/fixtures/"}},
     {"tests/fixtures/", {"engine/", "tests/fixtures/"}, true},
-    // These run programs or read files; they link no layer.
-    {"tests/e2e/", {}},
+    // They run the built program, and read where the scene puts its buttons through the
+    // engine's loader (linking the game only for the components the scene names).
+    {"tests/e2e/", {"engine/", "tests/fixtures/"}},
+    // Reads the source tree; it links no layer.
     {"tests/layers/", {"tests/layers/"}},
     {"content/", {}},
 };
