@@ -51,7 +51,7 @@ const std::vector<Zone> kZones = {
 // rooms on a lower floor, never one on its own floor or above. A room missing here is an error,
 // so a new folder is given its place on purpose.
 struct Floors {
-    std::string layer;  // "engine/"
+    std::string layer;                             // "engine/"
     std::vector<std::vector<std::string>> floors;  // lowest first
 };
 
@@ -64,7 +64,8 @@ const std::vector<Floors> kFloors = {
       {"app"},
       {"ui"},
       {"services"}}},
-    {"game/", {{"model", "adapters"}, {"startup"}, {"panels", "play", "camera", "sound"}, {"levelcheck"}}},
+    {"game/",
+     {{"model", "adapters"}, {"startup"}, {"panels", "play", "camera", "sound"}, {"levelcheck"}}},
 };
 
 // A room's headers under "internal/" serve that room alone (and the white-box suites that
@@ -159,7 +160,8 @@ const Floors* FloorsOf(const std::string& file) {
 
 // The floor of a room ("engine/ui/"), or -1 when the layer does not list it.
 int FloorOf(const Floors& floors, const std::string& room) {
-    const std::string name = room.substr(floors.layer.size(), room.size() - floors.layer.size() - 1);
+    const std::string name =
+        room.substr(floors.layer.size(), room.size() - floors.layer.size() - 1);
     for (size_t i = 0; i < floors.floors.size(); ++i)
         for (const std::string& listed : floors.floors[i])
             if (listed == name) return static_cast<int>(i);
@@ -277,8 +279,8 @@ private:
             if (from >= 0 && to >= from) {
                 found.push_back({file, include.line, "floor",
                                  room + " may not include " + *target + ", which is " +
-                                     (to == from ? "on its own floor" : "above it") +
-                                     " (" + floors->layer + ": " + OrderText(*floors) + ")"});
+                                     (to == from ? "on its own floor" : "above it") + " (" +
+                                     floors->layer + ": " + OrderText(*floors) + ")"});
                 return;
             }
         }

@@ -108,8 +108,7 @@ TEST(LayerRules, RefuseWhatBreaksThemNamingFileLineAndRule) {
         {"an internal header reached from another room",
          {{"engine/render/internal/GlRenderer.h", clean},
           {"engine/render/RenderSystem.cpp", "#include \"engine/render/internal/GlRenderer.h\"\n"},
-          {"tests/engine/GlRendererTest.cpp",
-           "#include \"engine/render/internal/GlRenderer.h\"\n"},
+          {"tests/engine/GlRendererTest.cpp", "#include \"engine/render/internal/GlRenderer.h\"\n"},
           {"engine/ui/Canvas.cpp", "#include \"engine/render/internal/GlRenderer.h\"\n"}},
          {"engine/ui/Canvas.cpp:1: [internal] engine/render/internal/GlRenderer.h is internal to "
           "engine/render/; use the headers beside internal/ instead"}},
