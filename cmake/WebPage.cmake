@@ -55,7 +55,7 @@ set_target_properties(tapfall PROPERTIES
 target_link_options(tapfall PRIVATE
   -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web
-  -sEXPORTED_RUNTIME_METHODS=FS
+  -sEXPORTED_RUNTIME_METHODS=FS,ccall
   -lidbfs.js
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/engine/app/web/WebPlatform.js"
   ${_excluded}

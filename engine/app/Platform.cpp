@@ -32,7 +32,6 @@ std::mutex s_mutex;
 fs::path s_dataOverride;
 UrlLauncher s_launcher;
 DataFileListener s_dataFileListener;
-DataChangedListener s_dataChangedListener;
 bool s_prefPathFailureReported = false;
 
 std::string Lower(std::string_view s) {
@@ -196,20 +195,6 @@ void DataFileChanged(const fs::path& file) {
 DataFileListener SetDataFileListener(DataFileListener listener) {
     std::lock_guard lock(s_mutex);
     return std::exchange(s_dataFileListener, std::move(listener));
-}
-
-void DataChangedElsewhere() {
-    DataChangedListener listener;
-    {
-        std::lock_guard lock(s_mutex);
-        listener = s_dataChangedListener;
-    }
-    if (listener) listener();
-}
-
-DataChangedListener SetDataChangedElsewhereListener(DataChangedListener listener) {
-    std::lock_guard lock(s_mutex);
-    return std::exchange(s_dataChangedListener, std::move(listener));
 }
 
 ELanguage LanguageFromLocale(std::string_view locale) {

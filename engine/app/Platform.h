@@ -29,16 +29,6 @@ void DataFileChanged(const std::filesystem::path& file);
 using DataFileListener = std::function<void(const std::filesystem::path& file)>;
 DataFileListener SetDataFileListener(DataFileListener listener);
 
-// Says that the data directory's files may have been replaced from outside the program:
-// another tab of the browser page shares its lasting storage, and once that tab kept its
-// files there, this one reads them in again and calls this. Whatever holds data read from
-// those files (the progress) reads them again and keeps the furthest of both.
-void DataChangedElsewhere();
-// What DataChangedElsewhere calls; the progress model sets it. Empty clears it. Returns the
-// previous listener.
-using DataChangedListener = std::function<void()>;
-DataChangedListener SetDataChangedElsewhereListener(DataChangedListener listener);
-
 // The device's language: the first preferred locale the system reports, else the
 // LC_ALL, LC_MESSAGES or LANG environment variable; English when none names a language
 // of ELanguage.

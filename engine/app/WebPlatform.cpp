@@ -8,13 +8,19 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/app/Platform.h"
 #include "engine/app/Window.h"
 #include "engine/core/Console.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/resources/Resources.h"
+#include "engine/ui/RectTransform.h"
 
 namespace engine {
 
@@ -57,6 +63,37 @@ void Frame(void*) {
             if (Module.onFirstFrame) Module.onFirstFrame();
         });
     }
+}
+
+GameObject* FindBelow(const Transform& at, std::string_view name) {
+    if (at.GetGameObject().Name() == name) return &at.GetGameObject();
+    GameObject* found = nullptr;
+    at.ForEachChild([&](const Transform& child) {
+        if (!found) found = FindBelow(child, name);
+    });
+    return found;
+}
+
+// "StartPanel/StartButton": the first object named StartPanel, then its child StartButton.
+GameObject* FindPath(World& world, std::string_view path) {
+    std::vector<std::string_view> names;
+    for (size_t start = 0;;) {
+        const size_t slash = path.find('/', start);
+        names.push_back(path.substr(start, slash - start));
+        if (slash == std::string_view::npos) break;
+        start = slash + 1;
+    }
+    GameObject* at = nullptr;
+    for (const Transform* root : world.Roots())
+        if (!at) at = FindBelow(*root, names[0]);
+    for (size_t i = 1; at && i < names.size(); ++i) {
+        GameObject* child = nullptr;
+        at->GetTransform().ForEachChild([&](const Transform& c) {
+            if (!child && c.GetGameObject().Name() == names[i]) child = &c.GetGameObject();
+        });
+        at = child;
+    }
+    return at;
 }
 
 }  // namespace
@@ -113,9 +150,22 @@ EMSCRIPTEN_KEEPALIVE double tapfall_frame_time() {
 EMSCRIPTEN_KEEPALIVE double tapfall_frame_count() {
     return engine::s_loop.world ? double(engine::s_loop.world->GetTime().FrameCount()) : 0.0;
 }
-// The page script calls this once it read in the files another tab kept.
-EMSCRIPTEN_KEEPALIVE void tapfall_data_changed_elsewhere() {
-    engine::DataChangedElsewhere();
+// Where a UI element is drawn, so the page's tests tap what the scene puts there: "x y w h"
+// in drawable pixels from the top left of the canvas, or "" when the scene has no active
+// element by that path.
+EMSCRIPTEN_KEEPALIVE const char* tapfall_element_rect(const char* path) {
+    static std::string out;
+    out.clear();
+    engine::World* world = engine::s_loop.world;
+    engine::GameObject* go = world ? engine::FindPath(*world, path) : nullptr;
+    const auto* rect =
+        go && go->ActiveInHierarchy() ? go->GetComponent<engine::RectTransform>() : nullptr;
+    if (const auto r = rect ? rect->ScreenRect() : std::nullopt) {
+        const float height = float(world->GetSystem<engine::Screen>().Height());
+        out = std::to_string(r->min.x) + " " + std::to_string(height - r->Max().y) + " " +
+              std::to_string(r->size.x) + " " + std::to_string(r->size.y);
+    }
+    return out.c_str();
 }
 }
 

@@ -1,5 +1,6 @@
 // Images are resources: "1/3" names content/resources/1/3.png (or 1/3.jpg, as the browser
-// build ships opaque backgrounds), as a texture or as a sprite covering the whole texture. Materials in templates find their textures the same way.
+// build ships opaque backgrounds), as a texture or as a sprite covering the whole texture.
+// Materials in templates find their textures the same way.
 #include "engine/render/ImageFile.h"
 #include "engine/render/Material.h"
 #include "engine/render/Sprite.h"

@@ -231,3 +231,24 @@ function saveTool() {
   }
   return null;
 }
+
+// The centre of a UI element of the running scene ("StartPanel/StartButton"), in the
+// page's CSS pixels; null while the scene has no active element by that path.
+export async function elementCentre(page, scenePath) {
+  return page.evaluate((p) => {
+    const text = Module.ccall('tapfall_element_rect', 'string', ['string'], [p]);
+    if (!text) return null;
+    const [x, y, w, h] = text.split(' ').map(Number);
+    const canvas = Module.canvas, box = canvas.getBoundingClientRect();
+    const scale = box.width / canvas.width;
+    return { x: box.left + (x + w / 2) * scale, y: box.top + (y + h / 2) * scale,
+             width: w * scale, height: h * scale };
+  }, scenePath);
+}
+
+// Taps an element once it is on the screen.
+export async function tapElement(page, scenePath) {
+  const at = await waitFor(`${scenePath} on the screen`, () => elementCentre(page, scenePath), 30);
+  await page.touchscreen.tap(at.x, at.y);
+  return at;
+}
