@@ -236,7 +236,7 @@ function saveTool() {
 // page's CSS pixels; null while the scene has no active element by that path.
 export async function elementCentre(page, scenePath) {
   return page.evaluate((p) => {
-    const text = Module.ccall('tapfall_element_rect', 'string', ['string'], [p]);
+    const text = Module.ccall('tapfall_query', 'string', ['string', 'string'], ['element-rect', p]);
     if (!text) return null;
     const [x, y, w, h] = text.split(' ').map(Number);
     const canvas = Module.canvas, box = canvas.getBoundingClientRect();
