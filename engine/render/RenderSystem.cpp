@@ -78,6 +78,7 @@ void RenderSystem::Render() {
             try {
                 SavePng(path, *frame);
             } catch (const std::exception& e) {
+                ++m_failedScreenshots;
                 Console::Error(e.what());
             }
         }
