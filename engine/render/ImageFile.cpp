@@ -3,13 +3,34 @@
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
+#include <atomic>
 #include <cstring>
 #include <stdexcept>
 
 namespace engine {
 
+namespace {
+// Pictures load on worker threads too.
+std::atomic<int> g_textureSizeLimit{0};
+}  // namespace
+
+int TextureSizeLimit() {
+    return g_textureSizeLimit.load();
+}
+
+void SetTextureSizeLimit(int pixels) {
+    g_textureSizeLimit.store(pixels > 0 ? pixels : 0);
+}
+
 std::shared_ptr<Texture> LoadTexturePng(const std::string& path, const std::string& name) {
     int w = 0, h = 0, channels = 0;
+    // The size is in the header: a picture too large to draw is not decoded at all.
+    if (const int limit = TextureSizeLimit();
+        limit > 0 && stbi_info(path.c_str(), &w, &h, &channels) && (w > limit || h > limit))
+        throw std::runtime_error("the image '" + path + "' is " + std::to_string(w) + " x " +
+                                 std::to_string(h) + " pixels, more than the " +
+                                 std::to_string(limit) +
+                                 " pixels a side this GPU can draw; make it smaller");
     unsigned char* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
     if (!data) {
         const char* why = stbi_failure_reason();
