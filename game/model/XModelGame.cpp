@@ -43,7 +43,13 @@ bool XModelGame::ReloadFromStorage() {
     auto* storage = Manager<Corvel::XStorageManager>();
     if (!storage) return false;
     const std::optional<XGameData> stored = storage->Read<XGameData>(kFileName, true);
-    return stored && Adopt(m_gameData.MergedWith(*stored, m_soundChanged));
+    if (!stored) return false;
+    const bool changed = Adopt(m_gameData.MergedWith(*stored, m_soundChanged));
+    // The file behind this game (an older game wrote it, or this game's last save failed):
+    // what is here goes back into it, through the same merge.
+    if (m_gameData.LevelId != stored->LevelId || m_gameData.IsOpenSound != stored->IsOpenSound)
+        Save();
+    return changed;
 }
 
 bool XModelGame::Adopt(const XGameData& merged) {

@@ -42,8 +42,9 @@ public:
     static int GetResourceID(int levelId) { return (levelId - 1) % 10 + 1; }
     std::shared_ptr<engine::Sprite> LoadBgSprite(int levelId) const;
 
-    // Reads the file again and merges it in as a save would, without writing: the level
-    // list and Play see another game's progress. Returns whether the furthest level or
+    // Reads the file again and merges it in as a save would: the level list and Play see
+    // another game's progress. Writes only when the file is behind this game (so it is
+    // never left lower than what was reached here). Returns whether the furthest level or
     // the switch changed. Called by engine::ReloadDataFiles (the browser calls that when
     // another tab saved); panels read the model when they are shown.
     bool ReloadFromStorage();

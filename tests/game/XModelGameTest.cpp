@@ -249,22 +249,27 @@ TEST_F(XModelGameTest, ASaveMergesWithWhatAnotherGameSavedMeanwhile) {
 }
 
 // The browser's tabs hear of each other's saves and call engine::ReloadDataFiles: the
-// model takes the other's progress in at once, and writes nothing itself.
+// model takes the other's progress in at once, and writes only to bring a file that is
+// behind it up to what it reached.
 TEST_F(XModelGameTest, ReloadingTakesInAnotherGamesProgressWithoutWriting) {
     auto& model = Model();
     model.SetIsOpenSound(false);
     SaveAsAnotherGame(dataDir, 4, true);
+    const std::string written = Corvel::XStorageFile::Read(dataDir / "data");
     engine::ReloadDataFiles();
     EXPECT_EQ(model.LastLevelID(), 4);
     EXPECT_TRUE(model.IsOpenSound()) << "the other game's switch is the later choice";
     EXPECT_FALSE(model.IsLock(5));
+    EXPECT_EQ(Corvel::XStorageFile::Read(dataDir / "data"), written)
+        << "a file up to date is not written";
     EXPECT_FALSE(model.ReloadFromStorage()) << "nothing new the second time";
 
     SaveAsAnotherGame(dataDir, 2, false);  // an older game, further behind
     EXPECT_TRUE(model.ReloadFromStorage());
     EXPECT_EQ(model.LastLevelID(), 4) << "progress never goes back";
     EXPECT_FALSE(model.IsOpenSound());
-    EXPECT_EQ(Stored(dataDir).LevelId, 2) << "reloading writes nothing";
+    EXPECT_EQ(Stored(dataDir).LevelId, 4) << "the file is brought up to this game's level";
+    EXPECT_FALSE(Stored(dataDir).IsOpenSound);
 
     std::filesystem::remove(dataDir / "data");
     EXPECT_FALSE(model.ReloadFromStorage()) << "a file gone is no progress lost";
