@@ -83,6 +83,7 @@ void RenderSystem::Render() {
             try {
                 SavePng(path, *frame);
             } catch (const std::exception& e) {
+                ++m_failedScreenshots;
                 Console::Error(e.what());
             }
         }

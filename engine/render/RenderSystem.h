@@ -43,9 +43,11 @@ public:
 
     void Render() override;
 
-    // Saves the next frame drawn to this PNG file (errors go to the console); several
-    // requests before one frame each get the frame.
+    // Saves the next frame drawn to this PNG file (errors go to the console and are
+    // counted); several requests before one frame each get the frame.
     void RequestScreenshot(std::string path) { m_screenshotPaths.push_back(std::move(path)); }
+    // How many requested screenshots could not be written.
+    int FailedScreenshots() const { return m_failedScreenshots; }
     // Waits until the GPU has done everything asked of it so far (for timing a frame).
     void FinishGpu();
     // What the last Render drew, rows top to bottom; needs the context current and the
@@ -58,6 +60,7 @@ private:
     World& m_world;
     std::unique_ptr<GlRenderer> m_gl;
     std::vector<std::string> m_screenshotPaths;
+    int m_failedScreenshots = 0;
     RenderStats m_stats;
 };
 
