@@ -1,7 +1,7 @@
 #pragma once
 // Draws the world each frame: the UI canvas quads that go behind the world, the main
 // camera's view of every enabled mesh renderer, lit by the first light, then the UI canvas
-// quads in front of the world, in order, then the immediate-mode labels.
+// quads in front of the world, in order (the immediate-mode labels are the last of those).
 //
 // It draws only once a graphics context is attached (the windowed back-end calls
 // AttachGraphics after making its context current); headless it does nothing and the
@@ -24,7 +24,6 @@ struct RenderStats {
     int canvasQuads = 0;
     int canvasBehindQuads = 0;  // of canvasQuads, those drawn behind the meshes
     int canvasBatches = 0;      // draw calls for the canvas, behind and in front
-    int labels = 0;
 };
 
 class RenderSystem : public WorldSystem {

@@ -98,8 +98,6 @@ const std::vector<Library> kLibraries = {
     // The browser's platform layer: one folder, one file.
     {"emscripten", {"emscripten"}, {"engine/app/WebPlatform.cpp"}},
     {"OpenGL", {"epoxy/", "GL/", "GLES2/", "GLES3/", "KHR/"}, {"engine/render/"}},
-    // Its OpenGL back-end draws with the renderer; its SDL back-end reads the window's input.
-    {"Dear ImGui", {"imgui", "backends/imgui"}, {"engine/render/", "engine/app/"}},
     {"OpenAL", {"AL/"}, {"engine/audio/"}},
     // Only to keep the sound libraries' own messages off standard error.
     {"ALSA", {"alsa/"}, {"engine/audio/"}},
