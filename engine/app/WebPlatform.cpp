@@ -123,6 +123,11 @@ EMSCRIPTEN_KEEPALIVE double tapfall_frame_time() {
 EMSCRIPTEN_KEEPALIVE double tapfall_frame_count() {
     return engine::s_loop.world ? double(engine::s_loop.world->GetTime().FrameCount()) : 0.0;
 }
+// The page script calls this once it read in the files another tab of the page kept: what
+// the game holds from them is read again and merged.
+EMSCRIPTEN_KEEPALIVE void tapfall_data_changed_elsewhere() {
+    engine::ReloadDataFiles();
+}
 // A question SetPageQuery registered; "" when there is none by that name or no world yet.
 // The text lives until the next call.
 EMSCRIPTEN_KEEPALIVE const char* tapfall_query(const char* name, const char* argument) {
