@@ -299,6 +299,7 @@ struct Verdict {
     };
     std::vector<Tint> tints;  // each piece's contrast against the background band
     std::string background;
+    double bandDarkest = -1, bandLightest = -1;  // its luminances
     bool Pass() const { return failures.empty(); }
     double NarrowestOverlap() const {
         double overlap = INFINITY;
@@ -368,6 +369,8 @@ Verdict CheckLevel(const fs::path& path, const std::string& name, int number, in
         Band band = BackgroundBand(number);
         v.background = band.picture;
         if (band.found) {
+            v.bandDarkest = band.darkest;
+            v.bandLightest = band.lightest;
             for (const PieceTint& tint : PieceTints(*level.tmpl)) {
                 const double l = Luminance(tint.r, tint.g, tint.b);
                 const double ratio =
@@ -542,6 +545,8 @@ nlohmann::json ToJson(const std::vector<Verdict>& verdicts, double minWindowMs, 
                              {"warning", t.ratio < kMinContrast}});
         level["tints"] = tints;
         if (!v.background.empty()) level["background"] = v.background;
+        if (v.bandDarkest >= 0)
+            level["backgroundBandLuminance"] = {Round(v.bandDarkest, 4), Round(v.bandLightest, 4)};
         level["narrowestWindowMs"] = v.HasWindows() ? json(Round(v.NarrowestMs(), 1)) : json();
         level["narrowestShare"] = v.HasWindows() ? json(Round(v.NarrowestShare(), 4)) : json();
         levels.push_back(level);
