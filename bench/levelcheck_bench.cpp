@@ -49,9 +49,8 @@ void BM_TurnByReplays(benchmark::State& state) {
         for (int f = turn.startFrame; f < turn.startFrame + turn.periodFrames; ++f) {
             std::vector<int> schedule = taps;
             schedule.push_back(f);
-            landed +=
-                levelcheck::PlayTurn(*level, schedule, kTurn).outcome ==
-                levelcheck::TurnOutcome::Landed;
+            landed += levelcheck::PlayTurn(*level, schedule, kTurn).outcome ==
+                      levelcheck::TurnOutcome::Landed;
         }
         benchmark::DoNotOptimize(landed);
     }

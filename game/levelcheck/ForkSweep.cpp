@@ -113,9 +113,8 @@ void CollectSome(std::vector<Leader>& running, std::vector<TapResult>& out) {
                 if (r.index >= 0 && r.index < static_cast<int32_t>(out.size()) &&
                     r.outcome >= static_cast<int32_t>(TurnOutcome::Landed) &&
                     r.outcome <= static_cast<int32_t>(TurnOutcome::Unresolved))
-                    out[r.index] = {static_cast<TurnOutcome>(r.outcome),
-                                    (r.flags & kOnScreen) != 0, (r.flags & kCentred) != 0,
-                                    r.overlap};
+                    out[r.index] = {static_cast<TurnOutcome>(r.outcome), (r.flags & kOnScreen) != 0,
+                                    (r.flags & kCentred) != 0, r.overlap};
             }
             l.partial.erase(0, used);
             still.push_back(std::move(l));

@@ -58,8 +58,8 @@ std::vector<Travelling> TravellingPieces(const XMap& map) {
         if (!group || group->ItemState != XItemGroup::EItemState::Run || !group->CanRun()) continue;
         engine::GameObject& piece = group->GetTransform().GetChild(0).GetGameObject();
         engine::GameObject* ground = group->m_ground ? &group->m_ground->GetGameObject() : nullptr;
-        out.push_back({engine::Ref<engine::GameObject>(&piece),
-                       engine::Ref<engine::GameObject>(ground)});
+        out.push_back(
+            {engine::Ref<engine::GameObject>(&piece), engine::Ref<engine::GameObject>(ground)});
     }
     return out;
 }
@@ -284,8 +284,8 @@ TapResult LivePlay::TapAndJudge() {
     r.onScreen = inView && !pieces.empty();
     for (const Travelling& t : pieces) {
         std::optional<Span> span = t.piece ? SpanOf(*t.piece) : std::nullopt;
-        r.onScreen = r.onScreen && span && span->min >= -kViewHalfWidth &&
-                     span->max <= kViewHalfWidth;
+        r.onScreen =
+            r.onScreen && span && span->min >= -kViewHalfWidth && span->max <= kViewHalfWidth;
     }
     r.outcome = TapAndResolve();
     r.centred = r.outcome == TurnOutcome::Landed;
@@ -353,8 +353,8 @@ public:
             record = play.Result().turns[turn];
             // A tap before the map is fully in view is a tap made blind: the search starts
             // where the player can see the map.
-            while (!play.Over() && (play.Result().inViewFrame < 0 ||
-                                    play.Frame() < play.Result().inViewFrame) &&
+            while (!play.Over() &&
+                   (play.Result().inViewFrame < 0 || play.Frame() < play.Result().inViewFrame) &&
                    play.Frame() < record.startFrame + record.periodFrames)
                 play.Step();
             m_inView = play.Result().inViewFrame;
@@ -370,8 +370,9 @@ public:
                                     seen.searchFrames, seen.searchFirst));
             // A window still open at the end of the period is followed past it: the period
             // ends where the search happened to start, not where the motion does.
-            taps = ForkSweep(play, seen.searchFrames + std::min(seen.searchFrames, kFramesPerSecond),
-                             m_options.jobs);
+            taps =
+                ForkSweep(play, seen.searchFrames + std::min(seen.searchFrames, kFramesPerSecond),
+                          m_options.jobs);
             m_plays += static_cast<int>(taps.size());
         }
 
@@ -409,7 +410,8 @@ public:
         seen.windowLast = windows[0].last;
         for (int f = seen.windowFirst; f <= seen.windowLast; ++f) {
             const float overlap = taps[f - seen.searchFirst].overlap;
-            if (overlap >= 0.0f && (seen.narrowestOverlap < 0.0f || overlap < seen.narrowestOverlap))
+            if (overlap >= 0.0f &&
+                (seen.narrowestOverlap < 0.0f || overlap < seen.narrowestOverlap))
                 seen.narrowestOverlap = overlap;
         }
 

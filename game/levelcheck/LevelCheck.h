@@ -140,7 +140,7 @@ struct TurnWindow {
 
 struct CheckResult {
     bool winnable = false;
-    int inViewFrame = -1;  // the first frame the map was fully in view
+    int inViewFrame = -1;           // the first frame the map was fully in view
     std::vector<TurnWindow> turns;  // the winning schedule, turn by turn
     std::vector<std::string> problems;
     int playsRun = 0;

@@ -201,7 +201,9 @@ double ContrastRatio(double la, double lb) {
 }
 
 std::string Hex(double r, double g, double b) {
-    auto byte = [](double c) { return static_cast<int>(std::lround(std::clamp(c, 0.0, 1.0) * 255)); };
+    auto byte = [](double c) {
+        return static_cast<int>(std::lround(std::clamp(c, 0.0, 1.0) * 255));
+    };
     char text[8];
     std::snprintf(text, sizeof text, "#%02X%02X%02X", byte(r), byte(g), byte(b));
     return text;
@@ -420,8 +422,7 @@ void PrintText(const Verdict& v) {
                       << "; widest window " << Ms(t.WindowMs()) << " (frames " << t.windowFirst
                       << "-" << t.windowLast << "); all land at "
                       << engine::Format("{0:f1}", 100.0 * t.Share()) << "% of one "
-                      << Ms(t.periodFrames * 1000.0 / kFramesPerSecond)
-                      << " joint period";
+                      << Ms(t.periodFrames * 1000.0 / kFramesPerSecond) << " joint period";
             if (t.narrowestOverlap >= 0)
                 std::cout << engine::Format("; rests {0:f0}% over its support at the least",
                                             100.0 * t.narrowestOverlap);
@@ -499,22 +500,22 @@ nlohmann::json ToJson(const std::vector<Verdict>& verdicts, double minWindowMs, 
         json schedule = json::array();
         for (const TurnWindow& t : v.check.turns) {
             schedule.push_back(t.tapFrame);
-            turns.push_back({{"turn", t.turn + 1},
-                             {"tapFrame", t.tapFrame},
-                             {"windowFirst", t.windowFirst},
-                             {"windowLast", t.windowLast},
-                             {"windowMs", Round(t.WindowMs(), 1)},
-                             {"periodFrames", t.periodFrames},
-                             {"searchFirst", t.searchFirst},
-                             {"searchFrames", t.searchFrames},
-                             {"sampled", t.Sampled()},
-                             {"blindFrames", t.blindFrames},
-                             {"offCentreFrames", t.offCentreFrames},
-                             {"narrowestOverlap", t.narrowestOverlap >= 0
-                                                      ? json(Round(t.narrowestOverlap, 3))
-                                                      : json()},
-                             {"winningFrames", t.winningFrames},
-                             {"share", Round(t.Share(), 4)}});
+            turns.push_back(
+                {{"turn", t.turn + 1},
+                 {"tapFrame", t.tapFrame},
+                 {"windowFirst", t.windowFirst},
+                 {"windowLast", t.windowLast},
+                 {"windowMs", Round(t.WindowMs(), 1)},
+                 {"periodFrames", t.periodFrames},
+                 {"searchFirst", t.searchFirst},
+                 {"searchFrames", t.searchFrames},
+                 {"sampled", t.Sampled()},
+                 {"blindFrames", t.blindFrames},
+                 {"offCentreFrames", t.offCentreFrames},
+                 {"narrowestOverlap",
+                  t.narrowestOverlap >= 0 ? json(Round(t.narrowestOverlap, 3)) : json()},
+                 {"winningFrames", t.winningFrames},
+                 {"share", Round(t.Share(), 4)}});
         }
         json level = {{"name", v.name},
                       {"pass", v.Pass()},
