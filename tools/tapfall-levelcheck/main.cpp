@@ -620,9 +620,10 @@ std::string ReportSvg(const std::vector<Verdict>& verdicts, double minWindowMs, 
       << "Difficulty ramp: " << verdicts.size() << (verdicts.size() == 1 ? " level" : " levels")
       << "</text>\n"
       << "<text x=\"" << num(left) << "\" y=\"42\" fill=\"#555\">Each level by its hardest "
-      << "turn: the narrowest of the turns' widest winning windows, and the smallest share "
-      << "</text>\n<text x=\"" << num(left) << "\" y=\"56\" fill=\"#555\">of one "
-      << "back-and-forth period at which a tap wins. Red: the level fails.</text>\n";
+      << "turn: the narrowest of the turns' widest winning windows (taps in view, pieces "
+      << "centred), and the</text>\n<text x=\"" << num(left)
+      << "\" y=\"56\" fill=\"#555\">smallest share of the pieces' joint period at which a "
+      << "tap wins. Red: the level fails (a rule, the ramp or a window).</text>\n";
 
     // One panel: a y axis with grid lines, bars, and their value labels.
     auto panel = [&](double y0, const std::string& title, const std::vector<double>& axis,
@@ -695,7 +696,7 @@ std::string ReportSvg(const std::vector<Verdict>& verdicts, double minWindowMs, 
 
     const double sharesTop = windowsBottom + gap;
     const double sharesBottom = panel(
-        sharesTop, "Smallest winning share of one period (%)", {0, 20, 40, 60, 80, 100},
+        sharesTop, "Smallest winning share of the joint period (%)", {0, 20, 40, 60, 80, 100},
         [&](auto v) {
             if constexpr (std::is_same_v<decltype(v), double>)
                 return v / 100.0 * panelHeight;
