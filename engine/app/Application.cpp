@@ -207,8 +207,9 @@ const char* ApplicationUsage() {
            "                         later (pause and focus, as a phone's home button)\n"
            "  --seed N               seed the random numbers, to repeat a run exactly\n"
            "  --tap FRAME:X,Y        tap at X,Y on frame FRAME: X,Y in canvas units (720 x 1280,\n"
-           "                         origin bottom-left, 360,640 is the screen's centre at any\n"
-           "                         size); frames count from 1, the first frame the game steps;\n"
+           "                         1280 x 720 on a landscape screen, origin bottom-left, the\n"
+           "                         middle is the screen's centre at any size); frames count\n"
+           "                         from 1, the first frame the game steps;\n"
            "                         repeatable, several taps may share a frame\n"
            "  --screenshot FRAME:F.png\n"
            "                         save what frame FRAME drew to F.png (windowed; repeatable)\n"
@@ -380,10 +381,9 @@ ParsedOptions ParseApplicationOptions(int argc, char** argv) {
 }
 
 glm::vec2 ReferencePointToScreen(glm::vec2 reference, glm::ivec2 screen) {
-    const glm::vec2 size(screen);
-    const float scale =
-        CanvasScaleFactor(size, kCanvasReferenceResolution, kCanvasMatchWidthOrHeight);
-    return size * 0.5f + (reference - kCanvasReferenceResolution * 0.5f) * scale;
+    const CanvasFit fit = FitCanvas(glm::vec2(screen), glm::vec4(0.0f), kCanvasReferenceResolution,
+                                    kCanvasMatchWidthOrHeight, kCanvasScaleMode);
+    return fit.centre + (reference - fit.reference * 0.5f) * fit.scale;
 }
 
 const ApplicationOptions* Application::Running() {
