@@ -6,11 +6,24 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "engine/resources/RegularFile.h"
+
 namespace engine {
 
 std::shared_ptr<Texture> LoadTexturePng(const std::string& path, const std::string& name) {
+    // The backgrounds are a few hundred kilobytes; a picture a GPU could still hold,
+    // compressed, fits in this.
+    constexpr FileKind kPicture{"picture", 64 << 20};
+    std::string bytes;
+    try {
+        bytes = RegularFile::ReadAll(path, kPicture);
+    } catch (const RegularFileError& e) {
+        throw std::runtime_error(e.what());
+    }
     int w = 0, h = 0, channels = 0;
-    unsigned char* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
+    unsigned char* data =
+        stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                              static_cast<int>(bytes.size()), &w, &h, &channels, 4);
     if (!data) {
         const char* why = stbi_failure_reason();
         throw std::runtime_error("cannot read the image '" + path +

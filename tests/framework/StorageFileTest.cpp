@@ -76,7 +76,7 @@ TEST(StorageFileTest, EveryUnreadableVersionGetsItsOwnCopyAndOnlyTheNewestAreKep
     std::vector<fs::path> copies;
     for (size_t i = 0; i < incidents; ++i) {
         Corvel::XStorageFile::Write(file, "version " + std::to_string(i));
-        copies.push_back(Corvel::XStorageFile::KeepCopy(file));
+        copies.push_back(Corvel::XStorageFile::KeepCopy(file).path);
         EXPECT_EQ(copies.back().parent_path(), dir.Path());
         EXPECT_TRUE(copies.back().filename().string().starts_with("data.unreadable-20"))
             << copies.back();

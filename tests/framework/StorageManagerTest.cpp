@@ -195,9 +195,9 @@ TEST_F(StorageManagerTest, AFileThatCannotBeCopiedIsNeverWrittenOver) {
              Corvel::XStorageFile::Write(file, saved);
              fs::permissions(file, fs::perms::none);
          },
-         "cannot open "},
+         "it cannot be read (Permission denied)"},
         {"folder", [](const fs::path& file) { fs::create_directories(file / "inside"); },
-         "is a folder, not a file"},
+         "it is a folder, not a regular file"},
     };
     // The folder lets anybody write: only the manager's own care keeps the files.
     fs::permissions(dir.Path(), fs::perms::all);

@@ -32,7 +32,7 @@ const std::vector<Zone> kZones = {
     {"framework/", {"framework/", "engine/"}},
     {"game/", {"game/", "framework/", "engine/"}},
     // Programs and fuzz targets are built on the whole game.
-    {"tools/", {"game/", "framework/", "engine/"}},
+    {"tools/", {"tools/", "game/", "framework/", "engine/"}},
     {"fuzz/", {"game/", "framework/", "engine/"}},
     {"bench/", {"game/", "framework/", "engine/", "tests/fixtures/"}, true},
     // Each suite sees its own layer and those below (tests/CMakeLists.txt links the same).
@@ -40,6 +40,8 @@ const std::vector<Zone> kZones = {
     {"tests/framework/", {"framework/", "engine/", "tests/framework/"}},
     {"tests/game/",
      {"game/", "framework/", "engine/", "tests/game/", "tests/framework/", "tests/fixtures/"}},
+    {"tests/tools/",
+     {"tools/", "game/", "framework/", "engine/", "tests/tools/", "tests/fixtures/"}},
     {"tests/fixtures/", {"engine/", "tests/fixtures/"}, true},
     // They run the built program, and read where the scene puts its buttons through the
     // engine's loader (linking the game only for the components the scene names).
@@ -96,8 +98,6 @@ const std::vector<Library> kLibraries = {
     // The browser's platform layer: one folder, one file.
     {"emscripten", {"emscripten"}, {"engine/app/WebPlatform.cpp"}},
     {"OpenGL", {"epoxy/", "GL/", "GLES2/", "GLES3/", "KHR/"}, {"engine/render/"}},
-    // Its OpenGL back-end draws with the renderer; its SDL back-end reads the window's input.
-    {"Dear ImGui", {"imgui", "backends/imgui"}, {"engine/render/", "engine/app/"}},
     {"OpenAL", {"AL/"}, {"engine/audio/"}},
     // Only to keep the sound libraries' own messages off standard error.
     {"ALSA", {"alsa/"}, {"engine/audio/"}},
