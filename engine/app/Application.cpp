@@ -210,6 +210,8 @@ const char* ApplicationUsage() {
            "                         origin bottom-left, 360,640 is the screen's centre at any\n"
            "                         size); frames count from 1, the first frame the game steps;\n"
            "                         repeatable, several taps may share a frame\n"
+           "  --back FRAME           press the back key (Escape, Android's back) on frame FRAME\n"
+           "                         (repeatable)\n"
            "  --screenshot FRAME:F.png\n"
            "                         save what frame FRAME drew to F.png (windowed; repeatable)\n"
            "  --screenshot F.png     save the last frame drawn to F.png (windowed)\n"
@@ -295,6 +297,15 @@ ParsedOptions ParseApplicationOptions(const std::vector<std::string>& args) {
                 return parsed;
             }
             o.taps.push_back(tap);
+        } else if (a == "--back") {
+            const std::string* v = value("a frame number, such as 120");
+            if (!v) return parsed;
+            uint64_t frame = 0;
+            if (!ParseNumber(*v, frame) || frame == 0) {
+                parsed.error = "--back expects a frame from 1, such as 120, not '" + *v + "'";
+                return parsed;
+            }
+            o.backs.push_back(frame);
         } else if (a == "--background") {
             const std::string* v = value("FRAME:FRAMES, such as 120:30");
             if (!v) return parsed;
@@ -414,6 +425,8 @@ void Application::BeforeStep(World& world, uint64_t frame) {
             world.SendApplicationPause(false);
         }
     }
+    for (uint64_t back : m_options.backs)
+        if (back == frame) world.GetSystem<Input>().PushBack();
     for (const ScriptedTap& tap : m_options.taps)
         if (tap.frame == frame)
             world.GetSystem<Input>().Tap(

@@ -3,5 +3,6 @@
 XGameData& XGameData::Init() {
     LevelId = 1;
     IsOpenSound = true;
+    GameComplete = false;
     return *this;
 }

@@ -48,6 +48,13 @@ void XModelGame::SetLastLevelID(int levelId) {
 }
 
 void XModelGame::CompleteLevel() {
+    if (CurrentLevelID == LevelCount && LastLevelID() == LevelCount && !IsGameComplete()) {
+        m_gameData.GameComplete = true;
+        Save();
+        if (auto* plugins = Manager<Corvel::XPluginSDK>())
+            plugins->LogEvent("CompleteLevel", {{"LevelId", LevelCount}});
+        return;
+    }
     if (LastLevelID() != CurrentLevelID || LastLevelID() > LevelCount - 1) return;
     SetLastLevelID(CurrentLevelID + 1);
     Save();

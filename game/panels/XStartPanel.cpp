@@ -3,6 +3,7 @@
 #include "game/model/XModelGame.h"
 #include "game/panels/PanelManagers.h"
 #include "game/startup/XGame.h"
+#include "game/startup/XLeaderboardControls.h"
 
 ENGINE_REGISTER_COMPONENT(XStartPanel);
 
@@ -15,6 +16,7 @@ void XStartPanel::Reflect(engine::TypeBuilder<XStartPanel>& type) {
 
 void XStartPanel::OnEnter(const std::shared_ptr<Corvel::XContext>& context) {
     XView::OnEnter(context);
+    XLeaderboardControls::Apply(GetGameObject());
     if (!m_initStart)
         XGame::Controller().SendEvent("InitLevel", XGame::GetModel<XModelGame>().LastLevelID());
     m_initStart = true;
@@ -32,16 +34,23 @@ engine::Routine XStartPanel::CrontabLog() {
         plugins->LogEvent("Panel", {{"Panel", std::string("StartPanel")}});
 }
 
+bool XStartPanel::OnBack(const std::shared_ptr<Corvel::XContext>& /*context*/) {
+    return false;
+}
+
 void XStartPanel::OnClickStart() {
+    if (!IsFront()) return;
     auto& model = XGame::GetModel<XModelGame>();
     model.CurrentLevelID = model.LastLevelID();
     if (auto* ui = PanelManagers::UI("XStartPanel")) ui->PopAndPush("GamePanel");
 }
 
 void XStartPanel::OnSelectLevel() {
+    if (!IsFront()) return;
     if (auto* ui = PanelManagers::UI("XStartPanel")) ui->Push("SelectLevelPanel");
 }
 
 void XStartPanel::OnOpenRank() {
+    if (!IsFront()) return;
     if (auto* plugins = PanelManagers::Plugins()) plugins->OpenGameCenter();
 }

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "framework/ui/XUIInfo.h"
+#include "framework/ui/XUIManager.h"
 #include "game/adapters/XAdMob.h"
 #include "game/adapters/XEditorGameCenter.h"
 #include "game/adapters/XFirebaseAnalytics.h"
@@ -47,6 +49,10 @@ void XGameFacade::StartUp() {
     // The model reads the stored progress as it registers, so the managers come first.
     m_controller->RegisterModel<XModelGame>();
     InitPlugin();
+    // The ending panel is a template of its own, loaded the first time the game ends,
+    // unless the scene places one.
+    if (!Corvel::XUIInfo::GetUIInfo("EndingPanel"))
+        Corvel::XUIInfo::RegisterInfo("Panels/EndingPanel");
     XGame::UIManager()->Push("InitPanel");
     XGame::UIManager()->Push("StartPanel");
 }

@@ -89,10 +89,10 @@ TEST_F(SaveToolTest, ShowsFilesMadeByTheOpensslTool) {
     const fs::path fixtures = fs::path(TAPFALL_TEST_FIXTURES) / "storage";
     ToolRun run = Tool({"show", (fixtures / "level3-sound-on.data").string()});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "LevelId=3\nIsOpenSound=true\n");
+    EXPECT_EQ(run.out, "LevelId=3\nIsOpenSound=true\nGameComplete=false\n");
     run = Tool({"show", (fixtures / "level17-sound-off.data").string()});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "LevelId=17\nIsOpenSound=false\n");
+    EXPECT_EQ(run.out, "LevelId=17\nIsOpenSound=false\nGameComplete=false\n");
 }
 
 TEST_F(SaveToolTest, WritesWhatTheGameWritesAndReadsItBack) {
@@ -102,10 +102,11 @@ TEST_F(SaveToolTest, WritesWhatTheGameWritesAndReadsItBack) {
     XGameData expected;
     expected.LevelId = 12;
     EXPECT_EQ(Corvel::XStorageFile::Read(file), XStorageCodec::EncodeFile(expected, true, kKey));
-    EXPECT_EQ(Tool({"show", file}).out, "LevelId=12\nIsOpenSound=false\n");
+    EXPECT_EQ(Tool({"show", file}).out, "LevelId=12\nIsOpenSound=false\nGameComplete=false\n");
 
     ASSERT_EQ(Tool({"write", file, "--sound", "on", "--level", "4", "--key", kOtherKey}).status, 0);
-    EXPECT_EQ(Tool({"show", file, "--key", kOtherKey}).out, "LevelId=4\nIsOpenSound=true\n");
+    EXPECT_EQ(Tool({"show", file, "--key", kOtherKey}).out,
+              "LevelId=4\nIsOpenSound=true\nGameComplete=false\n");
     const ToolRun wrongKey = Tool({"show", file});
     EXPECT_EQ(wrongKey.status, 1);
     EXPECT_NE(wrongKey.err.find("another key"), std::string::npos) << wrongKey.err;
@@ -203,7 +204,7 @@ TEST_F(SaveToolTest, PathsThatCannotBeReachedAreErrorsWithStatus1) {
     }
     fs::permissions(m_dir / "locked", fs::perms::owner_all);
     EXPECT_EQ(Tool({"show", (m_dir / "locked" / "data").string()}).out,
-              "LevelId=1\nIsOpenSound=true\n");
+              "LevelId=1\nIsOpenSound=true\nGameComplete=false\n");
 }
 
 }  // namespace
