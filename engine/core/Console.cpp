@@ -1,6 +1,9 @@
 #include "engine/core/Console.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <iostream>
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -31,6 +34,8 @@ Console::Sink& CurrentSink() {
 
 const char* LogLevelName(LogLevel level) {
     switch (level) {
+        case LogLevel::Debug:
+            return "debug";
         case LogLevel::Info:
             return "info";
         case LogLevel::Warning:
@@ -41,8 +46,26 @@ const char* LogLevelName(LogLevel level) {
     return "?";
 }
 
+std::optional<LogLevel> LogLevelNamed(std::string_view name) {
+    for (LogLevel level : {LogLevel::Debug, LogLevel::Info, LogLevel::Warning, LogLevel::Error})
+        if (name == LogLevelName(level)) return level;
+    return std::nullopt;
+}
+
 void Console::Log(LogLevel level, std::string_view message, const Object* context) {
     if (auto& sink = CurrentSink()) sink(level, std::string(message), context);
+}
+
+bool StandardOutputDelivered(std::string_view program) {
+    errno = 0;
+    std::cout.flush();
+    bool delivered = !std::cout.bad();
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) delivered = false;
+    if (!delivered)
+        std::fprintf(
+            stderr, "%.*s: could not write standard output (%s); what it printed is incomplete\n",
+            int(program.size()), program.data(), errno ? std::strerror(errno) : "write error");
+    return delivered;
 }
 
 Console::Sink Console::SetSink(Sink sink) {

@@ -1,15 +1,13 @@
 #include "engine/render/GlRenderer.h"
 
-#include <backends/imgui_impl_opengl3.h>
-#include <imgui.h>
-
 #include <algorithm>
-#include <filesystem>
+#include <cstdio>
 #include <glm/gtc/type_ptr.hpp>
 #include <stdexcept>
+#include <string>
 
 #include "engine/core/Console.h"
-#include "engine/render/FontPath.h"
+#include "engine/render/ImageFile.h"
 
 namespace engine {
 
@@ -19,6 +17,27 @@ std::string ShaderPrefix(bool es) {
 }
 
 namespace {
+
+std::string GlErrorName(GLenum error) {
+    switch (error) {
+        case GL_INVALID_ENUM:
+            return "GL_INVALID_ENUM";
+        case GL_INVALID_VALUE:
+            return "GL_INVALID_VALUE";
+        case GL_INVALID_OPERATION:
+            return "GL_INVALID_OPERATION";
+        case GL_INVALID_FRAMEBUFFER_OPERATION:
+            return "GL_INVALID_FRAMEBUFFER_OPERATION";
+        case GL_OUT_OF_MEMORY:
+            return "GL_OUT_OF_MEMORY";
+        default:
+            return "error 0x" + [error] {
+                char hex[16];
+                std::snprintf(hex, sizeof hex, "%04x", unsigned(error));
+                return std::string(hex);
+            }();
+    }
+}
 
 const char* kMeshVertex = R"(
 layout(location = 0) in vec3 a_position;
@@ -205,26 +224,28 @@ GlRenderer::GlRenderer(bool es) : m_es(es) {
         glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     }
 
-    IMGUI_CHECKVERSION();
-    ImGuiContext* previous = ImGui::GetCurrentContext();
-    m_imgui = ImGui::CreateContext();
-    ImGui::SetCurrentContext(m_imgui);
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;  // no settings file next to the executable
-    io.LogFilename = nullptr;
-    if (!ImGui_ImplOpenGL3_Init(es ? "#version 300 es" : "#version 330 core"))
-        throw std::runtime_error("the immediate-mode GUI cannot start its OpenGL back-end");
-    ImGui::SetCurrentContext(previous ? previous : m_imgui);
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m_maxTextureSize);
+    SetTextureSizeLimit(m_maxTextureSize);
+    CheckErrors("while the renderer started");
+}
+
+bool GlRenderer::CheckErrors(const char* when) {
+    std::string codes;
+    // A lost context repeats its error forever: a handful says enough.
+    for (int i = 0; i < 8; ++i) {
+        const GLenum error = glGetError();
+        if (error == GL_NO_ERROR) break;
+        codes += (codes.empty() ? "" : ", ") + GlErrorName(error);
+    }
+    if (codes.empty()) return false;
+    Console::Error(std::string("OpenGL reported ") + codes + " " + when +
+                   "; the picture may be wrong (run with the graphics driver's debug output to "
+                   "find the call)");
+    return true;
 }
 
 GlRenderer::~GlRenderer() {
-    if (m_imgui) {
-        ImGuiContext* previous = ImGui::GetCurrentContext();
-        ImGui::SetCurrentContext(m_imgui);
-        ImGui_ImplOpenGL3_Shutdown();
-        ImGui::DestroyContext(m_imgui);
-        ImGui::SetCurrentContext(previous == m_imgui ? nullptr : previous);
-    }
+    SetTextureSizeLimit(0);
     for (auto& [_, t] : m_textures) glDeleteTextures(1, &t.id);
     glDeleteTextures(1, &m_white);
     glDeleteSamplers(1, &m_repeatSampler);
@@ -272,6 +293,17 @@ GLuint GlRenderer::TextureFor(const std::shared_ptr<Texture>& texture) {
     if (!texture || texture->Width() <= 0 || texture->Height() <= 0 ||
         texture->Pixels().size() < size_t(texture->Width()) * size_t(texture->Height()) * 4)
         return m_white;
+    if (m_maxTextureSize > 0 &&
+        (texture->Width() > m_maxTextureSize || texture->Height() > m_maxTextureSize)) {
+        // Uploading would fail and draw black; say so once per picture and draw it plain.
+        if (m_oversized.insert(texture->Name()).second)
+            Console::Error("the picture '" + texture->Name() + "' is " +
+                           std::to_string(texture->Width()) + " x " +
+                           std::to_string(texture->Height()) + " pixels, more than the " +
+                           std::to_string(m_maxTextureSize) +
+                           " pixels a side this GPU can draw; it is drawn plain white");
+        return m_white;
+    }
     GpuTexture& entry = m_textures[texture.get()];
     // An entry left by a freed texture at the same address is not this one.
     if (entry.id && entry.source.lock() != texture) entry.version = 0;
@@ -426,77 +458,6 @@ int GlRenderer::DrawCanvas(std::span<const CanvasQuad> quads) {
     glBindVertexArray(0);
     glBindSampler(0, 0);
     return batches;
-}
-
-ImFont* GlRenderer::FontOfSize(int size) {
-    auto it = m_fonts.find(size);
-    if (it != m_fonts.end()) return it->second;
-    ImGuiIO& io = ImGui::GetIO();
-    ImFont* font = nullptr;
-    if (std::filesystem::exists(DefaultFontPath())) {
-        font = io.Fonts->AddFontFromFileTTF(DefaultFontPath().c_str(), float(size));
-    }
-    if (!font) {
-        static bool warned = false;
-        if (!warned) {
-            warned = true;
-            Console::Warning(
-                "the font '" + DefaultFontPath() +
-                "' is missing (install fonts-dejavu-core); labels use the built-in font");
-        }
-        ImFontConfig config;
-        config.SizePixels = float(size);
-        font = io.Fonts->AddFontDefault(&config);
-    }
-    m_fonts[size] = font;
-    m_fontsDirty = true;
-    return font;
-}
-
-void GlRenderer::DrawLabels(const std::vector<GuiLabel>& labels, float deltaTime) {
-    if (labels.empty()) return;
-    ImGuiContext* previous = ImGui::GetCurrentContext();
-    ImGui::SetCurrentContext(m_imgui);
-    ImGuiIO& io = ImGui::GetIO();
-    for (const GuiLabel& l : labels) FontOfSize(std::clamp(l.style.fontSize, 4, 256));
-    if (m_fontsDirty) {
-        ImGui_ImplOpenGL3_DestroyFontsTexture();
-        ImGui_ImplOpenGL3_CreateFontsTexture();
-        m_fontsDirty = false;
-    }
-    io.DisplaySize = ImVec2(float(m_width), float(m_height));
-    io.DisplayFramebufferScale = ImVec2(1.0f, 1.0f);
-    io.DeltaTime = deltaTime > 0.0f ? deltaTime : 1.0f / 60.0f;
-    ImGui_ImplOpenGL3_NewFrame();
-    ImGui::NewFrame();
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(io.DisplaySize);
-    ImGui::Begin("##labels", nullptr,
-                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
-                     ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoSavedSettings |
-                     ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
-    ImDrawList* draw = ImGui::GetWindowDrawList();
-    for (const GuiLabel& l : labels) {
-        if (l.position) ImGui::SetCursorPos(ImVec2(l.position->x, l.position->y));
-        ImGui::PushFont(FontOfSize(std::clamp(l.style.fontSize, 4, 256)));
-        const glm::vec4 c = l.style.textColor;
-        ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(c.r, c.g, c.b, c.a));
-        draw->ChannelsSplit(2);
-        draw->ChannelsSetCurrent(1);
-        ImGui::TextUnformatted(l.text.c_str());
-        if (l.style.background) {
-            draw->ChannelsSetCurrent(0);
-            draw->AddRectFilled(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(),
-                                ImGui::GetColorU32(ImGuiCol_WindowBg));
-        }
-        draw->ChannelsMerge();
-        ImGui::PopStyleColor();
-        ImGui::PopFont();
-    }
-    ImGui::End();
-    ImGui::Render();
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    ImGui::SetCurrentContext(previous ? previous : m_imgui);
 }
 
 std::shared_ptr<Texture> GlRenderer::ReadPixels() const {

@@ -4,6 +4,7 @@
 #include <glm/glm.hpp>
 #include <map>
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -11,12 +12,8 @@
 
 #include "engine/render/CanvasDrawList.h"
 #include "engine/render/Gl.h"
-#include "engine/render/ImmediateGui.h"
 #include "engine/render/Material.h"
 #include "engine/render/Texture.h"
-
-struct ImGuiContext;
-struct ImFont;
 
 namespace engine {
 
@@ -47,9 +44,11 @@ public:
                     const std::vector<MeshDraw>& draws);
     // Returns the number of draw calls.
     int DrawCanvas(std::span<const CanvasQuad> quads);
-    void DrawLabels(const std::vector<GuiLabel>& labels, float deltaTime);
     std::shared_ptr<Texture> ReadPixels() const;
     void Finish() const { glFinish(); }
+    // Reports every error OpenGL has recorded since the last check as one console error,
+    // saying `when` they happened. Returns whether there was any.
+    bool CheckErrors(const char* when);
 
 private:
     struct Mesh {
@@ -65,9 +64,10 @@ private:
     void Sweep();
     Mesh MakeMesh(const std::vector<float>& vertices, const std::vector<uint16_t>& indices);
     GLint FloatLocation(const std::string& name);
-    ImFont* FontOfSize(int size);
 
     bool m_es;
+    GLint m_maxTextureSize = 0;
+    std::set<std::string> m_oversized;  // pictures already reported as too large to draw
     int m_width = 0, m_height = 0;
     GLuint m_meshProgram = 0, m_canvasProgram = 0;
     GLint m_uModel = -1, m_uViewProj = -1, m_uNormal = -1, m_uColor = -1, m_uSt = -1,
@@ -82,10 +82,6 @@ private:
     std::unordered_map<const Texture*, GpuTexture> m_textures;
     uint64_t m_frames = 0;
     std::vector<float> m_canvasVertices;
-
-    ImGuiContext* m_imgui = nullptr;
-    std::map<int, ImFont*> m_fonts;
-    bool m_fontsDirty = false;
 };
 
 }  // namespace engine
