@@ -2,8 +2,6 @@
 
 #include <memory>
 
-#include "framework/ui/XUIInfo.h"
-#include "framework/ui/XUIManager.h"
 #include "game/adapters/XAdMob.h"
 #include "game/adapters/XEditorGameCenter.h"
 #include "game/adapters/XFirebaseAnalytics.h"

@@ -348,7 +348,7 @@ TEST_P(DoubleTap, ActsOnce) {
     flow.check(o);
 }
 
-std::vector<std::string> Twice(int frame, Point p) {
+std::vector<std::string> Twice(int frame, const std::string& p) {
     return {Tap(frame, p), Tap(frame, p)};
 }
 std::vector<std::string> Join(std::vector<std::vector<std::string>> parts) {

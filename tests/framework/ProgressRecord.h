@@ -1,7 +1,7 @@
 #pragma once
 // The framework tests' own progress record, so that they need nothing of the game.
 //
-// It has the game's values and the game's class name: a stored file names its root
+// It has the game's two values and the game's class name: a stored file names its root
 // element after the record's simple class name, and the checked-in files (made by
 // tests/fixtures/storage/make-fixtures.sh) are the game's own format. The namespace keeps
 // it apart from the game's class.
@@ -17,7 +17,6 @@ class XGameData : public Corvel::XStorageData {
 public:
     int32_t LevelId = 1;
     bool IsOpenSound = false;
-    bool GameComplete = false;
 
     // What a first start stores: level 1 unlocked, sound on.
     XGameData& Init() {
@@ -28,8 +27,7 @@ public:
 
     static constexpr auto StorageFields() {
         return std::tuple{Corvel::XStorageField{"LevelId", &XGameData::LevelId},
-                          Corvel::XStorageField{"IsOpenSound", &XGameData::IsOpenSound},
-                          Corvel::XStorageField{"GameComplete", &XGameData::GameComplete}};
+                          Corvel::XStorageField{"IsOpenSound", &XGameData::IsOpenSound}};
     }
 };
 

@@ -4,10 +4,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <tuple>
 
 #include "ProgressRecord.h"
 #include "framework/storage/XStorageCodec.h"
+#include "framework/storage/XStorageData.h"
 #include "framework/storage/XStorageFile.h"
 
 extern char** environ;
@@ -16,6 +19,23 @@ namespace fs = std::filesystem;
 using Corvel::XStorageCodec;
 
 using fwtest::XGameData;
+
+namespace written {
+// The record as the game writes it today: the framework's two values and whether the game
+// is complete. Files with only the first two (older saves, the fixtures) read as well.
+class XGameData : public Corvel::XStorageData {
+public:
+    int32_t LevelId = 1;
+    bool IsOpenSound = false;
+    bool GameComplete = false;
+
+    static constexpr auto StorageFields() {
+        return std::tuple{Corvel::XStorageField{"LevelId", &XGameData::LevelId},
+                          Corvel::XStorageField{"IsOpenSound", &XGameData::IsOpenSound},
+                          Corvel::XStorageField{"GameComplete", &XGameData::GameComplete}};
+    }
+};
+}  // namespace written
 
 namespace {
 
@@ -99,7 +119,7 @@ TEST_F(SaveToolTest, WritesWhatTheGameWritesAndReadsItBack) {
     const std::string file = (m_dir / "data").string();
     Put("data", "an older file");
     ASSERT_EQ(Tool({"write", file, "--level", "12", "--sound", "off"}).status, 0);
-    XGameData expected;
+    written::XGameData expected;
     expected.LevelId = 12;
     EXPECT_EQ(Corvel::XStorageFile::Read(file), XStorageCodec::EncodeFile(expected, true, kKey));
     EXPECT_EQ(Tool({"show", file}).out, "LevelId=12\nIsOpenSound=false\nGameComplete=false\n");

@@ -67,6 +67,9 @@ void PutRecord(const std::filesystem::path& file, const std::string& values) {
         file, Corvel::XStorageCodec::Encrypt(document, Corvel::DefaultStorageKey()));
 }
 
+// Below, with the merge cases.
+void SaveAsAnotherGame(const std::filesystem::path& dataDir, int level, bool sound);
+
 // Winning the last level completes the game once: saved, reported, kept across a restart;
 // a record written before completion was kept reads as not complete.
 TEST_F(XModelGameTest, WinningTheLastLevelCompletesTheGameOnce) {
@@ -88,8 +91,12 @@ TEST_F(XModelGameTest, WinningTheLastLevelCompletesTheGameOnce) {
         EXPECT_EQ(analytics, w.reported);
         EXPECT_EQ(model.LastLevelID(), 28);
     }
+    // Another game that never completed it saves meanwhile; this one's next save keeps it.
+    SaveAsAnotherGame(dataDir, 28, true);
+    model.SetIsOpenSound(false);
+    model.SetIsOpenSound(true);
     auto& again = Restart();
-    EXPECT_TRUE(again.IsGameComplete()) << "the ending survives a restart";
+    EXPECT_TRUE(again.IsGameComplete()) << "the ending survives a restart and another game";
     EXPECT_TRUE(again.IsLevelDone(28));
     EXPECT_FALSE(again.IsLevelDone(29));
     EXPECT_TRUE(again.IsOpenSound());
