@@ -1,6 +1,5 @@
 #include "game/panels/XEndingPanel.h"
 
-#include "game/panels/PanelManagers.h"
 #include "game/startup/XGame.h"
 
 ENGINE_REGISTER_COMPONENT(XEndingPanel);
@@ -20,13 +19,13 @@ void XEndingPanel::OnEnter(const std::shared_ptr<Corvel::XContext>& context) {
 bool XEndingPanel::OnBack(const std::shared_ptr<Corvel::XContext>& /*context*/) {
     // The won level's map has nothing more to show.
     XGame::Controller().SendEvent("DestroyMap");
-    if (auto* ui = PanelManagers::UI("XEndingPanel")) ui->PopAndPush("StartPanel");
+    if (auto* ui = XGame::UIManager()) ui->PopAndPush("StartPanel");
     return true;
 }
 
 void XEndingPanel::OnSelectLevel() {
     if (!IsFront()) return;
-    if (auto* ui = PanelManagers::UI("XEndingPanel")) ui->Push("SelectLevelPanel");
+    if (auto* ui = XGame::UIManager()) ui->Push("SelectLevelPanel");
 }
 
 void XEndingPanel::OnClickHome() {

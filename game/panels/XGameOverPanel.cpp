@@ -9,7 +9,6 @@
 #include "engine/ui/CanvasGroup.h"
 #include "framework/core/XContext.h"
 #include "framework/log/XLog.h"
-#include "game/panels/PanelManagers.h"
 #include "game/startup/XGame.h"
 #include "game/startup/XLeaderboardControls.h"
 
@@ -22,7 +21,7 @@ constexpr int kAdsThreshold = 50;
 
 void XGameOverPanel::Reflect(engine::TypeBuilder<XGameOverPanel>& type) {
     type.Base<Corvel::XView>()
-        .Field("m_leftInfo", &XGameOverPanel::m_leftInfo)
+        .Required("m_leftInfo", &XGameOverPanel::m_leftInfo, "the panel's count label")
         .Field("m_levelInfo", &XGameOverPanel::m_levelInfo)
         .Field("m_card", &XGameOverPanel::m_card)
         .Field("m_enterDelay", &XGameOverPanel::m_enterDelay)
@@ -44,13 +43,7 @@ void XGameOverPanel::OnEnter(const std::shared_ptr<Corvel::XContext>& context) {
     // A request made without a bundle carries no count either.
     const int left = context && context->Bundle() ? context->Bundle()->GetInt("LeftCount") : 0;
     Corvel::XLog::Debug(this, "LeftCount : {0}", left);
-    if (m_leftInfo)
-        m_leftInfo->SetText(std::to_string(left));
-    else
-        Corvel::XLog::Error(this, "{0}",
-                            "XGameOverPanel on \"" + GetGameObject().Name() +
-                                "\" has no m_leftInfo, so the pieces left are not shown; set "
-                                "it to the panel's count label");
+    if (m_leftInfo) m_leftInfo->SetText(std::to_string(left));
 }
 
 namespace {
@@ -99,25 +92,25 @@ bool XGameOverPanel::Accepts() const {
 
 bool XGameOverPanel::OnBack(const std::shared_ptr<Corvel::XContext>& /*context*/) {
     XGame::Controller().SendEvent("DestroyMap");
-    if (auto* ui = PanelManagers::UI("XGameOverPanel")) ui->PopAndPush("StartPanel");
+    if (auto* ui = XGame::UIManager()) ui->PopAndPush("StartPanel");
     return true;
 }
 
 void XGameOverPanel::OnSelectLevel() {
     if (!Accepts()) return;
     XGame::Controller().SendEvent("DestroyMap");
-    if (auto* ui = PanelManagers::UI("XGameOverPanel")) ui->Push("SelectLevelPanel");
+    if (auto* ui = XGame::UIManager()) ui->Push("SelectLevelPanel");
 }
 
 void XGameOverPanel::OnOpenRank() {
     if (!Accepts()) return;
-    if (auto* plugins = PanelManagers::Plugins()) plugins->OpenGameCenter();
+    if (auto* plugins = XGame::PluginsSDK()) plugins->OpenGameCenter();
 }
 
 void XGameOverPanel::OnRestart() {
     if (!Accepts()) return;
     if (engine::Random::Current().Range(0, 100) > kAdsThreshold)
-        if (auto* plugins = PanelManagers::Plugins())
+        if (auto* plugins = XGame::PluginsSDK())
             plugins->ShowAds(Corvel::EAdsType::FullScreen, Corvel::EAdsPos::Center);
-    if (auto* ui = PanelManagers::UI("XGameOverPanel")) ui->PopAndPush("GamePanel");
+    if (auto* ui = XGame::UIManager()) ui->PopAndPush("GamePanel");
 }

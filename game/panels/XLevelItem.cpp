@@ -19,9 +19,9 @@ constexpr float kShakesPerSecond = 14.0f;
 
 void XLevelItem::Reflect(engine::TypeBuilder<XLevelItem>& type) {
     type.Field("m_id", &XLevelItem::m_id)
-        .Field("m_button", &XLevelItem::m_button)
-        .Field("m_idText", &XLevelItem::m_idText)
-        .Field("m_lock", &XLevelItem::m_lock)
+        .Required("m_button", &XLevelItem::m_button, "the tile's Button")
+        .Required("m_idText", &XLevelItem::m_idText, "the Text that shows the level's number")
+        .Required("m_lock", &XLevelItem::m_lock, "the lock picture's object")
         .Field("m_currentMark", &XLevelItem::m_currentMark)
         .Field("m_doneMark", &XLevelItem::m_doneMark)
         .Field("m_currentColor", &XLevelItem::m_currentColor)
@@ -31,12 +31,6 @@ void XLevelItem::Reflect(engine::TypeBuilder<XLevelItem>& type) {
 
 void XLevelItem::InitLevel(int id) {
     m_id = id;
-    if (!m_button || !m_idText || !m_lock)
-        Corvel::XLog::Error(this, "{0}",
-                            "XLevelItem on \"" + GetGameObject().Name() +
-                                "\" lacks m_button, m_idText or m_lock, so level " +
-                                std::to_string(id) +
-                                " may show wrongly; set all three in the scene data");
     const auto& model = XGame::GetModel<XModelGame>();
     const bool playable = id <= model.LastLevelID();
     if (m_idText) {

@@ -4,7 +4,6 @@
 #include "framework/core/XFacade.h"
 #include "framework/log/XLog.h"
 #include "game/model/XModelGame.h"
-#include "game/panels/PanelManagers.h"
 #include "game/panels/XPageSwitch.h"
 #include "game/startup/XGame.h"
 
@@ -12,40 +11,22 @@ ENGINE_REGISTER_COMPONENT(XSelectLevelPanel);
 
 void XSelectLevelPanel::Reflect(engine::TypeBuilder<XSelectLevelPanel>& type) {
     type.Base<Corvel::XView>()
-        .Field("m_starGroup", &XSelectLevelPanel::m_starGroup)
+        .Required("m_starGroup", &XSelectLevelPanel::m_starGroup, "the panel's star group")
         .Field("m_pages", &XSelectLevelPanel::m_pages)
         .Method("OnClose", &XSelectLevelPanel::OnClose);
 }
 
 void XSelectLevelPanel::Init() {
     XView::Init();
-    XGame::Controller().RegisterEvent(
-        "SelectLevel", Corvel::XEventHandler(this, &XSelectLevelPanel::OnSelectLevel));
-    XGame::Controller().RegisterEvent(
-        "ChangeLevel", Corvel::XEventHandler(this, &XSelectLevelPanel::OnChangeLevel));
-    m_registered = true;
-}
-
-void XSelectLevelPanel::OnDestroy() {
-    if (m_registered && Corvel::XFacade::Current() && Corvel::XFacade::Current()->Controller()) {
-        auto& controller = *Corvel::XFacade::Current()->Controller();
-        controller.RemoveEvent("SelectLevel",
-                               Corvel::XEventHandler(this, &XSelectLevelPanel::OnSelectLevel));
-        controller.RemoveEvent("ChangeLevel",
-                               Corvel::XEventHandler(this, &XSelectLevelPanel::OnChangeLevel));
-    }
-    m_registered = false;
+    m_events.Register(XGame::Controller(), "SelectLevel",
+                      Corvel::XEventHandler(this, &XSelectLevelPanel::OnSelectLevel));
+    m_events.Register(XGame::Controller(), "ChangeLevel",
+                      Corvel::XEventHandler(this, &XSelectLevelPanel::OnChangeLevel));
 }
 
 void XSelectLevelPanel::OnEnter(const std::shared_ptr<Corvel::XContext>& context) {
     XView::OnEnter(context);
-    if (m_starGroup)
-        m_starGroup->Open();
-    else
-        Corvel::XLog::Error(this, "{0}",
-                            "XSelectLevelPanel on \"" + GetGameObject().Name() +
-                                "\" has no m_starGroup, so no stars show; set it to the "
-                                "panel's star group");
+    if (m_starGroup) m_starGroup->Open();
     Relayout();
     ShowPageOf(PlayerLevel());
 }
@@ -99,7 +80,7 @@ bool XSelectLevelPanel::OnBack(const std::shared_ptr<Corvel::XContext>& /*contex
 void XSelectLevelPanel::OnSelectLevel(const Corvel::XEventParams& args) {
     const int level = args.GetArgv<int>(0);
     if (!IsFront()) return;
-    auto* ui = PanelManagers::UI("XSelectLevelPanel");
+    auto* ui = XGame::UIManager();
     if (!ui) return;
     ui->Pop();
     XGame::GetModel<XModelGame>().CurrentLevelID = level;
@@ -108,5 +89,9 @@ void XSelectLevelPanel::OnSelectLevel(const Corvel::XEventParams& args) {
 
 void XSelectLevelPanel::OnClose() {
     if (!IsFront()) return;
-    if (auto* ui = PanelManagers::UI("XSelectLevelPanel")) ui->Pop();
+    if (auto* ui = XGame::UIManager()) ui->Pop();
+}
+
+void XSelectLevelPanel::OnDestroy() {
+    m_events.RemoveAll();
 }

@@ -12,6 +12,7 @@
 
 #include "engine/core/TypeRegistry.h"
 #include "framework/core/XEventParams.h"
+#include "framework/core/XEventSubscriptions.h"
 #include "framework/ui/XView.h"
 #include "game/panels/XLevelPage.h"
 #include "game/panels/XStarGroup.h"
@@ -26,6 +27,8 @@ public:
 
     void Init() override;
     void OnEnter(const std::shared_ptr<Corvel::XContext>& context) override;
+    // Takes its bus handlers out of the controller.
+    void OnDestroy() override;
 
     void OnSelectLevel(const Corvel::XEventParams& args);
     void OnChangeLevel(const Corvel::XEventParams& args);
@@ -33,7 +36,6 @@ public:
     void OnClose();
     // Closes, as the close button does.
     bool OnBack(const std::shared_ptr<Corvel::XContext>& context) override;
-    void OnDestroy() override;
 
 private:
     // The level the player is at: the one played, else the one Play would start.
@@ -43,5 +45,5 @@ private:
     // Turns the pages to the one holding the level.
     void ShowPageOf(int levelId);
 
-    bool m_registered = false;
+    Corvel::XEventSubscriptions m_events;
 };
