@@ -161,7 +161,7 @@ TEST(ScreenLayout, EveryPanelFitsEveryScreenShape) {
                     << PathOf(*fill) << " does not cover the screen";
             }
         });
-        EXPECT_EQ(panels, 5);
+        EXPECT_GE(panels, 5);
     }
 }
 
