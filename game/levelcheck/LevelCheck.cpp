@@ -379,6 +379,7 @@ bool CheckMap(engine::GameObject& root, std::vector<std::string>& problems) {
     }
     if (maps.size() > 1) {
         std::vector<const engine::GameObject*> owners;
+        owners.reserve(maps.size());
         for (XMap* m : maps) owners.push_back(&m->GetGameObject());
         problems.push_back(engine::Format(
             "the template has {0} XMaps (on {1}): a level is played by exactly one; keep the "
