@@ -756,8 +756,19 @@ std::vector<PieceTint> PieceTints(const engine::Template& level) {
                 engine::GameObject& piece = t.GetChild(i).GetGameObject();
                 auto* renderer = piece.GetComponent<engine::MeshRenderer>();
                 if (!renderer) continue;
-                glm::vec4 c = renderer->GetMaterial().Color();
-                tints.push_back({piece.Name(), group->GetGameObject().Name(), c.r, c.g, c.b});
+                const engine::Material& material = renderer->GetMaterial();
+                glm::vec4 c = material.Color();
+                glm::vec3 mean(1.0f);
+                if (const auto& texture = material.MainTexture();
+                    texture && !texture->Pixels().empty()) {
+                    const auto& px = texture->Pixels();
+                    glm::dvec3 sum(0.0);
+                    for (size_t p = 0; p + 3 < px.size(); p += 4)
+                        sum += glm::dvec3(px[p], px[p + 1], px[p + 2]) / 255.0;
+                    mean = glm::vec3(sum / double(px.size() / 4));
+                }
+                tints.push_back({piece.Name(), group->GetGameObject().Name(), c.r, c.g, c.b,
+                                 c.r * mean.r, c.g * mean.g, c.b * mean.b});
             }
         }
     } catch (const std::exception&) {
