@@ -384,7 +384,10 @@ public:
             const int frame = seen.searchFirst + static_cast<int>(i);
             if (static_cast<int>(i) >= seen.searchFrames) {
                 // Past the period only to finish the window open at its end.
-                if (!t.Counts() || windows.empty() || windows.back().last != frame - 1) break;
+                // A window is at most the whole period: beyond, the motion repeats.
+                if (!t.Counts() || windows.empty() || windows.back().last != frame - 1 ||
+                    windows.back().Width() >= seen.searchFrames)
+                    break;
                 windows.back().last = frame;
                 continue;
             }
