@@ -4,7 +4,8 @@
 # panel, frame rate while level 1 plays, in headless Chromium's software renderer at a
 # phone's 390 x 844 points and pixel ratio 3), each followed by the desktop game under a
 # virtual display with --print-timings, playing the same flow (Play, then the level-1 tap).
-# Medians are printed. Nothing here is a pass or a fail.
+# Medians are printed. Nothing here is a pass or a fail. The start-up on a slowed network
+# and CPU is bench/web_start.mjs's.
 #
 #   bench/web_page.sh [RUNS=3]
 #
@@ -43,9 +44,9 @@ for (let i = 1; i <= runs; ++i) {
 }
 const w = (k) => median(web.map((f) => f[k]));
 console.log(`runs: ${runs} (medians)`);
-console.log(`page weight: ${w('pageBytes')} bytes, ${w('pageGzippedBytes')} gzipped`);
+console.log(`page weight: ${w('pageBytes')} bytes, ${w('firstLoadSentBytes')} sent for the first load`);
 for (const [name, f] of Object.entries(web[0].files))
-  console.log(`  ${name}: ${f.bytes} bytes, ${f.gzipped} gzipped`);
+  console.log(`  ${name}: ${f.bytes} bytes, ${f.gzipped ?? '-'} gzipped, ${f.brotli ?? '-'} brotli`);
 console.log(`browser: navigation to first frame ${w('firstFrameMs')} ms, to the start panel seen ${w('startPanelSeenMs')} ms, ${w('playFramesPerSecond')} frames/s while level 1 plays`);
 console.log(`desktop: first-frame-ms ${median(native.map((n) => n.firstFrameMs))}, frame-ms ${median(native.map((n) => n.frameMs))} (busy time of a frame)`);
 EOF
