@@ -1,14 +1,10 @@
 # The browser page: index.html beside tapfall.js, tapfall.wasm and tapfall.data (the content,
-# the generated pictures and sounds, and the font), written to TAPFALL_WEB_OUTPUT.
+# the generated pictures, sounds and fonts), written to TAPFALL_WEB_OUTPUT.
 set(TAPFALL_WEB_OUTPUT ${CMAKE_BINARY_DIR}/page CACHE PATH "Folder the browser page is written to")
 
 # The data package keeps every file at the path the desktop build reads it from: resources
-# and scenes below content/ in the working folder, the generated content below generated/,
-# and the font where engine/render/FontPath.h looks.
-set(_font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
-if(NOT EXISTS ${_font})
-  message(FATAL_ERROR "${_font} is missing: install the Debian package fonts-dejavu-core")
-endif()
+# and scenes below content/ in the working folder, the generated content below generated/.
+# The fonts are there too, cut to the language tables' characters (content/CMakeLists.txt).
 file(GLOB_RECURSE _content CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/content/resources/* ${CMAKE_SOURCE_DIR}/content/scenes/*)
 
@@ -24,8 +20,7 @@ target_link_options(tapfall PRIVATE
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/engine/app/web/WebPlatform.js"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content/resources@/content/resources"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content/scenes@/content/scenes"
-  "SHELL:--preload-file ${CMAKE_BINARY_DIR}/bin/generated/resources@/generated/resources"
-  "SHELL:--preload-file ${_font}@${_font}")
+  "SHELL:--preload-file ${CMAKE_BINARY_DIR}/bin/generated/resources@/generated/resources")
 add_custom_command(TARGET tapfall POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/tools/tapfall/web/index.html
           ${TAPFALL_WEB_OUTPUT}/index.html

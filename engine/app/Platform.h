@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/app/Language.h"
 
@@ -29,9 +30,11 @@ void DataFileChanged(const std::filesystem::path& file);
 using DataFileListener = std::function<void(const std::filesystem::path& file)>;
 DataFileListener SetDataFileListener(DataFileListener listener);
 
-// The device's language: the first preferred locale the system reports, else the
-// LC_ALL, LC_MESSAGES or LANG environment variable; English when none names a language
-// of ELanguage.
+// The device's languages, most preferred first: the preferred locales the system reports
+// (on the desktop the LANGUAGE list, then LC_ALL, LC_MESSAGES or LANG; in the browser
+// navigator.languages) that name a language of ELanguage, each once; English when none does.
+std::vector<ELanguage> DeviceLanguages();
+// The first of them.
 ELanguage DeviceLanguage();
 // The language of one locale name: "de", "de_DE.UTF-8", "zh-Hant-TW", "pt_BR"; Unknown when
 // it names no language of ELanguage (or is "C" or "POSIX").
