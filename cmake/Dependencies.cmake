@@ -22,8 +22,6 @@ endif()
 pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 find_path(TWEENY_INCLUDE_DIR tweeny/tweeny.h REQUIRED)
-find_path(IMGUI_INCLUDE_DIR imgui/imgui.h REQUIRED)
-find_library(IMGUI_LIBRARY imgui REQUIRED)
 # AES and Base64 of the save file: mbed TLS (libmbedtls-dev) ships no pkg-config file.
 find_path(MBEDTLS_INCLUDE_DIR mbedtls/aes.h REQUIRED)
 find_library(MBEDCRYPTO_LIBRARY mbedcrypto REQUIRED)

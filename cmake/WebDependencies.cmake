@@ -45,8 +45,6 @@ tapfall_web_target(PkgConfig::PUGIXML INCLUDE ${_inc} LIBS ${_lib}/libpugixml.a)
 tapfall_web_target(PkgConfig::STB INCLUDE ${_inc} LIBS ${_lib}/libstb.a)
 tapfall_web_target(Tapfall::Crypto INCLUDE ${_inc} LIBS ${_lib}/libmbedcrypto.a)
 set(TWEENY_INCLUDE_DIR ${_inc})
-set(IMGUI_INCLUDE_DIR ${_inc})
-set(IMGUI_LIBRARY ${_lib}/libimgui.a)
 
 # The code reports bad data with exceptions: let wasm catch them (emscripten's default
 # aborts at the first throw).

@@ -31,6 +31,8 @@ Console::Sink& CurrentSink() {
 
 const char* LogLevelName(LogLevel level) {
     switch (level) {
+        case LogLevel::Debug:
+            return "debug";
         case LogLevel::Info:
             return "info";
         case LogLevel::Warning:
@@ -39,6 +41,12 @@ const char* LogLevelName(LogLevel level) {
             return "error";
     }
     return "?";
+}
+
+std::optional<LogLevel> LogLevelNamed(std::string_view name) {
+    for (LogLevel level : {LogLevel::Debug, LogLevel::Info, LogLevel::Warning, LogLevel::Error})
+        if (name == LogLevelName(level)) return level;
+    return std::nullopt;
 }
 
 void Console::Log(LogLevel level, std::string_view message, const Object* context) {

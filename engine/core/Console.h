@@ -1,7 +1,8 @@
 #pragma once
-// The engine console: one sink for information, warnings and errors.
+// The engine console: one sink for debugging lines, information, warnings and errors.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,9 +10,14 @@ namespace engine {
 
 class Object;
 
-enum class LogLevel { Info, Warning, Error };
+// The one severity scale, from the least to the most severe: the game's logger, the console
+// and the --log option all count on it.
+enum class LogLevel { Debug, Info, Warning, Error };
 
+// "debug", "info", "warning", "error".
 const char* LogLevelName(LogLevel level);
+// The level of one of those names; none for any other text.
+std::optional<LogLevel> LogLevelNamed(std::string_view name);
 
 class Console {
 public:
@@ -19,6 +25,9 @@ public:
     using Sink = std::function<void(LogLevel, const std::string& message, const Object* context)>;
 
     static void Log(LogLevel level, std::string_view message, const Object* context = nullptr);
+    static void Debug(std::string_view message, const Object* context = nullptr) {
+        Log(LogLevel::Debug, message, context);
+    }
     static void Info(std::string_view message, const Object* context = nullptr) {
         Log(LogLevel::Info, message, context);
     }

@@ -18,21 +18,24 @@ GameObject::GameObject(World& world, std::string name) : m_world(&world), m_name
 
 GameObject::~GameObject() = default;
 
-bool GameObject::ActiveInHierarchy() const {
-    for (const Transform* t = m_transform; t; t = t->Parent())
-        if (!t->GetGameObject().m_activeSelf) return false;
-    return true;
+void GameObject::RefreshActiveInHierarchy() {
+    const Transform* parent = m_transform->Parent();
+    const bool active = m_activeSelf && (!parent || parent->GetGameObject().m_activeInHierarchy);
+    if (active == m_activeInHierarchy) return;
+    m_activeInHierarchy = active;
+    // An object whose state stays the same keeps its subtree's as well.
+    for (Transform* child : m_transform->m_children)
+        child->GetGameObject().RefreshActiveInHierarchy();
 }
 
 void GameObject::SetActive(bool active) {
     if (m_activeSelf == active) return;
-    if (IsDestroyed()) {
-        m_activeSelf = active;
-        return;
-    }
     bool parentActive =
         !m_transform->Parent() || m_transform->Parent()->GetGameObject().ActiveInHierarchy();
     m_activeSelf = active;
+    // The whole subtree reads its new state before the first callback runs.
+    RefreshActiveInHierarchy();
+    if (IsDestroyed()) return;
     if (parentActive) PropagateActivation(active);
 }
 

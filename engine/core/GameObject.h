@@ -31,8 +31,9 @@ public:
     void SetName(std::string name) { m_name = std::move(name); }
 
     bool ActiveSelf() const { return m_activeSelf; }
-    // Active itself and every ancestor active.
-    bool ActiveInHierarchy() const;
+    // Active itself and every ancestor active. Kept up to date by SetActive, SetParent and
+    // object creation, so asking costs nothing however deep the object sits.
+    bool ActiveInHierarchy() const { return m_activeInHierarchy; }
     void SetActive(bool active);
 
     bool IsStatic() const { return m_isStatic; }
@@ -80,10 +81,14 @@ private:
                            const std::function<void(Component&)>& visit) const;
     // Runs Awake/OnEnable or OnDisable on this subtree after its active-in-hierarchy changed.
     void PropagateActivation(bool active);
+    // Works out ActiveInHierarchy again from the parent's, and for the subtree below
+    // wherever it changed; runs no callbacks.
+    void RefreshActiveInHierarchy();
 
     World* m_world;  // the world outlives its objects
     std::string m_name;
     bool m_activeSelf = true;
+    bool m_activeInHierarchy = true;
     bool m_isStatic = false;
     bool m_survivesSceneLoad = false;
     Transform* m_transform = nullptr;  // always m_components[0]

@@ -39,6 +39,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     oldList.erase(std::find(oldList.begin(), oldList.end(), this));
     m_parent = parent;
     SiblingList().push_back(this);
+    GetGameObject().RefreshActiveInHierarchy();
 
     if (worldPositionStays) {
         SetPosition(worldPos);

@@ -72,6 +72,7 @@ GameObject& World::CreateObject(std::string name, Transform* parent) {
         parent->CheckNotWalked("CreateObject");
         transform->m_parent = parent;
         parent->m_children.push_back(transform.get());
+        go.m_activeInHierarchy = parent->GetGameObject().ActiveInHierarchy();
     } else {
         m_roots.push_back(transform.get());
     }

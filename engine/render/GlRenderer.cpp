@@ -1,15 +1,8 @@
 #include "engine/render/GlRenderer.h"
 
-#include <backends/imgui_impl_opengl3.h>
-#include <imgui.h>
-
 #include <algorithm>
-#include <filesystem>
 #include <glm/gtc/type_ptr.hpp>
 #include <stdexcept>
-
-#include "engine/core/Console.h"
-#include "engine/render/FontPath.h"
 
 namespace engine {
 
@@ -204,27 +197,9 @@ GlRenderer::GlRenderer(bool es) : m_es(es) {
         glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     }
-
-    IMGUI_CHECKVERSION();
-    ImGuiContext* previous = ImGui::GetCurrentContext();
-    m_imgui = ImGui::CreateContext();
-    ImGui::SetCurrentContext(m_imgui);
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;  // no settings file next to the executable
-    io.LogFilename = nullptr;
-    if (!ImGui_ImplOpenGL3_Init(es ? "#version 300 es" : "#version 330 core"))
-        throw std::runtime_error("the immediate-mode GUI cannot start its OpenGL back-end");
-    ImGui::SetCurrentContext(previous ? previous : m_imgui);
 }
 
 GlRenderer::~GlRenderer() {
-    if (m_imgui) {
-        ImGuiContext* previous = ImGui::GetCurrentContext();
-        ImGui::SetCurrentContext(m_imgui);
-        ImGui_ImplOpenGL3_Shutdown();
-        ImGui::DestroyContext(m_imgui);
-        ImGui::SetCurrentContext(previous == m_imgui ? nullptr : previous);
-    }
     for (auto& [_, t] : m_textures) glDeleteTextures(1, &t.id);
     glDeleteTextures(1, &m_white);
     glDeleteSamplers(1, &m_repeatSampler);
@@ -426,77 +401,6 @@ int GlRenderer::DrawCanvas(std::span<const CanvasQuad> quads) {
     glBindVertexArray(0);
     glBindSampler(0, 0);
     return batches;
-}
-
-ImFont* GlRenderer::FontOfSize(int size) {
-    auto it = m_fonts.find(size);
-    if (it != m_fonts.end()) return it->second;
-    ImGuiIO& io = ImGui::GetIO();
-    ImFont* font = nullptr;
-    if (std::filesystem::exists(DefaultFontPath())) {
-        font = io.Fonts->AddFontFromFileTTF(DefaultFontPath().c_str(), float(size));
-    }
-    if (!font) {
-        static bool warned = false;
-        if (!warned) {
-            warned = true;
-            Console::Warning(
-                "the font '" + DefaultFontPath() +
-                "' is missing (install fonts-dejavu-core); labels use the built-in font");
-        }
-        ImFontConfig config;
-        config.SizePixels = float(size);
-        font = io.Fonts->AddFontDefault(&config);
-    }
-    m_fonts[size] = font;
-    m_fontsDirty = true;
-    return font;
-}
-
-void GlRenderer::DrawLabels(const std::vector<GuiLabel>& labels, float deltaTime) {
-    if (labels.empty()) return;
-    ImGuiContext* previous = ImGui::GetCurrentContext();
-    ImGui::SetCurrentContext(m_imgui);
-    ImGuiIO& io = ImGui::GetIO();
-    for (const GuiLabel& l : labels) FontOfSize(std::clamp(l.style.fontSize, 4, 256));
-    if (m_fontsDirty) {
-        ImGui_ImplOpenGL3_DestroyFontsTexture();
-        ImGui_ImplOpenGL3_CreateFontsTexture();
-        m_fontsDirty = false;
-    }
-    io.DisplaySize = ImVec2(float(m_width), float(m_height));
-    io.DisplayFramebufferScale = ImVec2(1.0f, 1.0f);
-    io.DeltaTime = deltaTime > 0.0f ? deltaTime : 1.0f / 60.0f;
-    ImGui_ImplOpenGL3_NewFrame();
-    ImGui::NewFrame();
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(io.DisplaySize);
-    ImGui::Begin("##labels", nullptr,
-                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
-                     ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoSavedSettings |
-                     ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
-    ImDrawList* draw = ImGui::GetWindowDrawList();
-    for (const GuiLabel& l : labels) {
-        if (l.position) ImGui::SetCursorPos(ImVec2(l.position->x, l.position->y));
-        ImGui::PushFont(FontOfSize(std::clamp(l.style.fontSize, 4, 256)));
-        const glm::vec4 c = l.style.textColor;
-        ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(c.r, c.g, c.b, c.a));
-        draw->ChannelsSplit(2);
-        draw->ChannelsSetCurrent(1);
-        ImGui::TextUnformatted(l.text.c_str());
-        if (l.style.background) {
-            draw->ChannelsSetCurrent(0);
-            draw->AddRectFilled(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(),
-                                ImGui::GetColorU32(ImGuiCol_WindowBg));
-        }
-        draw->ChannelsMerge();
-        ImGui::PopStyleColor();
-        ImGui::PopFont();
-    }
-    ImGui::End();
-    ImGui::Render();
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    ImGui::SetCurrentContext(previous ? previous : m_imgui);
 }
 
 std::shared_ptr<Texture> GlRenderer::ReadPixels() const {

@@ -11,12 +11,8 @@
 
 #include "engine/render/CanvasDrawList.h"
 #include "engine/render/Gl.h"
-#include "engine/render/ImmediateGui.h"
 #include "engine/render/Material.h"
 #include "engine/render/Texture.h"
-
-struct ImGuiContext;
-struct ImFont;
 
 namespace engine {
 
@@ -47,7 +43,6 @@ public:
                     const std::vector<MeshDraw>& draws);
     // Returns the number of draw calls.
     int DrawCanvas(std::span<const CanvasQuad> quads);
-    void DrawLabels(const std::vector<GuiLabel>& labels, float deltaTime);
     std::shared_ptr<Texture> ReadPixels() const;
     void Finish() const { glFinish(); }
 
@@ -65,7 +60,6 @@ private:
     void Sweep();
     Mesh MakeMesh(const std::vector<float>& vertices, const std::vector<uint16_t>& indices);
     GLint FloatLocation(const std::string& name);
-    ImFont* FontOfSize(int size);
 
     bool m_es;
     int m_width = 0, m_height = 0;
@@ -82,10 +76,6 @@ private:
     std::unordered_map<const Texture*, GpuTexture> m_textures;
     uint64_t m_frames = 0;
     std::vector<float> m_canvasVertices;
-
-    ImGuiContext* m_imgui = nullptr;
-    std::map<int, ImFont*> m_fonts;
-    bool m_fontsDirty = false;
 };
 
 }  // namespace engine

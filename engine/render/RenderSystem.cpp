@@ -9,7 +9,6 @@
 #include "engine/render/CanvasDrawList.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/ImageFile.h"
-#include "engine/render/ImmediateGui.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderRegistry.h"
@@ -70,10 +69,6 @@ void RenderSystem::Render() {
     }
 
     if (canvas) m_stats.canvasBatches += m_gl->DrawCanvas(canvas->Front());
-    if (auto* gui = m_world.FindSystem<ImmediateGui>()) {
-        m_stats.labels = int(gui->Labels().size());
-        m_gl->DrawLabels(gui->Labels(), m_world.GetTime().DeltaTime());
-    }
 
     if (!m_screenshotPaths.empty()) {
         const std::vector<std::string> paths = std::move(m_screenshotPaths);
@@ -83,6 +78,7 @@ void RenderSystem::Render() {
             try {
                 SavePng(path, *frame);
             } catch (const std::exception& e) {
+                ++m_failedScreenshots;
                 Console::Error(e.what());
             }
         }

@@ -1,7 +1,7 @@
 #pragma once
 // Draws the world each frame: the UI canvas quads that go behind the world, the main
 // camera's view of every enabled mesh renderer, lit by the first light, then the UI canvas
-// quads in front of the world, in order, then the immediate-mode labels.
+// quads in front of the world, in order (the immediate-mode labels are the last of those).
 //
 // It draws only once a graphics context is attached (the windowed back-end calls
 // AttachGraphics after making its context current); headless it does nothing and the
@@ -24,7 +24,6 @@ struct RenderStats {
     int canvasQuads = 0;
     int canvasBehindQuads = 0;  // of canvasQuads, those drawn behind the meshes
     int canvasBatches = 0;      // draw calls for the canvas, behind and in front
-    int labels = 0;
 };
 
 class RenderSystem : public WorldSystem {
@@ -43,9 +42,11 @@ public:
 
     void Render() override;
 
-    // Saves the next frame drawn to this PNG file (errors go to the console); several
-    // requests before one frame each get the frame.
+    // Saves the next frame drawn to this PNG file (errors go to the console and are
+    // counted); several requests before one frame each get the frame.
     void RequestScreenshot(std::string path) { m_screenshotPaths.push_back(std::move(path)); }
+    // How many requested screenshots could not be written.
+    int FailedScreenshots() const { return m_failedScreenshots; }
     // Waits until the GPU has done everything asked of it so far (for timing a frame).
     void FinishGpu();
     // What the last Render drew, rows top to bottom; needs the context current and the
@@ -58,6 +59,7 @@ private:
     World& m_world;
     std::unique_ptr<GlRenderer> m_gl;
     std::vector<std::string> m_screenshotPaths;
+    int m_failedScreenshots = 0;
     RenderStats m_stats;
 };
 

@@ -19,6 +19,13 @@ namespace {
 constexpr const char* kObjectKeys[] = {"name",     "id",    "active",     "static",  "position",
                                        "rotation", "scale", "components", "children"};
 constexpr const char* kComponentKeys[] = {"type", "id", "enabled"};
+// An instance of a template resource: the template's tree, with these of its root's
+// settings replaced and "set" overriding fields of its components.
+constexpr const char* kInstanceKeys[] = {"template", "name",     "id",    "active", "static",
+                                         "position", "rotation", "scale", "set"};
+// Templates that instance templates: a chain longer than this is a mistake, and each link
+// recurses.
+constexpr size_t kMaxInstanceDepth = 32;
 
 template <size_t N>
 bool IsOneOf(const std::string& key, const char* const (&keys)[N]) {
@@ -178,7 +185,7 @@ private:
 class TemplateInstantiator final : public FieldReader {
 public:
     TemplateInstantiator(const std::string& source, World& world, const Template* clone)
-        : m_source(source), m_world(world), m_clone(clone) {}
+        : m_source(source), m_world(world), m_clone(clone), m_scopes(1) {}
 
     // Builds each root (all sharing one id space), sets the fields, then activates the
     // roots. Anything that goes wrong before activation removes what was built.
@@ -224,10 +231,11 @@ public:
         if (!ref.is_string())
             Fail(std::string("\"ref\" must be a string id, found ") + JsonKind(ref));
         const std::string id = ref.get<std::string>();
-        auto it = m_ids.find(id);
-        if (it == m_ids.end()) {
+        const auto& ids = m_scopes[m_scope];
+        auto it = ids.find(id);
+        if (it == ids.end()) {
             std::vector<std::string> known;
-            for (auto& [k, target] : m_ids) known.push_back(k);
+            for (auto& [k, target] : ids) known.push_back(k);
             std::sort(known.begin(), known.end());
             Fail("no object or component has the id \"" + id + "\"" +
                  (known.empty() ? std::string("; this file gives no ids (add \"id\" to the target)")
@@ -267,7 +275,8 @@ public:
     [[noreturn]] void Fail(const std::string& what) override {
         std::string path;
         for (const std::string& segment : m_path) path += segment;
-        throw TemplateError(m_source + ": " + (path.empty() ? "/" : path) + ": " + what);
+        throw TemplateError(m_source + ": " + (path.empty() ? "/" : path) + ": " + what +
+                            m_instancedAt);
     }
     void PushPath(const std::string& segment) override {
         m_path.push_back("/" + EscapeSegment(segment));
@@ -279,11 +288,19 @@ private:
         Object* target;
         std::string path;
     };
+    // Where the builder is reading: the file, and for a template instance the id space of
+    // that copy and where the instance was written (for messages).
+    struct Place {
+        std::string source;
+        std::string instancedAt;
+        size_t scope = 0;
+    };
     struct PendingFields {
         Component* component;
         const TypeInfo* info;
         const Json* json;
         std::vector<std::string> path;
+        Place place;
     };
 
     struct PathScope {
@@ -311,7 +328,7 @@ private:
         if (!it->is_string() || it->get_ref<const std::string&>().empty())
             Fail(std::string("an id is a non-empty string, found ") + JsonKind(*it));
         const std::string& id = it->get_ref<const std::string&>();
-        auto [at, inserted] = m_ids.emplace(id, IdTarget{&target, CurrentPath()});
+        auto [at, inserted] = m_scopes[m_scope].emplace(id, IdTarget{&target, CurrentPath()});
         if (!inserted)
             Fail("the id \"" + id + "\" is already used at " + at->second.path +
                  "; ids must be unique in a file");
@@ -358,13 +375,13 @@ private:
 
     GameObject& BuildObject(const Json& node, Transform* parent, bool* rootActive) {
         ExpectObject(node);
+        if (node.contains("template")) return BuildInstance(node, parent, rootActive);
         for (auto& [key, value] : node.items()) {
             if (!IsOneOf(key, kObjectKeys)) {
                 PathScope scope(*this, key);
                 Fail(
                     "unknown key; an object takes name, id, active, static, position, rotation, "
-                    "scale, components and "
-                    "children");
+                    "scale, components and children (or, as an instance, template and set)");
             }
         }
         auto name = node.find("name");
@@ -467,7 +484,157 @@ private:
         Component& c = go.AddComponent(info->create());
         c.SetEnabled(enabled);
         AddId(node, c);
-        m_pending.push_back(PendingFields{&c, info, &node, m_path});
+        m_pending.push_back(PendingFields{&c, info, &node, m_path, CurrentPlace()});
+    }
+
+    Place CurrentPlace() const { return Place{m_source, m_instancedAt, m_scope}; }
+    void Enter(const Place& place) {
+        m_source = place.source;
+        m_instancedAt = place.instancedAt;
+        m_scope = place.scope;
+    }
+
+    // {"template": "Templates/LevelItem", "name": "Level1", "id": "level1",
+    //  "set": {"RectTransform": {"m_anchoredPosition": [-240, 240]}}}
+    // The template's tree is built as written in its own file, with ids of its own (each
+    // copy has its own, so ids inside it never clash with the instancing file's or another
+    // copy's). Then the instance's own keys replace the root's, its "id" names the copy's
+    // root in the instancing file, and "set" sets fields after the template's.
+    GameObject& BuildInstance(const Json& node, Transform* parent, bool* rootActive) {
+        for (auto& [key, value] : node.items()) {
+            if (IsOneOf(key, kInstanceKeys)) continue;
+            PathScope scope(*this, key);
+            Fail(key == "components" || key == "children"
+                     ? "an instance takes no " + key +
+                           "; add them to the template, or set fields of its components "
+                           "with \"set\""
+                     : std::string("unknown key; an instance takes template, name, id, active, "
+                                   "static, position, rotation, scale and set"));
+        }
+        std::shared_ptr<Template> source;
+        {
+            PathScope scope(*this, "template");
+            const Json& path = node["template"];
+            if (!path.is_string())
+                Fail(std::string("expected a template's resource path such as "
+                                 "\"Templates/LevelItem\", found ") +
+                     JsonKind(path));
+            const std::string& name = path.get_ref<const std::string&>();
+            if (std::find(m_instancing.begin(), m_instancing.end(), name) != m_instancing.end())
+                Fail("the template \"" + name +
+                     "\" is being built already: a template cannot contain itself");
+            if (m_instancing.size() >= kMaxInstanceDepth)
+                Fail("templates instance templates more than " + std::to_string(kMaxInstanceDepth) +
+                     " deep here; flatten them");
+            std::string error;
+            source = std::static_pointer_cast<Template>(
+                Resources::TryLoad(name, typeid(Template), error));
+            if (!source) Fail(error);
+            m_instancing.push_back(name);
+        }
+        m_templates.push_back(source);
+
+        // Values of the instance are read, and its references resolved, in the instancing
+        // file.
+        const Place outer = CurrentPlace();
+        const std::vector<std::string> outerPath = m_path;
+        m_scopes.emplace_back();
+        Enter(Place{source->Source(),
+                    " (in the instance of \"" + m_instancing.back() + "\" at " + outer.source +
+                        ": " + CurrentPath() + ")" + outer.instancedAt,
+                    m_scopes.size() - 1});
+        m_path.clear();
+        bool templateActive = true;
+        GameObject* built = nullptr;
+        try {
+            built = &BuildObject(source->Root(), parent, rootActive ? &templateActive : nullptr);
+        } catch (...) {
+            Enter(outer);
+            m_path = outerPath;
+            m_instancing.pop_back();
+            throw;
+        }
+        Enter(outer);
+        m_path = outerPath;
+        m_instancing.pop_back();
+        GameObject& go = *built;
+        if (rootActive) *rootActive = templateActive;
+        try {
+            ApplyInstanceKeys(node, go, rootActive);
+        } catch (...) {
+            if (rootActive) m_world.Destroy(go);
+            throw;
+        }
+        return go;
+    }
+
+    void ApplyInstanceKeys(const Json& node, GameObject& go, bool* rootActive) {
+        if (auto name = node.find("name"); name != node.end()) {
+            PathScope scope(*this, "name");
+            std::string objectName;
+            ReadField(*name, objectName, *this);
+            go.SetName(std::move(objectName));
+        }
+        if (node.contains("active")) {
+            const bool active = ReadBool(node, "active", true);
+            if (rootActive)
+                *rootActive = active;
+            else
+                go.SetActive(active);
+        }
+        if (node.contains("static")) go.SetStatic(ReadBool(node, "static", false));
+        Transform& t = go.GetTransform();
+        if (node.contains("position")) t.SetLocalPosition(ReadVec3(node, "position", {}));
+        if (node.contains("rotation")) t.SetLocalRotation(ReadRotation(node));
+        if (node.contains("scale")) t.SetLocalScale(ReadVec3(node, "scale", glm::vec3(1.0f)));
+        AddId(node, go);
+        auto set = node.find("set");
+        if (set == node.end()) return;
+        PathScope scope(*this, "set");
+        ExpectObject(*set);
+        for (auto& [key, fields] : set->items()) {
+            PathScope item(*this, key);
+            ExpectObject(fields);
+            Component& target = FindInstanceComponent(go, key);
+            const TypeInfo* info = TypeRegistry::Instance().Find(target);
+            std::vector<std::string> fieldNames;
+            for (const FieldInfo* f : info->AllFields()) fieldNames.push_back(f->name);
+            for (auto& [field, value] : fields.items()) {
+                if (info->FindField(field)) continue;
+                PathScope at(*this, field);
+                std::string closest = ClosestName(field, fieldNames);
+                Fail(info->name + " has no field \"" + field + "\"" +
+                     (closest.empty() ? "" : " (did you mean \"" + closest + "\"?)"));
+            }
+            m_pending.push_back(PendingFields{&target, info, &fields, m_path, CurrentPlace()});
+        }
+    }
+
+    // "Type" is the first component of that type on the instance's root; "Glow/Image" the
+    // first Image on its child "Glow" (child names, then the type).
+    Component& FindInstanceComponent(GameObject& root, const std::string& key) {
+        GameObject* object = &root;
+        size_t start = 0;
+        for (size_t slash = key.find('/'); slash != std::string::npos;
+             start = slash + 1, slash = key.find('/', start)) {
+            const std::string child = key.substr(start, slash - start);
+            GameObject* found = nullptr;
+            object->GetTransform().ForEachChild([&](Transform& c) {
+                if (!found && !c.IsDestroyed() && c.GetGameObject().Name() == child)
+                    found = &c.GetGameObject();
+            });
+            if (!found)
+                Fail("\"" + object->Name() + "\" has no child \"" + child +
+                     "\"; a key of \"set\" is a component type, after the names of the "
+                     "children that lead to its object (\"Glow/Image\")");
+            object = found;
+        }
+        const std::string type = key.substr(start);
+        for (auto& c : object->Components()) {
+            if (c->IsDestroyed() || c.get() == &object->GetTransform()) continue;
+            if (ComponentIsNamed(*c, type) && TypeRegistry::Instance().Find(*c)) return *c;
+        }
+        Fail("\"" + object->Name() + "\" has no " + type + " component to set fields of");
     }
 
     // Fields go in registration order, base fields first, after every object and component
@@ -475,6 +642,7 @@ private:
     void SetFields() {
         for (PendingFields& p : m_pending) {
             m_path = p.path;
+            Enter(p.place);
             for (const FieldInfo* field : p.info->AllFields()) {
                 auto it = p.json->find(field->name);
                 if (it == p.json->end()) continue;
@@ -488,12 +656,20 @@ private:
         }
     }
 
-    const std::string& m_source;
+    std::string m_source;
+    // For a template instance: where it was written, appended to messages.
+    std::string m_instancedAt;
     World& m_world;
     const Template* m_clone;
     std::vector<std::string> m_path;
-    std::unordered_map<std::string, IdTarget> m_ids;
+    // One id space for the file, and one more for each template instance in it.
+    std::vector<std::unordered_map<std::string, IdTarget>> m_scopes;
+    size_t m_scope = 0;
     std::vector<PendingFields> m_pending;
+    // The templates being built, innermost last (a template containing itself is refused).
+    std::vector<std::string> m_instancing;
+    // Keeps the instanced templates' data alive until the fields are set.
+    std::vector<std::shared_ptr<Template>> m_templates;
 };
 
 // ---------------------------------------------------------------------------------------

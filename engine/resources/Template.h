@@ -8,6 +8,12 @@
 //    "components": [{"type": "XMap", "m_appearTime": 0.5, "m_ground": {"ref": "ground1"}}],
 //    "children": [{"name": "Ground", "id": "ground1", "components": [{"type": "BoxCollider"}]}]}
 //
+// An object may instead be an instance of a template resource, a copy of that file's tree
+// with its own ids, its root's name and place replaced and fields of its components set:
+//
+//   {"template": "Templates/LevelItem", "name": "Level5",
+//    "set": {"RectTransform": {"m_anchoredPosition": [-240, 80]}, "Id/Text": {"m_fontSize": 40}}}
+//
 // Instantiate builds the whole tree inactive, sets every field, and only then activates
 // the root, so a component's Awake sees its own fields, its siblings and its children
 // complete. Clone copies a live object the same way, by writing it to this form first:

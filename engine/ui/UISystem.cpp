@@ -13,6 +13,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/ImmediateGui.h"
 #include "engine/ui/PointerEvents.h"
 
 namespace engine {
@@ -220,6 +221,11 @@ void UISystem::FillDrawList(CanvasDrawList& list) const {
             DrawNode(layer->GetTransform(), start->placement, start->alpha, start->scale, list);
     }
     if (behind) list.EndBehind();
+    // Labels go over every layer.
+    if (ImmediateGui* gui = m_world.FindSystem<ImmediateGui>()) {
+        const Screen* screen = m_world.FindSystem<Screen>();
+        gui->AppendQuads(list, screen ? screen->Height() : 0);
+    }
 }
 
 void UISystem::Dispatch(const PointerEvent& event) {

@@ -6,7 +6,7 @@
 //   - at render: lays the button tints on their graphics and, when the world keeps it
 //     filled (it has a renderer, or a test reads it), fills the canvas draw list
 //     (CanvasDrawList.h) with every layer in drawing order, those behind the 3D world
-//     first (layers: Canvas.h).
+//     first (layers: Canvas.h), and the frame's immediate-mode labels last (ImmediateGui.h).
 // Handlers run after hit-testing, outside any walk of the hierarchy, so they may change
 // the hierarchy freely.
 
@@ -57,7 +57,7 @@ public:
     // One pointer event, as the frame dispatch does it.
     void Dispatch(const PointerEvent& event);
     // Replaces the list's quads with every layer's, back to front, closing the run behind
-    // the world after the layers of negative order.
+    // the world after the layers of negative order; the labels follow the last layer.
     void FillDrawList(CanvasDrawList& list) const;
 
 private:

@@ -22,6 +22,19 @@ bool XLog::IsLog(LogType logType) {
     return (static_cast<int32_t>(logType) & m_logFilter) != 0;
 }
 
+engine::LogLevel XLog::LevelOf(LogType logType) {
+    switch (logType) {
+        case LogType::Debug:
+            return engine::LogLevel::Debug;
+        case LogType::Info:
+            return engine::LogLevel::Info;
+        case LogType::Warn:
+            return engine::LogLevel::Warning;
+        default:
+            return engine::LogLevel::Error;
+    }
+}
+
 namespace {
 
 const char* TagOf(XLog::LogType logType) {
@@ -36,17 +49,6 @@ const char* TagOf(XLog::LogType logType) {
             return "<ERROR>";
         default:
             return nullptr;
-    }
-}
-
-engine::LogLevel LevelOf(XLog::LogType logType) {
-    switch (logType) {
-        case XLog::LogType::Warn:
-            return engine::LogLevel::Warning;
-        case XLog::LogType::Error:
-            return engine::LogLevel::Error;
-        default:
-            return engine::LogLevel::Info;
     }
 }
 

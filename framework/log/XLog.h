@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Console.h"
 #include "engine/core/Format.h"
 #include "engine/core/Object.h"
 #include "framework/core/ObjectExtension.h"
@@ -20,7 +21,20 @@ namespace Corvel {
 
 class XLog {
 public:
+    // One bit per level of the console's scale, in its order: a line goes to the console at
+    // the level its bit stands for.
     enum class LogType : int32_t { Debug = 1, Info = 2, Warn = 4, Error = 8, All = 15 };
+
+    // The bit of a console level, and the level a single bit stands for.
+    static constexpr LogType TypeOf(engine::LogLevel level) {
+        return static_cast<LogType>(1 << static_cast<int>(level));
+    }
+    static engine::LogLevel LevelOf(LogType logType);
+    // The given level and every more severe one (what --log LEVEL keeps open).
+    static constexpr LogType FromLevel(engine::LogLevel level) {
+        return static_cast<LogType>(static_cast<int32_t>(LogType::All) &
+                                    ~(static_cast<int32_t>(TypeOf(level)) - 1));
+    }
 
     static void OpenLog(LogType logType);
     static void CloseLog(LogType logType);
@@ -80,5 +94,13 @@ private:
 constexpr XLog::LogType operator|(XLog::LogType a, XLog::LogType b) {
     return static_cast<XLog::LogType>(static_cast<int32_t>(a) | static_cast<int32_t>(b));
 }
+
+static_assert(XLog::TypeOf(engine::LogLevel::Debug) == XLog::LogType::Debug &&
+              XLog::TypeOf(engine::LogLevel::Info) == XLog::LogType::Info &&
+              XLog::TypeOf(engine::LogLevel::Warning) == XLog::LogType::Warn &&
+              XLog::TypeOf(engine::LogLevel::Error) == XLog::LogType::Error);
+static_assert(XLog::FromLevel(engine::LogLevel::Debug) == XLog::LogType::All &&
+              XLog::FromLevel(engine::LogLevel::Warning) ==
+                  (XLog::LogType::Warn | XLog::LogType::Error));
 
 }  // namespace Corvel

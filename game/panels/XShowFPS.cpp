@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "engine/core/Time.h"
-#include "engine/render/ImmediateGui.h"
+#include "engine/ui/ImmediateGui.h"
 
 ENGINE_REGISTER_COMPONENT(XShowFPS);
 

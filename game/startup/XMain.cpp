@@ -1,8 +1,8 @@
 #include "game/startup/XMain.h"
 
 #include <memory>
+#include <stdexcept>
 
-#include "engine/app/Application.h"
 #include "engine/app/Input.h"
 #include "engine/core/Console.h"
 #include "engine/core/Time.h"
@@ -12,39 +12,22 @@
 
 ENGINE_REGISTER_COMPONENT(XMain);
 
-namespace {
-
-Corvel::XLog::LogType TypeOf(engine::LogLevel level) {
-    switch (level) {
-        case engine::LogLevel::Error:
-            return Corvel::XLog::LogType::Error;
-        case engine::LogLevel::Warning:
-            return Corvel::XLog::LogType::Warn;
-        default:
-            return Corvel::XLog::LogType::Info;
-    }
-}
-
-// The levels --log keeps open: the one named and every level above it.
-Corvel::XLog::LogType OpenFrom(engine::LogVerbosity threshold) {
-    using T = Corvel::XLog::LogType;
-    switch (threshold) {
-        case engine::LogVerbosity::Debug:
-            return T::All;
-        case engine::LogVerbosity::Info:
-            return T::Info | T::Warn | T::Error;
-        case engine::LogVerbosity::Warning:
-            return T::Warn | T::Error;
-        case engine::LogVerbosity::Error:
-            return T::Error;
-    }
-    return T::Error;
-}
-
-}  // namespace
-
 void XMain::Reflect(engine::TypeBuilder<XMain>& type) {
     type.Field("FPS", &XMain::FPS).Field("m_showFps", &XMain::m_showFps);
+}
+
+XMain& XMain::EntryOf(const std::vector<engine::Ref<engine::GameObject>>& roots,
+                      const std::string& file) {
+    if (roots.empty())
+        throw std::runtime_error("the scene '" + file +
+                                 "' has no root objects; the game starts from its root "
+                                 "\"Main\" with an XMain component");
+    for (const engine::Ref<engine::GameObject>& root : roots)
+        if (root && root->Name() == "Main")
+            if (XMain* entry = root->GetComponent<XMain>()) return *entry;
+    throw std::runtime_error("the scene '" + file +
+                             "' has no root \"Main\" with an XMain component; the game "
+                             "starts from it");
 }
 
 void XMain::InstallLogRouting() {
@@ -52,16 +35,21 @@ void XMain::InstallLogRouting() {
     auto write = std::make_shared<engine::Console::Sink>();
     *write = engine::Console::SetSink(
         [write](engine::LogLevel level, const std::string& message, const engine::Object* context) {
-            if (Corvel::XLog::IsLog(TypeOf(level)) && *write) (*write)(level, message, context);
+            if (Corvel::XLog::IsLog(Corvel::XLog::TypeOf(level)) && *write)
+                (*write)(level, message, context);
         });
+}
+
+void XMain::Configure(std::optional<engine::LogLevel> logFrom, bool showFps) {
+    m_logFrom = logFrom;
+    m_showFpsAsked = showFps;
 }
 
 void XMain::Start() {
     engine::Time::Current().SetTargetFrameRate(FPS);
     Corvel::XLog::CloseLog(Corvel::XLog::LogType::All);
-    const engine::ApplicationOptions* options = engine::Application::Running();
-    if (options && options->logLevel) Corvel::XLog::OpenLog(OpenFrom(*options->logLevel));
-    if (m_showFps) m_showFps->SetActive(options && options->showFps);
+    if (m_logFrom) Corvel::XLog::OpenLog(Corvel::XLog::FromLevel(*m_logFrom));
+    if (m_showFps) m_showFps->SetActive(m_showFpsAsked);
     GetGameObject().DontDestroyOnLoad();
     XGameFacade::Instance().StartUp();
 }

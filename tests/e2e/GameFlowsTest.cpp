@@ -3,10 +3,11 @@
 // (the save, read back by tapfall-save; the service stand-ins' call records) and what it
 // logged at debug level.
 //
-// Taps are in canvas units (720 x 1280, origin bottom-left) at the buttons' places in the
-// scene. Frames: start-up pushes its panels on frame 1 and they show from frame 2; a
-// level's map is created two frames after the tap that asks for it, and level 1's winning
-// tap lies 60 frames after its map's creation, a losing one 120 frames after.
+// Taps name the buttons; they land at the centres the scene's layout gives them (read by
+// the real scene loader and UI layout, tests/fixtures/SceneLayout.h). Frames: start-up
+// pushes its panels on frame 1 and they show from frame 2; a level's map is created two
+// frames after the tap that asks for it, and level 1's winning tap lies 60 frames after
+// its map's creation, a losing one 120 frames after.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -24,26 +25,31 @@
 #include <string>
 #include <vector>
 
+#include "tests/fixtures/SceneLayout.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 
-struct Point {
-    int x, y;
-};
-// Start panel.
-constexpr Point kStart{360, 520}, kLevels{360, 350}, kStartRank{360, 180};
-// Game panel.
-constexpr Point kPlayArea{360, 640}, kSettings{80, 1200}, kGameRank{510, 1200},
-    kGameLevels{640, 1200}, kSound{80, 1040};
-// Level list: the first row of page 1 holds levels 1 to 4.
-constexpr Point kListClose{650, 1060};
-constexpr Point LevelButton(int level) {
-    return {120 + 160 * (level - 1), 870};
+// The buttons the flows tap, by their place in the scene: Tap() names an element and the
+// run taps the centre of its rectangle as the scene's own layout puts it.
+constexpr const char* kStart = "StartPanel/StartButton";
+constexpr const char* kLevels = "StartPanel/LevelsButton";
+constexpr const char* kStartRank = "StartPanel/RankButton";
+// The game panel's full-screen image takes every tap no button takes.
+constexpr const char* kPlayArea = "GamePanel";
+constexpr const char* kSettings = "GamePanel/SettingButton";
+constexpr const char* kGameRank = "GamePanel/RankButton";
+constexpr const char* kGameLevels = "GamePanel/CloseButton";
+constexpr const char* kSound = "GamePanel/Setting/Sound";
+constexpr const char* kListClose = "SelectLevelPanel/CloseButton";
+std::string LevelButton(int level) {
+    return "SelectLevelPanel/Pages/Page1/Level" + std::to_string(level);
 }
-// Game-over panel.
-constexpr Point kRestart{360, 600}, kOverLevels{360, 455}, kOverRank{360, 340};
+constexpr const char* kRestart = "GameOverPanel/RestartButton";
+constexpr const char* kOverLevels = "GameOverPanel/LevelsButton";
+constexpr const char* kOverRank = "GameOverPanel/RankButton";
 
 constexpr int kStartTap = 10;
 constexpr int kMapOfStart = kStartTap + 2;
@@ -51,8 +57,18 @@ constexpr int kWinAfterMap = 60, kLoseAfterMap = 120;
 // A lost level 1 opens the game-over panel about 70 frames after the losing tap.
 constexpr int kGameOverAfterLoss = 80;
 
-std::string Tap(int frame, Point p) {
-    return "--tap " + std::to_string(frame) + ":" + std::to_string(p.x) + "," + std::to_string(p.y);
+// "--tap FRAME:@ELEMENT" until the run, which turns the element into its place.
+std::string Tap(int frame, const std::string& element) {
+    return "--tap " + std::to_string(frame) + ":@" + element;
+}
+
+// Where the scene lays out an element, read once per test program.
+std::string PlaceTap(const std::string& arg) {
+    static fixtures::SceneLayout scene;
+    const size_t at = arg.find(":@");
+    if (arg.rfind("--tap ", 0) != 0 || at == std::string::npos) return arg;
+    const glm::vec2 p = glm::round(scene.TapPoint(arg.substr(at + 2)));
+    return arg.substr(0, at + 1) + std::to_string(int(p.x)) + "," + std::to_string(int(p.y));
 }
 
 fs::path Bin(const char* name) {
@@ -125,7 +141,7 @@ public:
         std::string command = Bin("tapfall").string() +
                               " --headless --seed 7 --log debug --data-dir " + m_dir.string() +
                               " --frames " + std::to_string(frames);
-        for (const std::string& a : args) command += " " + a;
+        for (const std::string& a : args) command += " " + PlaceTap(a);
         Outcome o;
         o.log = Capture(command + " 2>&1 >/dev/null", &o.status);
         int saveStatus = -1;

@@ -10,6 +10,7 @@
 
 #include "engine/app/Application.h"
 #include "engine/app/Input.h"
+#include "engine/app/RunScript.h"
 #include "engine/app/SdlEventTranslator.h"
 #include "engine/app/Window.h"
 #include "engine/core/Console.h"
@@ -22,146 +23,16 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
+#include "tests/fixtures/TempFolder.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
 
 namespace {
 
-// A fresh folder below the system's temporary one, removed with the fixture.
-struct TempFolder {
-    fs::path path;
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "tapfall-app-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
-        for (auto& entry : fs::recursive_directory_iterator(path, ec))
-            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(path, ec);
-    }
-};
+using tapfall_test::TempFolder;
 
-TEST(AppOptions, ParsesWhatTheCommandLineSays) {
-    TempFolder temp;
-    const std::string data = (temp.path / "saves" / "deeper").string();
-    auto p = ParseApplicationOptions(
-        {"--headless",      "--size",       "1080x1920",    "--data-dir",   data,
-         "--frames",        "30",           "--screenshot", "out.png",      "--gles",
-         "--tap",           "3:360,640",    "--tap",        "3:10.5,-20",   "--tap",
-         "30:0,1280",       "--screenshot", "2:two.png",    "--screenshot", "2:again.png",
-         "--print-timings", "--show-fps",   "--log",        "debug"});
-    ASSERT_EQ(p.error, "");
-    EXPECT_TRUE(p.options.headless);
-    EXPECT_EQ(p.options.width, 1080);
-    EXPECT_EQ(p.options.height, 1920);
-    EXPECT_EQ(p.options.dataDir, data);
-    EXPECT_TRUE(fs::is_directory(data)) << "a missing data folder is made";
-    EXPECT_TRUE(fs::is_empty(data)) << "the write probe is removed";
-    EXPECT_EQ(p.options.frameLimit, 30u);
-    EXPECT_EQ(p.options.screenshotPath, "out.png");
-    EXPECT_TRUE(p.options.es);
-    ASSERT_EQ(p.options.taps.size(), 3u);
-    EXPECT_EQ(p.options.taps[0].frame, 3u);
-    EXPECT_EQ(p.options.taps[0].position, glm::vec2(360, 640));
-    EXPECT_EQ(p.options.taps[1].position, glm::vec2(10.5f, -20));
-    EXPECT_EQ(p.options.taps[2].frame, 30u);
-    ASSERT_EQ(p.options.screenshots.size(), 2u);
-    EXPECT_EQ(p.options.screenshots[0].frame, 2u);
-    EXPECT_EQ(p.options.screenshots[0].path, "two.png");
-    EXPECT_EQ(p.options.screenshots[1].path, "again.png");
-    EXPECT_TRUE(p.options.printTimings);
-    EXPECT_TRUE(p.options.showFps);
-    EXPECT_EQ(p.options.logLevel, LogVerbosity::Debug);
-    for (LogVerbosity level : {LogVerbosity::Error, LogVerbosity::Warning, LogVerbosity::Info})
-        EXPECT_EQ(ParseApplicationOptions({"--log", LogVerbosityName(level)}).options.logLevel,
-                  level);
-
-    auto defaults = ParseApplicationOptions(std::vector<std::string>{});
-    EXPECT_FALSE(defaults.options.headless);
-    EXPECT_EQ(defaults.options.width, 720);
-    EXPECT_EQ(defaults.options.height, 1280);
-    EXPECT_FALSE(defaults.options.dataDir);
-    EXPECT_FALSE(defaults.options.frameLimit);
-    EXPECT_TRUE(defaults.options.taps.empty());
-    EXPECT_FALSE(defaults.options.printTimings);
-    EXPECT_FALSE(defaults.options.showFps);
-    EXPECT_FALSE(defaults.options.logLevel);
-    EXPECT_TRUE(ParseApplicationOptions({"--help"}).help);
-}
-
-TEST(AppOptions, EveryOptionIsInTheUsage) {
-    const std::string usage = ApplicationUsage();
-    for (const char* option :
-         {"--headless", "--windowed", "--size", "--data-dir", "--frames", "--tap", "--screenshot",
-          "--print-timings", "--show-fps", "--log", "--gles", "--help"})
-        EXPECT_NE(usage.find(option), std::string::npos) << option;
-}
-
-TEST(AppOptions, RejectsMalformedArgumentsInOneLineNamingTheOption) {
-    TempFolder temp;
-    const fs::path file = temp.path / "a-file";
-    std::ofstream(file) << "not a folder";
-    struct Case {
-        std::vector<std::string> args;
-        const char* mentions;
-    } cases[] = {
-        {{"--fullscreen"}, "unknown argument '--fullscreen'"},
-        {{"--size"}, "--size needs"},
-        {{"--size", "720"}, "WIDTHxHEIGHT"},
-        {{"--size", "0x1280"}, "WIDTHxHEIGHT"},
-        {{"--size", "72ax1280"}, "WIDTHxHEIGHT"},
-        {{"--frames", "-3"}, "--frames expects"},
-        {{"--frames", "0"}, "--frames expects"},
-        {{"--frames", ""}, "--frames expects"},
-        {{"--data-dir", ""}, "--data-dir needs a folder"},
-        {{"--data-dir"}, "--data-dir needs"},
-        {{"--data-dir", "/dev/null"}, "--data-dir '/dev/null'"},
-        {{"--data-dir", file.string()}, "is not a folder"},
-        {{"--data-dir", (file / "below").string()}, "cannot be created"},
-        // Not even the superuser may make files there.
-        {{"--data-dir", "/proc"}, "--data-dir '/proc' cannot be written"},
-        {{"--headless", "--screenshot"}, "--screenshot needs"},
-        {{"--screenshot", "0:shot.png"}, "--screenshot expects"},
-        {{"--screenshot", "3x:shot.png"}, "--screenshot expects"},
-        {{"--screenshot", "3:"}, "--screenshot needs a file"},
-        {{"--frames", "10", "--screenshot", "11:late.png"}, "--screenshot on frame 11"},
-        {{"--tap"}, "--tap needs"},
-        {{"--tap", "360,640"}, "--tap expects"},
-        {{"--tap", "0:360,640"}, "--tap expects"},
-        {{"--tap", "-1:360,640"}, "--tap expects"},
-        {{"--tap", "x:360,640"}, "--tap expects"},
-        {{"--tap", "5:360"}, "--tap expects"},
-        {{"--tap", "5:360,"}, "--tap expects"},
-        {{"--tap", "5:360;640"}, "--tap expects"},
-        {{"--tap", "5:a,640"}, "--tap expects"},
-        {{"--tap", "5:nan,640"}, "--tap expects"},
-        {{"--tap", "5:360,640,1"}, "--tap expects"},
-        {{"--tap", "5:360,640", "--frames", "4"}, "--tap on frame 5"},
-        {{"--log"}, "--log needs"},
-        {{"--log", "verbose"}, "--log expects"},
-        {{"--log", "INFO"}, "--log expects"},
-    };
-    for (const Case& c : cases) {
-        auto p = ParseApplicationOptions(c.args);
-        EXPECT_NE(p.error.find(c.mentions), std::string::npos)
-            << testing::PrintToString(c.args) << " gave: " << p.error;
-        EXPECT_EQ(p.error.find('\n'), std::string::npos) << p.error;
-    }
-    // A folder the user may not write; the superuser may write anywhere, so it is only
-    // checked as someone else.
-    if (::geteuid() != 0) {
-        const fs::path locked = temp.path / "locked";
-        fs::create_directory(locked);
-        fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
-        auto p = ParseApplicationOptions({"--data-dir", locked.string()});
-        EXPECT_NE(p.error.find("cannot be written"), std::string::npos) << p.error;
-    }
-}
-
-TEST(AppOptions, ReferencePointsMapAsTheDefaultCanvasMapsThem) {
+TEST(AppScript, ReferencePointsMapAsTheDefaultCanvasMapsThem) {
     // The centre is the centre at any size; the canvas matches the screen's height.
     for (glm::ivec2 screen : {glm::ivec2(720, 1280), glm::ivec2(1080, 1920), glm::ivec2(1600, 900),
                               glm::ivec2(320, 480)})
@@ -186,21 +57,15 @@ TEST(AppHeadless, StepsAtTheTargetRateForTheFrameLimit) {
     o.headless = true;
     o.width = 1080, o.height = 1920;
     o.frameLimit = 5;
-    o.dataDir.emplace("somewhere");
     World world;
     FrameRecorder* rec = nullptr;
-    std::optional<std::string> seenDataDir;
     Application app(std::move(o));
     int code = app.Run(world, [&](World& w) {
-        ASSERT_NE(Application::Running(), nullptr);
-        seenDataDir = Application::Running()->dataDir;
         EXPECT_EQ(w.GetSystem<Screen>().Width(), 1080) << "the screen is sized before setup";
         w.GetTime().SetTargetFrameRate(30);
         rec = &w.CreateObject("rec").AddComponent<FrameRecorder>();
     });
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(seenDataDir, "somewhere");
-    EXPECT_EQ(Application::Running(), nullptr);
     EXPECT_EQ(world.GetTime().FrameCount(), 5u);
     // Start runs in frame 1, so Update sees every frame.
     EXPECT_EQ(rec->steps, std::vector<float>(5, 1.0f / 30.0f));
@@ -424,14 +289,14 @@ TEST(AppWindowed, SavesTheFramesAskedForAndPrintsTimings) {
     } catch (const WindowError& e) {
         GTEST_SKIP() << "no display for the windowed test: " << e.what();
     }
-    TempFolder temp;
+    TempFolder temp("app");
     ApplicationOptions o;
     o.width = 64, o.height = 96;
     o.frameLimit = 4;
     o.printTimings = true;
-    o.screenshots = {{2, (temp.path / "two.png").string()},
-                     {2, (temp.path / "two-again.png").string()},
-                     {3, (temp.path / "three.png").string()}};
+    o.screenshots = {{2, (temp.Path() / "two.png").string()},
+                     {2, (temp.Path() / "two-again.png").string()},
+                     {3, (temp.Path() / "three.png").string()}};
     World world;
     testing::internal::CaptureStdout();
     int code = Application(o).Run(world, [&](World& w) {
@@ -445,7 +310,7 @@ TEST(AppWindowed, SavesTheFramesAskedForAndPrintsTimings) {
                                                  "frame-ms [0-9]+\\.[0-9]{3}\n")))
         << out;
     for (auto [name, frame] : {std::pair{"two.png", 2}, {"two-again.png", 2}, {"three.png", 3}}) {
-        auto shot = LoadTexturePng((temp.path / name).string());
+        auto shot = LoadTexturePng((temp.Path() / name).string());
         ASSERT_TRUE(shot) << name;
         const uint8_t* p = &shot->Pixels()[0];
         EXPECT_NEAR(p[0], FramePainter::ColourOf(frame).r * 255.0f, 1.5f) << name;
@@ -461,12 +326,12 @@ TEST(AppWindowed, TakesTheIconFromTheResourcesWhenThereIsOne) {
     } catch (const WindowError& e) {
         GTEST_SKIP() << "no display for the windowed test: " << e.what();
     }
-    TempFolder temp;
-    fs::create_directories(temp.path / "ui");
+    TempFolder temp("app");
+    fs::create_directories(temp.Path() / "ui");
     // The build's own icon would be found first.
     const fs::path generated = Resources::DefaultGeneratedRoot();
     Resources::RemoveSearchRoot(generated);
-    Resources::AddSearchRoot(temp.path);
+    Resources::AddSearchRoot(temp.Path());
     auto run = [] {
         std::vector<std::string> messages;
         ScopedConsoleSink sink([&](LogLevel, const std::string& m, const Object*) {
@@ -481,14 +346,14 @@ TEST(AppWindowed, TakesTheIconFromTheResourcesWhenThereIsOne) {
         return messages;
     };
     EXPECT_EQ(run(), std::vector<std::string>{}) << "no icon";
-    SavePng((temp.path / "ui" / "icon.png").string(),
+    SavePng((temp.Path() / "ui" / "icon.png").string(),
             Texture("icon", 16, 16, std::vector<uint8_t>(16 * 16 * 4, 200)));
     EXPECT_EQ(run(), std::vector<std::string>{}) << "a good icon";
-    std::ofstream(temp.path / "ui" / "icon.png", std::ios::trunc) << "not a picture";
+    std::ofstream(temp.Path() / "ui" / "icon.png", std::ios::trunc) << "not a picture";
     auto messages = run();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("ui/icon"), std::string::npos) << messages[0];
-    Resources::RemoveSearchRoot(temp.path);
+    Resources::RemoveSearchRoot(temp.Path());
     Resources::AddSearchRoot(generated);
 }
 
@@ -498,10 +363,8 @@ TEST(AppWindowed, RunsFramesAndSavesTheLastOne) {
     } catch (const WindowError& e) {
         GTEST_SKIP() << "no display for the windowed test: " << e.what();
     }
-    auto dir = std::filesystem::temp_directory_path() / "tapfall-app-test";
-    std::filesystem::create_directories(dir);
-    auto png = (dir / "last.png").string();
-    std::filesystem::remove(png);
+    TempFolder temp("app");
+    auto png = (temp / "last.png").string();
     ApplicationOptions o;
     o.width = 320, o.height = 480;
     o.frameLimit = 3;
@@ -525,7 +388,33 @@ TEST(AppWindowed, RunsFramesAndSavesTheLastOne) {
     EXPECT_EQ(p[0], 255);
     EXPECT_EQ(p[1], 0);
     EXPECT_EQ(p[2], 255);
-    std::filesystem::remove_all(dir);
+}
+
+// A picture asked for that cannot be written (its folder went away after the options were
+// read) is said on the console and fails the run, while the frames still run to the end.
+TEST(AppWindowed, AScreenshotThatCannotBeWrittenFailsTheRun) {
+    try {
+        engine::Window probe(WindowSettings{64, 64, "probe", false, false});
+    } catch (const WindowError& e) {
+        GTEST_SKIP() << "no display for the windowed test: " << e.what();
+    }
+    TempFolder temp("app");
+    const std::string lost = (temp / "gone" / "last.png").string();
+    std::vector<std::string> errors;
+    ScopedConsoleSink sink([&](LogLevel level, const std::string& m, const Object*) {
+        if (level == LogLevel::Error) errors.push_back(m);
+    });
+    ApplicationOptions o;
+    o.width = 32, o.height = 32;
+    o.frameLimit = 3;
+    o.screenshotPath = lost;
+    o.screenshots = {{2, (temp / "two.png").string()}};
+    World world;
+    EXPECT_EQ(Application(o).Run(world, nullptr), 1);
+    EXPECT_EQ(world.GetTime().FrameCount(), 3u);
+    EXPECT_TRUE(fs::exists(temp / "two.png")) << "the pictures that could be written are";
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(lost), std::string::npos) << errors[0];
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <glm/gtc/quaternion.hpp>
+#include <vector>
 
 #include "engine/core/World.h"
 
@@ -118,3 +119,85 @@ TEST(HierarchyTest, DestroyedChildStaysCountedUntilFrameEnd) {
 }
 
 }  // namespace
+
+namespace {
+// What ActiveInHierarchy must say: the object and every ancestor active.
+bool WalkedUp(const GameObject& go) {
+    for (const Transform* t = &go.GetTransform(); t; t = t->Parent())
+        if (!t->GetGameObject().ActiveSelf()) return false;
+    return true;
+}
+
+// Records, inside its own OnDisable / OnEnable, what the objects around it read then.
+struct Observer : Component {
+    std::vector<GameObject*> watched;
+    std::vector<std::vector<bool>> seen;
+    void Record() {
+        seen.emplace_back();
+        for (GameObject* go : watched)
+            seen.back().push_back(go->ActiveInHierarchy() == WalkedUp(*go));
+    }
+    void OnEnable() override { Record(); }
+    void OnDisable() override { Record(); }
+};
+}  // namespace
+
+// Every change of an active flag or a parent leaves each object's ActiveInHierarchy equal to
+// the walk up its parents, for the whole subtree at once (callbacks already see it), and an
+// object made under an inactive parent starts inactive in the hierarchy.
+TEST(HierarchyTest, ActiveInHierarchyFollowsEveryFlagAndParentChange) {
+    World world;
+    // a > b > c > d, and e beside a; an observer on d watches them all.
+    GameObject& a = world.CreateObject("a");
+    GameObject& b = world.CreateObject("b", &a.GetTransform());
+    GameObject& c = world.CreateObject("c", &b.GetTransform());
+    GameObject& d = world.CreateObject("d", &c.GetTransform());
+    GameObject& e = world.CreateObject("e");
+    std::vector<GameObject*> all = {&a, &b, &c, &d, &e};
+    auto& observer = d.AddComponent<Observer>();
+    observer.watched = all;
+    observer.seen.clear();  // its OnEnable in AddComponent watched nothing yet
+    enum class Op { Hide, Show, MoveUnder, MoveToRoot };
+    struct Step {
+        Op op;
+        GameObject* target;
+        GameObject* parent;
+    };
+    const std::vector<Step> steps = {
+        {Op::Hide, &b, nullptr},       {Op::Hide, &d, nullptr}, {Op::Show, &b, nullptr},
+        {Op::Show, &d, nullptr},       {Op::Hide, &e, nullptr}, {Op::MoveUnder, &c, &e},
+        {Op::Show, &e, nullptr},       {Op::Hide, &a, nullptr}, {Op::MoveUnder, &e, &a},
+        {Op::MoveToRoot, &c, nullptr}, {Op::Show, &a, nullptr}, {Op::MoveUnder, &c, &b},
+        {Op::Hide, &c, nullptr},       {Op::MoveUnder, &d, &a}, {Op::Show, &c, nullptr},
+    };
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const Step& s = steps[i];
+        switch (s.op) {
+            case Op::Hide:
+                s.target->SetActive(false);
+                break;
+            case Op::Show:
+                s.target->SetActive(true);
+                break;
+            case Op::MoveUnder:
+                s.target->GetTransform().SetParent(&s.parent->GetTransform());
+                break;
+            case Op::MoveToRoot:
+                s.target->GetTransform().SetParent(nullptr);
+                break;
+        }
+        for (GameObject* go : all)
+            EXPECT_EQ(go->ActiveInHierarchy(), WalkedUp(*go)) << "step " << i << ", " << go->Name();
+    }
+    ASSERT_GT(observer.seen.size(), 4u) << "d was switched off and on along the way";
+    for (size_t i = 0; i < observer.seen.size(); ++i)
+        for (size_t j = 0; j < all.size(); ++j)
+            EXPECT_TRUE(observer.seen[i][j]) << "callback " << i << " read " << all[j]->Name();
+
+    e.SetActive(false);
+    GameObject& f = world.CreateObject("f", &e.GetTransform());
+    GameObject& g = world.CreateObject("g", &f.GetTransform());
+    EXPECT_FALSE(g.ActiveInHierarchy());
+    e.SetActive(true);
+    EXPECT_TRUE(g.ActiveInHierarchy());
+}

@@ -8,9 +8,9 @@
 
 #include "engine/core/TypeRegistry.h"
 #include "engine/render/Camera.h"
-#include "engine/render/ImmediateGui.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/ui/ImmediateGui.h"
 
 using namespace engine;
 

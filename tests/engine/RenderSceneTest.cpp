@@ -99,10 +99,9 @@ TEST_F(RenderScene, EveryPartAppearsWhereItShould) {
     SavePng(png, *frame);
 
     EXPECT_EQ(render.LastFrameStats().meshes, 3);
-    EXPECT_EQ(render.LastFrameStats().labels, 1);
-    // The UI system filled the canvas list: image | "Tapfall" | button image | "Play",
-    // each its own texture (or none), so none batch with a neighbour.
-    EXPECT_EQ(render.LastFrameStats().canvasBatches, 4);
+    // The UI system filled the canvas list: image | "Tapfall" | button image | "Play" |
+    // the frame-rate label, each its own texture (or none), so none batch with a neighbour.
+    EXPECT_EQ(render.LastFrameStats().canvasBatches, 5);
 
     // The background is the camera's clear colour.
     Rgb corner = AtCanvas(*frame, {float(w) - 5, float(h) / 2});

@@ -120,6 +120,60 @@ TEST_F(TemplateTest, ComponentsThatChangeTheirChildrenInAwakeSeeThemAll) {
     EXPECT_EQ(TplMover::awakeCount, 0);  // hidden before it could wake
 }
 
+// A template instanced twice in one file and once inside another template: each copy has
+// its own ids, takes the instance's name and place, and "set" overrides the template's
+// values (references in it name ids of the instancing file).
+TEST_F(TemplateTest, InstancesCopyTheirTemplateWithTheirOwnNamesPlacesAndFields) {
+    auto t = Template::Parse(R"({"name": "Board", "children": [
+        {"template": "Parts/Tile", "name": "First", "id": "first", "position": [0, 5, 0]},
+        {"template": "Parts/Tile", "name": "Second", "active": false,
+         "set": {"TplMover": {"m_label": "second", "m_target": {"ref": "first"}},
+                 "Face/TplBox": {"m_size": 9}}},
+        {"template": "Parts/Row"},
+        {"name": "Watcher", "components": [{"type": "TplMover", "m_target": {"ref": "first"}}]}]})",
+                             "board.json");
+    GameObject& board = Instantiate(*t);
+    ASSERT_EQ(board.GetTransform().ChildCount(), 4);
+    GameObject& first = Child(board, 0);
+    GameObject& second = Child(board, 1);
+    GameObject& row = Child(board, 2);
+
+    struct Expect {
+        GameObject* tile;
+        const char* name;
+        bool active;
+        glm::vec3 position;
+        const char* label;
+        GameObject* target;  // nullptr: the copy's own face
+        float faceSize;
+    };
+    const Expect cases[] = {
+        {&first, "First", true, {0, 5, 0}, "tile", nullptr, 4},
+        {&second, "Second", false, {0, 0, 0}, "second", &first, 9},
+        {&Child(row, 0), "Left", true, {-1, 0, 0}, "tile", nullptr, 4},
+        {&Child(row, 1), "Right", true, {1, 0, 0}, "tile", &Child(row, 2), 4},
+    };
+    for (const Expect& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject& tile = *c.tile;
+        EXPECT_EQ(tile.Name(), c.name);
+        EXPECT_EQ(tile.ActiveSelf(), c.active);
+        EXPECT_TRUE(Near(tile.GetTransform().LocalPosition(), c.position));
+        auto* mover = tile.GetComponent<TplMover>();
+        ASSERT_NE(mover, nullptr);
+        EXPECT_FLOAT_EQ(mover->m_speed, 2.0f);  // the template's, not set
+        EXPECT_EQ(mover->m_label, c.label);
+        GameObject& face = Child(tile, 0);
+        EXPECT_EQ(mover->m_target.Get(), c.target ? c.target : &face);
+        EXPECT_EQ(mover->m_other.Get(), mover);  // the template's root id names this copy
+        EXPECT_FLOAT_EQ(face.GetComponent<TplBox>()->m_size, c.faceSize);
+    }
+    EXPECT_EQ(Child(board, 3).GetComponent<TplMover>()->m_target.Get(), &first);
+    // Every active copy's mover woke once its fields, overrides included, were set.
+    EXPECT_EQ(TplMover::awakeCount, 4);
+    EXPECT_EQ(Child(row, 1).GetComponent<TplMover>()->speedAtAwake, 2.0f);
+}
+
 TEST_F(TemplateTest, InactiveRootStaysInactiveUntilActivated) {
     auto t = Template::Parse(
         R"({"name": "Hidden", "active": false, "components": [{"type": "TplMover", "m_speed": 7}]})",
@@ -236,8 +290,44 @@ TEST_F(TemplateTest, BadDataNamesTheFileAndTheJsonPath) {
         {R"({"name": 3})", "bad.json: /name: expected a string, found an integer"},
         {R"({"name": "x", "chidren": []})",
          "bad.json: /chidren: unknown key; an object takes name, id, active, static, position, "
-         "rotation, scale, "
-         "components and children"},
+         "rotation, scale, components and children (or, as an instance, template and set)"},
+        // Instances of a template resource.
+        {R"({"name": "x", "children": [{"template": "Parts/Tile", "colour": 1}]})",
+         "bad.json: /children/0/colour: unknown key; an instance takes template, name, id, "
+         "active, static, position, rotation, scale and set"},
+        {R"({"name": "x", "children": [{"template": "Parts/Tile", "children": []}]})",
+         "bad.json: /children/0/children: an instance takes no children; add them to the "
+         "template, or set fields of its components with \"set\""},
+        {R"({"name": "x", "children": [{"template": 3}]})",
+         "bad.json: /children/0/template: expected a template's resource path such as "
+         "\"Templates/LevelItem\", found an integer"},
+        {R"({"name": "x", "children": [{"template": "Parts/Nothing"}]})",
+         "bad.json: /children/0/template: resource \"Parts/Nothing\" not found: looked for "
+         "Parts/Nothing.json in @ROOT@"},
+        {R"({"name": "x", "children": [{"template": "Parts/Loop"}]})",
+         "Parts/Loop.json: /children/0/template: the template \"Parts/Loop\" is being built "
+         "already: a template cannot contain itself (in the instance of \"Parts/Loop\" at "
+         "bad.json: /children/0)"},
+        {R"({"name": "x", "children": [{"template": "Parts/BadTile"}]})",
+         "Parts/BadTile.json: /components/0/m_speed: expected a number, found a string (in the "
+         "instance of \"Parts/BadTile\" at bad.json: /children/0)"},
+        {R"({"name": "x", "children": [{"template": "Parts/Tile", "position": [1, 2]}]})",
+         "bad.json: /children/0/position: expected an array of 3 numbers, found an array of 2"},
+        {R"({"name": "x", "children": [{"template": "Parts/Tile", "set": {"TplGroup": {}}}]})",
+         "bad.json: /children/0/set/TplGroup: \"Tile\" has no TplGroup component to set fields "
+         "of"},
+        {R"({"name": "x", "children": [{"template": "Parts/Tile", "set": {"Back/TplBox": {}}}]})",
+         "bad.json: /children/0/set/Back~1TplBox: \"Tile\" has no child \"Back\"; a key of "
+         "\"set\" is a component type, after the names of the children that lead to its object "
+         "(\"Glow/Image\")"},
+        {R"({"name": "x", "children": [{"template": "Parts/Tile", "set": {"Face/TplBox": {"m_sise": 1}}}]})",
+         "bad.json: /children/0/set/Face~1TplBox/m_sise: TplBox has no field \"m_sise\" (did "
+         "you mean \"m_size\"?)"},
+        {R"({"name": "x", "children": [{"template": "Parts/Tile", "set": {"TplMover": {"m_speed": "fast"}}}]})",
+         "bad.json: /children/0/set/TplMover/m_speed: expected a number, found a string"},
+        {R"({"name": "x", "children": [{"template": "Parts/Tile", "set": {"TplMover": {"m_target": {"ref": "face"}}}}]})",
+         "bad.json: /children/0/set/TplMover/m_target: no object or component has the id "
+         "\"face\"; this file gives no ids (add \"id\" to the target)"},
         {R"({"name": "x", "position": [1, 2]})",
          "bad.json: /position: expected an array of 3 numbers, found an array of 2"},
         {R"({"name": "x", "scale": [1, "2", 3]})",

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <span>
+#include <utility>
 
 #include "engine/core/World.h"
 #include "engine/render/CanvasDrawList.h"
@@ -11,6 +13,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/ImmediateGui.h"
 #include "engine/ui/Text.h"
 
 using namespace engine;
@@ -303,3 +306,54 @@ TEST_F(UILayerDrawTest, LayersDrawInSortingOrderThenInTheOrderTheyWereEnabled) {
 }
 
 }  // namespace
+
+// Labels asked for during a frame are drawn as text quads over every canvas layer: the
+// unplaced ones down a column from the top-left corner, the placed ones where asked, a
+// panel behind those that want one, and a text that stays the same keeps its picture.
+TEST_F(UIDrawTest, ImmediateLabelsAreDrawnOverTheCanvasWithTheEnginesText) {
+    Element("Panel", canvas, {720, 1280});
+    struct Overlay : Component {
+        std::vector<std::pair<std::optional<glm::vec2>, GuiStyle>> labels;
+        std::string text = "FPS : 60.00";
+        void Update() override {
+            for (auto& [at, style] : labels)
+                at ? ImmediateGui::Current().Label(*at, text, style)
+                   : ImmediateGui::Current().Label(text, style);
+        }
+    };
+    auto& overlay = world.CreateObject("Overlay").AddComponent<Overlay>();
+    const GuiStyle red{false, {1, 0, 0, 1}, 40};
+    const GuiStyle panel{true, {1, 1, 1, 1}, 20};
+    overlay.labels = {{std::nullopt, red}, {glm::vec2(100, 300), panel}, {std::nullopt, red}};
+    const float screenTop = float(world.GetSystem<Screen>().Height());
+
+    const std::vector<CanvasQuad> first = Frame();
+    // The canvas's image, two red labels and a panelled one: its panel, then its text.
+    ASSERT_EQ(first.size(), 5u);
+    EXPECT_EQ(first[0].texture, nullptr);
+    const CanvasQuad &top = first[1], &back = first[2], &placed = first[3], &under = first[4];
+    ASSERT_TRUE(top.texture && placed.texture && under.texture);
+    EXPECT_EQ(top.color, glm::vec4(1, 0, 0, 1));
+    // A label's size is its line height: the text picture is about that tall.
+    EXPECT_NEAR(top.max.y - top.min.y, 40.0f, 3.0f);
+    EXPECT_NEAR(placed.max.y - placed.min.y, 20.0f, 2.0f);
+    EXPECT_EQ(top.min.x, ImmediateGui::kMargin);
+    EXPECT_EQ(top.max.y, screenTop - ImmediateGui::kMargin);
+    // The second unplaced label flows under the first; the placed one does not move them.
+    EXPECT_EQ(under.max.y, top.min.y - ImmediateGui::kSpacing);
+    EXPECT_EQ(placed.min.x, 100.0f);
+    EXPECT_EQ(placed.max.y, screenTop - 300.0f);
+    EXPECT_EQ(back.texture, nullptr);
+    EXPECT_EQ(back.color, ImmediateGui::kBackground);
+    EXPECT_EQ(back.min, placed.min);
+    EXPECT_EQ(back.max, placed.max);
+
+    // The same text and size share one picture, from frame to frame as well.
+    EXPECT_EQ(top.texture, under.texture);
+    EXPECT_EQ(Frame()[1].texture, top.texture);
+    overlay.text = "FPS : 59.00";
+    EXPECT_NE(Frame()[1].texture, top.texture);
+    // A frame without labels draws none.
+    overlay.labels.clear();
+    EXPECT_EQ(Frame().size(), 1u);
+}

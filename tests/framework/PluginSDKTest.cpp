@@ -67,7 +67,7 @@ protected:
 TEST_F(PluginSDKTest, WithoutAdaptersOnlyShowAdsLogs) {
     CallEverything();
     ASSERT_EQ(console.Lines().size(), 1u);
-    EXPECT_EQ(console.Lines()[0].level, engine::LogLevel::Info);
+    EXPECT_EQ(console.Lines()[0].level, engine::LogLevel::Debug);
     EXPECT_TRUE(console.Lines()[0].text.starts_with("<DEBUG>"));
     EXPECT_EQ(console.Messages()[0], "Show Ads : FullScreen");
     EXPECT_EQ(hub.Store(), nullptr);

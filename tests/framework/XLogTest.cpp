@@ -39,7 +39,7 @@ TEST_F(XLogTest, LineIsTagStampTextAndLineFeedAtTheLevelsConsoleLevel) {
         const char* text;
     };
     const Expect expected[] = {
-        {engine::LogLevel::Info, "<DEBUG>-(14:05:09)-[812]:d\n"},
+        {engine::LogLevel::Debug, "<DEBUG>-(14:05:09)-[812]:d\n"},
         {engine::LogLevel::Info, "<INFO>-(14:05:09)-[812]:i\n"},
         {engine::LogLevel::Warning, "<WARN>-(14:05:09)-[812]:w\n"},
         {engine::LogLevel::Error, "<ERROR>-(14:05:09)-[812]:e\n"},

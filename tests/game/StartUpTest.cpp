@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/TypeName.h"
 #include "engine/core/World.h"
+#include "engine/resources/SceneLoader.h"
 #include "engine/services/SecondAnalyticsStandIn.h"
 #include "framework/log/XLog.h"
 #include "framework/ui/XUIInfo.h"
@@ -111,6 +113,99 @@ TEST_F(StartUpTest, TheEntryStartsManagersModelPluginsAndPanelsInOrder) {
     const size_t before = lines.size();
     Corvel::XLog::Error("after entry");
     EXPECT_EQ(lines.size(), before);
+}
+
+// What the program asks for is what reaches the console once start-up has closed the log:
+// the level named and every more severe one, each at its own console level, engine lines
+// and game lines alike. Nothing asked for keeps everything closed.
+struct HeardCase {
+    std::optional<engine::LogLevel> from;
+    Names heard;
+};
+
+class LogLevelAskedTest : public StartUpTest, public ::testing::WithParamInterface<HeardCase> {};
+
+TEST_P(LogLevelAskedTest, TheLevelAndTheMoreSevereOnesReachTheConsoleAtTheirOwnLevel) {
+    using engine::LogLevel;
+    Names heard;
+    engine::ScopedConsoleSink sink(
+        [&](LogLevel level, const std::string& message, const engine::Object*) {
+            heard.push_back(std::string(engine::LogLevelName(level)) + " " +
+                            message.substr(0, message.find_first_of("-\n")));
+        });
+    XMain::InstallLogRouting();
+    auto& main = world.CreateObject("Main").AddComponent<XMain>();
+    main.Configure(GetParam().from, false);
+    world.Step(1.0f / 60.0f);
+    heard.clear();
+    Corvel::XLog::Debug("d");
+    Corvel::XLog::Info("i");
+    Corvel::XLog::Warn("w");
+    Corvel::XLog::Error("e");
+    for (LogLevel level : {LogLevel::Debug, LogLevel::Info, LogLevel::Warning, LogLevel::Error})
+        engine::Console::Log(level, "engine");
+    EXPECT_EQ(heard, GetParam().heard);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, LogLevelAskedTest,
+    ::testing::Values(HeardCase{std::nullopt, {}},
+                      HeardCase{engine::LogLevel::Error, {"error <ERROR>", "error engine"}},
+                      HeardCase{
+                          engine::LogLevel::Warning,
+                          {"warning <WARN>", "error <ERROR>", "warning engine", "error engine"}},
+                      HeardCase{engine::LogLevel::Info,
+                                {"info <INFO>", "warning <WARN>", "error <ERROR>", "info engine",
+                                 "warning engine", "error engine"}},
+                      HeardCase{engine::LogLevel::Debug,
+                                {"debug <DEBUG>", "info <INFO>", "warning <WARN>", "error <ERROR>",
+                                 "debug engine", "info engine", "warning engine", "error engine"}}),
+    [](const ::testing::TestParamInfo<HeardCase>& info) {
+        return std::string(info.param.from ? engine::LogLevelName(*info.param.from) : "none");
+    });
+
+// Only the debugging level open: its lines reach the console, as debugging lines.
+TEST_F(StartUpTest, OnlyTheDebuggingLevelOpenStillWritesDebuggingLines) {
+    std::vector<std::pair<engine::LogLevel, std::string>> heard;
+    engine::ScopedConsoleSink sink(
+        [&](engine::LogLevel level, const std::string& message, const engine::Object*) {
+            heard.emplace_back(level, message);
+        });
+    XMain::InstallLogRouting();
+    Corvel::XLog::CloseLog(Corvel::XLog::LogType::All);
+    Corvel::XLog::OpenLog(Corvel::XLog::LogType::Debug);
+    Corvel::XLog::Debug("init game center");
+    Corvel::XLog::Info("UI Manager Init.");
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].first, engine::LogLevel::Debug);
+    EXPECT_TRUE(heard[0].second.starts_with("<DEBUG>")) << heard[0].second;
+}
+
+// A scene the game cannot start from is refused with its file named, never run as a blank
+// screen: no roots at all, or no root "Main" carrying the entry.
+TEST_F(StartUpTest, ASceneWithoutItsEntryIsRefusedNamingTheFile) {
+    struct Case {
+        const char* name;
+        const char* scene;
+        const char* says;
+    } cases[] = {
+        {"no roots", R"({"roots": []})", "has no root objects"},
+        {"no Main root", R"({"roots": [{"name": "Camera"}]})", "has no root \"Main\""},
+        {"Main without XMain", R"({"roots": [{"name": "Main"}]})", "has no root \"Main\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::World scratch;
+        const auto roots = engine::LoadSceneFromText(c.scene, "Broken.json", scratch);
+        try {
+            XMain::EntryOf(roots, "Broken.json");
+            ADD_FAILURE() << "accepted";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("the scene 'Broken.json'"), std::string::npos)
+                << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        }
+    }
 }
 
 TEST_F(StartUpTest, PauseAndFocusActOnlyOnAChangeOfState) {

@@ -32,7 +32,7 @@ const std::vector<Zone> kZones = {
     {"framework/", {"framework/", "engine/"}},
     {"game/", {"game/", "framework/", "engine/"}},
     // Programs and fuzz targets are built on the whole game.
-    {"tools/", {"game/", "framework/", "engine/"}},
+    {"tools/", {"tools/", "game/", "framework/", "engine/"}},
     {"fuzz/", {"game/", "framework/", "engine/"}},
     {"bench/", {"game/", "framework/", "engine/", "tests/fixtures/"}, true},
     // Each suite sees its own layer and those below (tests/CMakeLists.txt links the same).
@@ -40,12 +40,41 @@ const std::vector<Zone> kZones = {
     {"tests/framework/", {"framework/", "engine/", "tests/framework/"}},
     {"tests/game/",
      {"game/", "framework/", "engine/", "tests/game/", "tests/framework/", "tests/fixtures/"}},
+    {"tests/tools/",
+     {"tools/", "game/", "framework/", "engine/", "tests/tools/", "tests/fixtures/"}},
     {"tests/fixtures/", {"engine/", "tests/fixtures/"}, true},
-    // These run programs or read files; they link no layer.
-    {"tests/e2e/", {}},
+    // They run the built program, and read where the scene puts its buttons through the
+    // engine's loader (linking the game only for the components the scene names).
+    {"tests/e2e/", {"engine/", "tests/fixtures/"}},
+    // Reads the source tree; it links no layer.
     {"tests/layers/", {"tests/layers/"}},
     {"content/", {}},
 };
+
+// Inside a layer the folders ("rooms") stack too: a room includes its own files and those of
+// rooms on a lower floor, never one on its own floor or above. A room missing here is an error,
+// so a new folder is given its place on purpose.
+struct Floors {
+    std::string layer;                             // "engine/"
+    std::vector<std::vector<std::string>> floors;  // lowest first
+};
+
+const std::vector<Floors> kFloors = {
+    {"engine/",
+     {{"routine"},
+      {"core"},
+      {"resources", "tween", "physics"},
+      {"render", "audio"},
+      {"app"},
+      {"ui"},
+      {"services"}}},
+    {"game/",
+     {{"model", "adapters"}, {"startup"}, {"panels", "play", "camera", "sound"}, {"levelcheck"}}},
+};
+
+// A room's headers under "internal/" serve that room alone (and the white-box suites that
+// test it); everything else reaches the room through the headers beside them.
+const std::string kInternal = "internal/";
 
 // A third-party library: the include names it owns (a folder such as "AL/" or the start
 // of a name such as "SDL") and the places it may be included from.
@@ -69,8 +98,6 @@ const std::vector<Library> kLibraries = {
     // The browser's platform layer: one folder, one file.
     {"emscripten", {"emscripten"}, {"engine/app/WebPlatform.cpp"}},
     {"OpenGL", {"epoxy/", "GL/", "GLES2/", "GLES3/", "KHR/"}, {"engine/render/"}},
-    // Its OpenGL back-end draws with the renderer; its SDL back-end reads the window's input.
-    {"Dear ImGui", {"imgui", "backends/imgui"}, {"engine/render/", "engine/app/"}},
     {"OpenAL", {"AL/"}, {"engine/audio/"}},
     // Only to keep the sound libraries' own messages off standard error.
     {"ALSA", {"alsa/"}, {"engine/audio/"}},
@@ -118,6 +145,47 @@ bool AtHome(const std::string& file, const Library& library) {
                        [&](const std::string& home) { return StartsWith(file, home); });
 }
 
+// "engine/ui/" for "engine/ui/Canvas.cpp"; empty for a file at a layer's top or outside one.
+std::string RoomOf(const std::string& file) {
+    const size_t first = file.find('/');
+    if (first == std::string::npos) return "";
+    const size_t second = file.find('/', first + 1);
+    if (second == std::string::npos) return "";
+    return file.substr(0, second + 1);
+}
+
+const Floors* FloorsOf(const std::string& file) {
+    for (const Floors& floors : kFloors)
+        if (StartsWith(file, floors.layer)) return &floors;
+    return nullptr;
+}
+
+// The floor of a room ("engine/ui/"), or -1 when the layer does not list it.
+int FloorOf(const Floors& floors, const std::string& room) {
+    const std::string name =
+        room.substr(floors.layer.size(), room.size() - floors.layer.size() - 1);
+    for (size_t i = 0; i < floors.floors.size(); ++i)
+        for (const std::string& listed : floors.floors[i])
+            if (listed == name) return static_cast<int>(i);
+    return -1;
+}
+
+// "routine < core < resources, tween, physics < ..."
+std::string OrderText(const Floors& floors) {
+    std::string text;
+    for (size_t i = 0; i < floors.floors.size(); ++i) {
+        if (i > 0) text += " < ";
+        for (size_t j = 0; j < floors.floors[i].size(); ++j)
+            text += (j > 0 ? ", " : "") + floors.floors[i][j];
+    }
+    return text;
+}
+
+bool IsInternal(const std::string& file) {
+    const std::string room = RoomOf(file);
+    return !room.empty() && StartsWith(file.substr(room.size()), kInternal);
+}
+
 struct Include {
     int line;
     std::string name;
@@ -163,6 +231,14 @@ public:
                                  "sees in tests/layers/LayerRules.cpp"});
                 continue;
             }
+            if (const Floors* floors = FloorsOf(file);
+                floors && !RoomOf(file).empty() && FloorOf(*floors, RoomOf(file)) < 0) {
+                found.push_back({file, 0, "undeclared",
+                                 RoomOf(file) + " has no place in the inner order of " +
+                                     floors->layer + " (" + OrderText(*floors) +
+                                     "); give it a floor in tests/layers/LayerRules.cpp"});
+                continue;
+            }
             for (const Include& include : includes) CheckInclude(file, *zone, include, found);
         }
         std::sort(found.begin(), found.end(), [](const Violation& a, const Violation& b) {
@@ -189,6 +265,26 @@ private:
                 {file, include.line, "layer",
                  zone.prefix + " may include " + ListText(zone.sees) + " only, not " + *target});
             return;
+        }
+        const std::string room = RoomOf(file);
+        const std::string targetRoom = RoomOf(*target);
+        if (IsInternal(*target) && room != targetRoom && !zone.whiteBox) {
+            found.push_back({file, include.line, "internal",
+                             *target + " is internal to " + targetRoom +
+                                 "; use the headers beside " + kInternal + " instead"});
+            return;
+        }
+        if (const Floors* floors = FloorsOf(file);
+            floors && room != targetRoom && StartsWith(*target, floors->layer)) {
+            const int from = FloorOf(*floors, room);
+            const int to = FloorOf(*floors, targetRoom);
+            if (from >= 0 && to >= from) {
+                found.push_back({file, include.line, "floor",
+                                 room + " may not include " + *target + ", which is " +
+                                     (to == from ? "on its own floor" : "above it") + " (" +
+                                     floors->layer + ": " + OrderText(*floors) + ")"});
+                return;
+            }
         }
         if (zone.whiteBox) return;
         for (const auto& [library, origin] : HandedOn(*target))

@@ -6,6 +6,9 @@
 // reads every C++ file's includes instead and checks two things:
 //   - a folder includes only its own layer and the layers below it (engine < framework <
 //     game; tools, tests, benchmarks and fuzz targets by the layers they declare);
+//   - inside a layer, a folder ("room") includes only rooms on a lower floor of that layer's
+//     order (engine: routine < core < ... < services), and a room's internal/ headers are
+//     included from that room alone (and the white-box suites);
 //   - a third-party library is included only where it belongs (Bullet inside
 //     engine/physics, SDL inside engine/app, ...), also when a header of ours hands it on:
 //     including a header that includes a library counts as including the library.
@@ -21,7 +24,7 @@ namespace layers {
 struct Violation {
     std::string file;  // relative to the root, with '/'
     int line = 0;      // 1-based; 0 when the whole file is at fault
-    std::string rule;  // "layer", "library" or "undeclared"
+    std::string rule;  // "layer", "floor", "internal", "library" or "undeclared"
     std::string detail;
 
     // "file:line: [rule] detail", the form compilers use, so editors can jump to it.

@@ -92,6 +92,31 @@ TEST(LayerRules, RefuseWhatBreaksThemNamingFileLineAndRule) {
           "engine/render/RenderSystem.h hands on <epoxy/gl.h>",
           "game/play/XMap.cpp:1: [library] OpenGL belongs in engine/render/ only, not here: "
           "engine/render/GlRenderer.h hands on <epoxy/gl.h>"}},
+        {"a room including one on its own floor or above",
+         {{"engine/core/Object.h", clean},
+          {"engine/ui/Canvas.h", clean},
+          {"engine/tween/Tween.h", clean},
+          {"engine/physics/Body.cpp",
+           "#include \"engine/core/Object.h\"\n#include \"engine/tween/Tween.h\"\n"},
+          {"engine/core/Bad.cpp", "#include \"engine/ui/Canvas.h\"\n"}},
+         {"engine/core/Bad.cpp:1: [floor] engine/core/ may not include engine/ui/Canvas.h, which "
+          "is above it (engine/: routine < core < resources, tween, physics < render, audio < "
+          "app < ui < services)",
+          "engine/physics/Body.cpp:2: [floor] engine/physics/ may not include "
+          "engine/tween/Tween.h, which is on its own floor (engine/: routine < core < "
+          "resources, tween, physics < render, audio < app < ui < services)"}},
+        {"an internal header reached from another room",
+         {{"engine/render/internal/GlRenderer.h", clean},
+          {"engine/render/RenderSystem.cpp", "#include \"engine/render/internal/GlRenderer.h\"\n"},
+          {"tests/engine/GlRendererTest.cpp", "#include \"engine/render/internal/GlRenderer.h\"\n"},
+          {"engine/ui/Canvas.cpp", "#include \"engine/render/internal/GlRenderer.h\"\n"}},
+         {"engine/ui/Canvas.cpp:1: [internal] engine/render/internal/GlRenderer.h is internal to "
+          "engine/render/; use the headers beside internal/ instead"}},
+        {"a room the inner order does not list",
+         {{"engine/newroom/Thing.h", clean}},
+         {"engine/newroom/Thing.h: [undeclared] engine/newroom/ has no place in the inner order "
+          "of engine/ (routine < core < resources, tween, physics < render, audio < app < ui < "
+          "services); give it a floor in tests/layers/LayerRules.cpp"}},
         {"a folder without a declared layer",
          {{"tests/newsuite/Test.cpp", clean}},
          {"tests/newsuite/Test.cpp: [undeclared] no layer is declared for this folder; declare "

@@ -18,7 +18,9 @@
 #include "engine/services/AnalyticsStandIn.h"
 #include "engine/services/LeaderboardStandIn.h"
 #include "engine/services/SecondAnalyticsStandIn.h"
+#include "framework/log/XLog.h"
 #include "game/startup/XMain.h"
+#include "tools/tapfall/CommandLine.h"
 
 namespace {
 
@@ -29,22 +31,26 @@ std::filesystem::path SceneFile() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    engine::ParsedOptions parsed = engine::ParseApplicationOptions(argc, argv);
-    if (parsed.help) {
-        std::fputs(engine::ApplicationUsage(), stdout);
+    const CommandLine command = ParseCommandLine(argc, argv);
+    if (command.help) {
+        std::fputs(CommandLineUsage(), stdout);
         return 0;
     }
-    if (!parsed.error.empty()) {
+    if (!command.error.empty()) {
         std::fprintf(stderr, "tapfall: %s (tapfall --help lists the options)\n",
-                     parsed.error.c_str());
+                     command.error.c_str());
         return 2;
     }
-    const engine::ApplicationOptions& options = parsed.options;
+    const engine::ApplicationOptions& options = command.run;
     if (options.dataDir) engine::SetDataDirectory(*options.dataDir);
     // A headless run has no sound card to look for: the audio library's silent device keeps
     // it from probing (and complaining about) the system's. A driver chosen by the caller wins.
     if (options.headless) setenv("ALSOFT_DRIVERS", "null", 0);
     XMain::InstallLogRouting();
+    // The level asked for holds from the first line on, so what the engine says while it
+    // starts (which sound device it found) is as quiet as the game's own lines.
+    Corvel::XLog::CloseLog(Corvel::XLog::LogType::All);
+    Corvel::XLog::OpenLog(Corvel::XLog::FromLevel(command.logFrom));
 
     engine::World world;
     engine::Application app(options);
@@ -58,7 +64,9 @@ int main(int argc, char** argv) {
         w.GetSystem<engine::SecondAnalyticsStandIn>().SetDataDirectory(data);
         w.GetSystem<engine::LeaderboardStandIn>().SetDataDirectory(data);
         try {
-            engine::LoadScene(SceneFile(), w);
+            const std::filesystem::path file = SceneFile();
+            XMain::EntryOf(engine::LoadScene(file, w), file.string())
+                .Configure(command.logFrom, command.showFps);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "tapfall: cannot start: %s\n", e.what());
             loaded = false;

@@ -1,0 +1,32 @@
+#include "engine/app/HeadlessLoop.h"
+
+#include "engine/app/Application.h"
+#include "engine/app/FrameTimings.h"
+#include "engine/app/RunScript.h"
+#include "engine/core/Console.h"
+#include "engine/render/Screen.h"
+
+namespace engine {
+
+int RunHeadless(World& world, const ApplicationOptions& options,
+                const std::function<void(World&)>& setup) {
+    FrameTimings timings(options.printTimings);
+    const RunScript script(options);
+    world.GetSystem<Screen>().SetSize(options.width, options.height);
+    if (options.screenshotPath || !options.screenshots.empty())
+        Console::Warning("--screenshot needs a window; a headless run draws nothing");
+    if (options.seed) world.GetRandom().Seed(*options.seed);
+    if (setup) setup(world);
+    for (uint64_t frame = 0; !world.QuitRequested();) {
+        if (options.frameLimit && frame >= *options.frameLimit) break;
+        const double start = NowMs();
+        ++frame;
+        script.BeforeStep(world, frame);
+        world.Step(Application::HeadlessStep(world.GetTime().TargetFrameRate()));
+        timings.FrameDone(start, NowMs());
+    }
+    timings.Print();
+    return 0;
+}
+
+}  // namespace engine

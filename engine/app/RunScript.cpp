@@ -1,0 +1,33 @@
+#include "engine/app/RunScript.h"
+
+#include "engine/app/Input.h"
+#include "engine/render/Screen.h"
+
+namespace engine {
+
+glm::vec2 ReferencePointToScreen(glm::vec2 reference, glm::ivec2 screen) {
+    const glm::vec2 size(screen);
+    const float scale =
+        CanvasScaleFactor(size, kCanvasReferenceResolution, kCanvasMatchWidthOrHeight);
+    return size * 0.5f + (reference - kCanvasReferenceResolution * 0.5f) * scale;
+}
+
+void RunScript::BeforeStep(World& world, uint64_t frame) const {
+    const Screen& screen = world.GetSystem<Screen>();
+    for (const ScriptedBackground& away : m_options.backgrounds) {
+        if (away.frame == frame) {
+            world.SendApplicationPause(true);
+            world.SendApplicationFocus(false);
+        } else if (away.frame + away.frames == frame) {
+            world.SendApplicationFocus(true);
+            world.SendApplicationPause(false);
+        }
+    }
+    for (const ScriptedTap& tap : m_options.taps)
+        if (tap.frame == frame)
+            world.GetSystem<Input>().Tap(
+                ReferencePointToScreen(tap.position, {screen.Width(), screen.Height()}),
+                Input::kScriptedPointer);
+}
+
+}  // namespace engine

@@ -1,0 +1,101 @@
+#include "engine/app/WindowedLoop.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <memory>
+#include <thread>
+
+#include "engine/app/Application.h"
+#include "engine/app/FrameTimings.h"
+#include "engine/app/RunScript.h"
+#include "engine/app/Window.h"
+#include "engine/app/WindowIcon.h"
+#include "engine/core/Console.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Screen.h"
+
+namespace engine {
+
+int RunWindowed(World& world, const ApplicationOptions& options,
+                const std::function<void(World&)>& setup) {
+    using Clock = std::chrono::steady_clock;
+    FrameTimings timings(options.printTimings);
+    const RunScript script(options);
+    std::unique_ptr<Window> window;
+    RenderSystem& render = world.GetSystem<RenderSystem>();
+    try {
+        window = std::make_unique<Window>(
+            WindowSettings{options.width, options.height, options.title, options.es, true});
+        render.AttachGraphics(window->IsEs());
+    } catch (const std::exception& e) {
+        Console::Error(e.what());
+        return 1;
+    }
+    ApplyWindowIcon(*window);
+    glm::ivec2 drawable = window->DrawableSize();
+    world.GetSystem<Screen>().SetSize(drawable.x, drawable.y);
+    if (options.seed) world.GetRandom().Seed(*options.seed);
+    if (setup) setup(world);
+
+    int pacedRate = -1;  // the target rate the swap interval was chosen for
+    auto previous = Clock::now();
+    bool first = true;
+    for (uint64_t frame = 0; !world.QuitRequested();) {
+        if (options.frameLimit && frame >= *options.frameLimit) break;
+        const auto frameStart = Clock::now();
+        const double startMs = NowMs();
+        if (!window->PumpEvents(world)) break;
+        int target = world.GetTime().TargetFrameRate();
+        if (target != pacedRate) {
+            // A set rate is paced here; 0 lets the display's refresh pace us when it can.
+            window->SetSwapInterval(target > 0 ? 0 : 1);
+            pacedRate = target;
+        }
+        if (window->Minimised()) {
+            // Nothing is visible: wait for the window to come back rather than spin.
+            SDL_WaitEventTimeout(nullptr, 100);
+            previous = Clock::now();
+            continue;
+        }
+        // A scripted run means the same moments on every machine: its frames step as a
+        // headless run's do, whatever the real time between them.
+        float dt = first || script.Scripted()
+                       ? Application::HeadlessStep(target)
+                       : std::chrono::duration<float>(frameStart - previous).count();
+        dt = std::clamp(dt, 0.0f, 1.0f / 3.0f);
+        previous = frameStart;
+        first = false;
+        ++frame;
+        script.BeforeStep(world, frame);
+        bool last = options.frameLimit && frame >= *options.frameLimit;
+        if (options.screenshotPath && last) render.RequestScreenshot(*options.screenshotPath);
+        for (const ScheduledScreenshot& shot : options.screenshots)
+            if (shot.frame == frame) render.RequestScreenshot(shot.path);
+        world.Step(dt);
+        if (options.screenshotPath && !last && world.QuitRequested()) {
+            // The quit came from this frame: keep what it drew.
+            render.RequestScreenshot(*options.screenshotPath);
+            render.Render();
+        }
+        window->Swap();
+        if (timings.Enabled()) {
+            // The first frame counts once the GPU has shown it, and so does the last, so
+            // no queued work is left out of the mean.
+            if (frame == 1 || last || world.QuitRequested()) render.FinishGpu();
+            timings.FrameDone(startMs, NowMs());
+        }
+        if (target > 0)
+            std::this_thread::sleep_until(frameStart +
+                                          std::chrono::duration_cast<Clock::duration>(
+                                              std::chrono::duration<double>(1.0 / target)));
+    }
+    render.DetachGraphics();
+    timings.Print();
+    // A picture asked for and not written is a failed run, whatever else it did.
+    return render.FailedScreenshots() > 0 ? 1 : 0;
+}
+
+}  // namespace engine
