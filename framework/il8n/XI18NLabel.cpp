@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Text.h"
 #include "framework/core/XFacade.h"
+#include "framework/il8n/XIl8N.h"
 #include "framework/il8n/XIl8NManager.h"
 #include "framework/log/XLog.h"
 
@@ -72,6 +73,7 @@ void XI18NLabel::OnChangeLanguage(const XEventParams& /*params*/) {
     else
         label->SetText(il8n->GetValueByKey(m_key));
     label->SetFont(il8n->FontOf(language));
+    XLog::Debug(this, "Label {0} : {1}", m_key, XIl8N::Clip(label->GetText()));
 }
 
 void XI18NLabel::SetCount(int64_t count) {

@@ -7,6 +7,7 @@
 #include "framework/il8n/XIl8N.h"
 #include "framework/il8n/XIl8NManager.h"
 #include "framework/il8n/XPluralRule.h"
+#include "framework/log/XLog.h"
 
 using namespace Corvel;
 
@@ -241,6 +242,8 @@ TEST_F(Il8NManagerTest, ABrokenTableFailsEveryLookupAndIsTriedAgain) {
 }
 
 TEST_F(Il8NManagerTest, ALabelShowsItsTextAndFollowsLanguageChanges) {
+    // Labels say what they show at debug level; these checks are about faults.
+    XLog::CloseLog(XLog::LogType::Debug);
     il8n.AddSupport(ELanguage::German);
     engine::GameObject& object = world.CreateObject("Title");
     auto& text = object.AddComponent<engine::Text>();
@@ -323,6 +326,8 @@ TEST_F(Il8NManagerTest, AHugeValueIsNamedByItsStartInTheLog) {
 }
 
 TEST_F(Il8NManagerTest, ChangingTheLanguageRefreshesEveryLabelAtOnce) {
+    // Labels say what they show at debug level; these checks are about faults.
+    XLog::CloseLog(XLog::LogType::Debug);
     resources["il8n/English"] = "Hello,Hello\nLeft[one],piece left\nLeft[other],pieces left\n";
     resources["il8n/German"] =
         "Hello,Hallo\nLeft[one],Teil übrig\nLeft[other],Teile übrig\n@font,G\n";
