@@ -4,6 +4,7 @@
 #include <glm/glm.hpp>
 #include <map>
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -45,6 +46,9 @@ public:
     int DrawCanvas(std::span<const CanvasQuad> quads);
     std::shared_ptr<Texture> ReadPixels() const;
     void Finish() const { glFinish(); }
+    // Reports every error OpenGL has recorded since the last check as one console error,
+    // saying `when` they happened. Returns whether there was any.
+    bool CheckErrors(const char* when);
 
 private:
     struct Mesh {
@@ -62,6 +66,8 @@ private:
     GLint FloatLocation(const std::string& name);
 
     bool m_es;
+    GLint m_maxTextureSize = 0;
+    std::set<std::string> m_oversized;  // pictures already reported as too large to draw
     int m_width = 0, m_height = 0;
     GLuint m_meshProgram = 0, m_canvasProgram = 0;
     GLint m_uModel = -1, m_uViewProj = -1, m_uNormal = -1, m_uColor = -1, m_uSt = -1,
