@@ -254,8 +254,8 @@ std::vector<ELanguage> DeviceLanguages() {
             std::find(languages.begin(), languages.end(), language) == languages.end())
             languages.push_back(language);
     };
-    // The desktop's list comes from LANGUAGE, LC_ALL, LC_MESSAGES and LANG; the browser's
-    // from navigator.languages.
+    // The desktop's list comes from LANG and then LANGUAGE, the browser's from
+    // navigator.languages.
     if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
         for (SDL_Locale* l = locales; l->language; ++l) {
             std::string name = l->language;

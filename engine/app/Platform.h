@@ -51,7 +51,7 @@ private:
 };
 
 // The device's languages, most preferred first: the preferred locales the system reports
-// (on the desktop the LANGUAGE list, then LC_ALL, LC_MESSAGES or LANG; in the browser
+// (on the desktop LANG, then the LANGUAGE list, else LC_ALL or LC_MESSAGES; in the browser
 // navigator.languages) that name a language of ELanguage, each once; English when none does.
 std::vector<ELanguage> DeviceLanguages();
 // The first of them.

@@ -143,7 +143,7 @@ protected:
     void TearDown() override { fs::remove_all(m_dir); }
 
 public:
-    // `environment` goes before the command: "LANGUAGE=de " sets the device's language.
+    // `environment` goes before the command: "LANG=de_DE.UTF-8 " sets the device's language.
     Outcome Play(const std::vector<std::string>& args, int frames,
                  const std::string& environment = "") {
         std::string command = environment + Bin("tapfall").string() +
@@ -382,7 +382,7 @@ TEST_F(GameFlows, TheDeviceLanguageComesFirstAndThePlayersChoiceStays) {
     const Outcome first_run =
         Play({Tap(kStartTap, "StartPanel/StartButton"), Tap(30, "GamePanel/SettingButton"),
               Tap(40, "GamePanel/Setting/Language"), chooseJapanese},
-             kChoose + 20, "LANGUAGE=de ");
+             kChoose + 20, "LANG=de_DE.UTF-8 LANGUAGE= ");
     ASSERT_EQ(first_run.status, 0) << first_run.log;
     const int german = first_run.FrameOf("Label Start : Spielen");
     EXPECT_NE(german, -1) << first_run.log;
@@ -400,7 +400,7 @@ TEST_F(GameFlows, TheDeviceLanguageComesFirstAndThePlayersChoiceStays) {
         EXPECT_LE(shown, chosen + 1) << line << "\n" << first_run.log;
     }
 
-    const Outcome second_run = Play({}, 20, "LANGUAGE=de ");
+    const Outcome second_run = Play({}, 20, "LANG=de_DE.UTF-8 LANGUAGE= ");
     ASSERT_EQ(second_run.status, 0) << second_run.log;
     const int japanese_again = second_run.FrameOf("Label Start : プレイ");
     EXPECT_NE(japanese_again, -1) << second_run.log;

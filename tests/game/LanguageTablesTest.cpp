@@ -142,8 +142,9 @@ TEST_F(LabelFit, EveryLabelFitsItsBoxInEveryLanguage) {
         double tightest = 1.0;
         std::string tightestKey;
         for (const Label& label : labels) {
-            const XIl8N& own =
-                label.language.empty() ? table : Table(*engine::LanguageFromName(label.language));
+            // A label that names its language is a row of the language list, which
+            // shows every language in turn: each is tried in the row's box.
+            const XIl8N& own = table;
             std::vector<std::string> texts;
             if (auto value = own.ValueByKey(label.key)) texts.push_back(*value);
             for (int count : kCounts)
