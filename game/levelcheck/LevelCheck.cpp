@@ -20,7 +20,8 @@ namespace {
 using MapState = XMap::EMapState;
 
 // A fresh world with the framework pieces a map talks to; the framework's lines are
-// closed as in the game, so only real errors reach the console.
+// closed as in the game while it lives, so only real errors reach the console, and open
+// again as they were after it.
 class Session {
 public:
     explicit Session(const engine::Template& level) {
@@ -38,6 +39,7 @@ public:
     XMap* Map() const { return m_map.Get(); }
 
 private:
+    Corvel::XLog::KeepLevels m_levels;
     engine::World m_world;
     engine::Ref<engine::GameObject> m_root;
     engine::Ref<XMap> m_map;

@@ -7,7 +7,6 @@
 #include "framework/core/XContext.h"
 #include "framework/il8n/XI18NLabel.h"
 #include "framework/log/XLog.h"
-#include "game/panels/PanelManagers.h"
 #include "game/startup/XGame.h"
 
 ENGINE_REGISTER_COMPONENT(XGameOverPanel);
@@ -19,7 +18,7 @@ constexpr int kAdsThreshold = 50;
 
 void XGameOverPanel::Reflect(engine::TypeBuilder<XGameOverPanel>& type) {
     type.Base<Corvel::XView>()
-        .Field("m_leftInfo", &XGameOverPanel::m_leftInfo)
+        .Required("m_leftInfo", &XGameOverPanel::m_leftInfo, "the panel's count label")
         .Method("OnSelectLevel", &XGameOverPanel::OnSelectLevel)
         .Method("OnOpenRank", &XGameOverPanel::OnOpenRank)
         .Method("OnRestart", &XGameOverPanel::OnRestart);
@@ -32,27 +31,21 @@ void XGameOverPanel::OnEnter(const std::shared_ptr<Corvel::XContext>& context) {
     Corvel::XLog::Debug(this, "LeftCount : {0}", left);
     // The caption agrees with the number: "1 piece left", "2 pieces left".
     Corvel::XI18NLabel::SetCountUnder(GetGameObject(), "PiecesLeft", left);
-    if (m_leftInfo)
-        m_leftInfo->SetText(std::to_string(left));
-    else
-        Corvel::XLog::Error(this, "{0}",
-                            "XGameOverPanel on \"" + GetGameObject().Name() +
-                                "\" has no m_leftInfo, so the pieces left are not shown; set "
-                                "it to the panel's count label");
+    if (m_leftInfo) m_leftInfo->SetText(std::to_string(left));
 }
 
 void XGameOverPanel::OnSelectLevel() {
     XGame::Controller().SendEvent("DestroyMap");
-    if (auto* ui = PanelManagers::UI("XGameOverPanel")) ui->Push("SelectLevelPanel");
+    if (auto* ui = XGame::UIManager()) ui->Push("SelectLevelPanel");
 }
 
 void XGameOverPanel::OnOpenRank() {
-    if (auto* plugins = PanelManagers::Plugins()) plugins->OpenGameCenter();
+    if (auto* plugins = XGame::PluginsSDK()) plugins->OpenGameCenter();
 }
 
 void XGameOverPanel::OnRestart() {
     if (engine::Random::Current().Range(0, 100) > kAdsThreshold)
-        if (auto* plugins = PanelManagers::Plugins())
+        if (auto* plugins = XGame::PluginsSDK())
             plugins->ShowAds(Corvel::EAdsType::FullScreen, Corvel::EAdsPos::Center);
-    if (auto* ui = PanelManagers::UI("XGameOverPanel")) ui->PopAndPush("GamePanel");
+    if (auto* ui = XGame::UIManager()) ui->PopAndPush("GamePanel");
 }

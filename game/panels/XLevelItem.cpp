@@ -10,20 +10,14 @@ ENGINE_REGISTER_COMPONENT(XLevelItem);
 
 void XLevelItem::Reflect(engine::TypeBuilder<XLevelItem>& type) {
     type.Field("m_id", &XLevelItem::m_id)
-        .Field("m_button", &XLevelItem::m_button)
-        .Field("m_idText", &XLevelItem::m_idText)
-        .Field("m_lock", &XLevelItem::m_lock)
+        .Required("m_button", &XLevelItem::m_button, "the tile's Button")
+        .Required("m_idText", &XLevelItem::m_idText, "the Text that shows the level's number")
+        .Required("m_lock", &XLevelItem::m_lock, "the lock picture's object")
         .Method("OnSelect", &XLevelItem::OnSelect);
 }
 
 void XLevelItem::InitLevel(int id) {
     m_id = id;
-    if (!m_button || !m_idText || !m_lock)
-        Corvel::XLog::Error(this, "{0}",
-                            "XLevelItem on \"" + GetGameObject().Name() +
-                                "\" lacks m_button, m_idText or m_lock, so level " +
-                                std::to_string(id) +
-                                " may show wrongly; set all three in the scene data");
     const bool playable = id <= XGame::GetModel<XModelGame>().LastLevelID();
     if (m_idText) {
         m_idText->GetGameObject().SetActive(playable);

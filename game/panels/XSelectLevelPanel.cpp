@@ -3,33 +3,26 @@
 #include "engine/core/GameObject.h"
 #include "framework/log/XLog.h"
 #include "game/model/XModelGame.h"
-#include "game/panels/PanelManagers.h"
 #include "game/startup/XGame.h"
 
 ENGINE_REGISTER_COMPONENT(XSelectLevelPanel);
 
 void XSelectLevelPanel::Reflect(engine::TypeBuilder<XSelectLevelPanel>& type) {
     type.Base<Corvel::XView>()
-        .Field("m_starGroup", &XSelectLevelPanel::m_starGroup)
+        .Required("m_starGroup", &XSelectLevelPanel::m_starGroup, "the panel's star group")
         .Field("m_pages", &XSelectLevelPanel::m_pages)
         .Method("OnClose", &XSelectLevelPanel::OnClose);
 }
 
 void XSelectLevelPanel::Init() {
     XView::Init();
-    XGame::Controller().RegisterEvent(
-        "SelectLevel", Corvel::XEventHandler(this, &XSelectLevelPanel::OnSelectLevel));
+    m_events.Register(XGame::Controller(), "SelectLevel",
+                      Corvel::XEventHandler(this, &XSelectLevelPanel::OnSelectLevel));
 }
 
 void XSelectLevelPanel::OnEnter(const std::shared_ptr<Corvel::XContext>& context) {
     XView::OnEnter(context);
-    if (m_starGroup)
-        m_starGroup->Open();
-    else
-        Corvel::XLog::Error(this, "{0}",
-                            "XSelectLevelPanel on \"" + GetGameObject().Name() +
-                                "\" has no m_starGroup, so no stars show; set it to the "
-                                "panel's star group");
+    if (m_starGroup) m_starGroup->Open();
     int next = 1;
     for (const auto& page : m_pages) {
         if (!page) continue;
@@ -40,7 +33,7 @@ void XSelectLevelPanel::OnEnter(const std::shared_ptr<Corvel::XContext>& context
 
 void XSelectLevelPanel::OnSelectLevel(const Corvel::XEventParams& args) {
     const int level = args.GetArgv<int>(0);
-    auto* ui = PanelManagers::UI("XSelectLevelPanel");
+    auto* ui = XGame::UIManager();
     if (!ui) return;
     ui->Pop();
     XGame::GetModel<XModelGame>().CurrentLevelID = level;
@@ -48,5 +41,9 @@ void XSelectLevelPanel::OnSelectLevel(const Corvel::XEventParams& args) {
 }
 
 void XSelectLevelPanel::OnClose() {
-    if (auto* ui = PanelManagers::UI("XSelectLevelPanel")) ui->Pop();
+    if (auto* ui = XGame::UIManager()) ui->Pop();
+}
+
+void XSelectLevelPanel::OnDestroy() {
+    m_events.RemoveAll();
 }

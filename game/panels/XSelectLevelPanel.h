@@ -8,6 +8,7 @@
 
 #include "engine/core/TypeRegistry.h"
 #include "framework/core/XEventParams.h"
+#include "framework/core/XEventSubscriptions.h"
 #include "framework/ui/XView.h"
 #include "game/panels/XLevelPage.h"
 #include "game/panels/XStarGroup.h"
@@ -22,8 +23,13 @@ public:
 
     void Init() override;
     void OnEnter(const std::shared_ptr<Corvel::XContext>& context) override;
+    // Takes its bus handlers out of the controller.
+    void OnDestroy() override;
 
     void OnSelectLevel(const Corvel::XEventParams& args);
     // Bound to the close button.
     void OnClose();
+
+private:
+    Corvel::XEventSubscriptions m_events;
 };

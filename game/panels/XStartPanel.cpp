@@ -1,7 +1,6 @@
 #include "game/panels/XStartPanel.h"
 
 #include "game/model/XModelGame.h"
-#include "game/panels/PanelManagers.h"
 #include "game/startup/XGame.h"
 
 ENGINE_REGISTER_COMPONENT(XStartPanel);
@@ -28,20 +27,20 @@ void XStartPanel::OnResume(const std::shared_ptr<Corvel::XContext>& context) {
 
 engine::Routine XStartPanel::CrontabLog() {
     co_await engine::NextFrame{};
-    if (auto* plugins = PanelManagers::Plugins())
+    if (auto* plugins = XGame::PluginsSDK())
         plugins->LogEvent("Panel", {{"Panel", std::string("StartPanel")}});
 }
 
 void XStartPanel::OnClickStart() {
     auto& model = XGame::GetModel<XModelGame>();
     model.CurrentLevelID = model.LastLevelID();
-    if (auto* ui = PanelManagers::UI("XStartPanel")) ui->PopAndPush("GamePanel");
+    if (auto* ui = XGame::UIManager()) ui->PopAndPush("GamePanel");
 }
 
 void XStartPanel::OnSelectLevel() {
-    if (auto* ui = PanelManagers::UI("XStartPanel")) ui->Push("SelectLevelPanel");
+    if (auto* ui = XGame::UIManager()) ui->Push("SelectLevelPanel");
 }
 
 void XStartPanel::OnOpenRank() {
-    if (auto* plugins = PanelManagers::Plugins()) plugins->OpenGameCenter();
+    if (auto* plugins = XGame::PluginsSDK()) plugins->OpenGameCenter();
 }

@@ -27,9 +27,9 @@ constexpr float kIntroWait = 3.0f;
 
 void XGamePanel::Reflect(engine::TypeBuilder<XGamePanel>& type) {
     type.Base<Corvel::XView>()
-        .Field("m_leftInfo", &XGamePanel::m_leftInfo)
-        .Field("m_setting", &XGamePanel::m_setting)
-        .Field("m_click", &XGamePanel::m_click)
+        .Required("m_leftInfo", &XGamePanel::m_leftInfo, "the Text that counts the pieces left")
+        .Required("m_setting", &XGamePanel::m_setting, "the settings overlay's object")
+        .Required("m_click", &XGamePanel::m_click, "the full-screen Button that takes the tap")
         .Method("OnClickSetting", &XGamePanel::OnClickSetting)
         .Method("OnOpenRank", &XGamePanel::OnOpenRank)
         .Method("OnClose", &XGamePanel::OnClose);

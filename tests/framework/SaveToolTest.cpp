@@ -1,6 +1,8 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,7 +39,9 @@ protected:
     void TearDown() override { fs::remove_all(m_dir); }
 
     // Runs the tool built beside this test binary, capturing its output. With
-    // asOrdinaryUser a run as root drops to the user "nobody", so that permissions count.
+    // asOrdinaryUser a run as root gives up the superuser's right to pass over file
+    // permissions, so that they count; it stays the owner of everything the test made and of
+    // the folders down to the tool, wherever the checkout and the temporary folder are.
     ToolRun Tool(std::vector<std::string> args, bool asOrdinaryUser = false) {
         const fs::path tool = fs::read_symlink("/proc/self/exe").parent_path() / "tapfall-save";
         const std::string out = (m_dir / "stdout").string(), err = (m_dir / "stderr").string();
@@ -52,9 +56,10 @@ protected:
         if (pid == 0) {
             dup2(outFd, 1);
             dup2(errFd, 2);
-            constexpr unsigned kNobody = 65534;
+            // Out of the bounding set, the rights are not given back when the tool starts.
             if (asOrdinaryUser && geteuid() == 0 &&
-                (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
+                (prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) != 0 ||
+                 prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0) != 0))
                 _exit(126);
             execve(tool.c_str(), argv.data(), environ);
             _exit(127);
