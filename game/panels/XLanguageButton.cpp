@@ -1,6 +1,6 @@
 #include "game/panels/XLanguageButton.h"
 
-#include "game/panels/PanelManagers.h"
+#include "game/startup/XGame.h"
 
 ENGINE_REGISTER_COMPONENT(XLanguageButton);
 
@@ -9,5 +9,5 @@ void XLanguageButton::Reflect(engine::TypeBuilder<XLanguageButton>& type) {
 }
 
 void XLanguageButton::OnOpen() {
-    if (auto* ui = PanelManagers::UI("XLanguageButton")) ui->Push("LanguagePanel");
+    if (auto* ui = XGame::UIManager()) ui->Push("LanguagePanel");
 }

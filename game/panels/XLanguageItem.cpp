@@ -2,7 +2,6 @@
 
 #include "engine/core/GameObject.h"
 #include "framework/log/XLog.h"
-#include "game/panels/PanelManagers.h"
 #include "game/startup/XGame.h"
 
 ENGINE_REGISTER_COMPONENT(XLanguageItem);
@@ -40,5 +39,5 @@ void XLanguageItem::OnSelect() {
     }
     Corvel::XLog::Debug(this, "ChangeLanguage : {0}", engine::LanguageName(m_language));
     il8n->ChangeLanguage(m_language);
-    if (auto* ui = PanelManagers::UI("XLanguageItem")) ui->Pop();
+    if (auto* ui = XGame::UIManager()) ui->Pop();
 }

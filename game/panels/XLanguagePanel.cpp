@@ -4,7 +4,6 @@
 #include "engine/resources/Template.h"
 #include "engine/ui/RectTransform.h"
 #include "framework/log/XLog.h"
-#include "game/panels/PanelManagers.h"
 #include "game/startup/XGame.h"
 
 ENGINE_REGISTER_COMPONENT(XLanguagePanel);
@@ -55,5 +54,5 @@ void XLanguagePanel::OnEnter(const std::shared_ptr<Corvel::XContext>& context) {
 }
 
 void XLanguagePanel::OnClose() {
-    if (auto* ui = PanelManagers::UI("XLanguagePanel")) ui->Pop();
+    if (auto* ui = XGame::UIManager()) ui->Pop();
 }
