@@ -16,8 +16,9 @@ namespace engine {
 // minimised window skips are not counted.
 struct ScriptedTap {
     uint64_t frame = 1;
-    // Canvas reference units: 720 x 1280, origin bottom-left, mapped to the screen the way
-    // a root Canvas with default settings maps them (360,640 is the screen's centre).
+    // Canvas reference units: 720 x 1280 (1280 x 720 on a landscape screen), origin
+    // bottom-left, mapped to the screen the way a root Canvas with default settings maps
+    // them (the reference's middle is the screen's centre).
     glm::vec2 position{0.0f};
 };
 
@@ -54,6 +55,8 @@ struct ApplicationOptions {
     // of the first presented frame) and "frame-ms N" (mean busy time of a frame).
     bool printTimings = false;
     std::vector<ScriptedBackground> backgrounds;
+    // The back key (Escape, Android's back) pressed at the start of these frames.
+    std::vector<uint64_t> backs;
     // Seeds the world's random numbers, so that a run can be repeated exactly.
     std::optional<uint64_t> seed;
     bool es = false;  // ask for an OpenGL ES 3.0 context instead of 3.3 core

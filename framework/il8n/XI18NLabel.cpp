@@ -15,6 +15,17 @@ void XI18NLabel::Reflect(engine::TypeBuilder<XI18NLabel>& type) {
     type.Field("m_key", &XI18NLabel::m_key).Field("m_language", &XI18NLabel::m_language);
 }
 
+// A panel that opens during a frame is drawn at that frame's end, before Start runs:
+// the text goes in as the label is enabled, so no frame shows an empty caption. Start
+// still reports what is missing.
+void XI18NLabel::OnEnable() {
+    XFacade* facade = XFacade::Current();
+    if (m_key.empty() || !GetComponent<engine::Text>() || !facade ||
+        !facade->GetManager<XIl8NManager>())
+        return;
+    OnChangeLanguage(XEventParams{});
+}
+
 void XI18NLabel::Start() {
     OnChangeLanguage(XEventParams{});
     XFacade* facade = XFacade::Current();

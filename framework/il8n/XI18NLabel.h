@@ -26,6 +26,7 @@ class XI18NLabel : public engine::Component {
 public:
     static void Reflect(engine::TypeBuilder<XI18NLabel>& type);
 
+    void OnEnable() override;
     void Start() override;
     // The registration goes with the label, so a destroyed label is never called.
     void OnDestroy() override;

@@ -2,6 +2,10 @@
 // "SelectLevelPanel": every level as a numbered button on pages, the ones not unlocked
 // yet locked. Pushed over the start, game or game-over panel; it closes back to that
 // panel or replaces it with the game panel on the chosen level.
+//
+// It marks the level the player is at and the levels already won, opens on the page that
+// holds the level the player is at, and lays itself out again whenever a level loads
+// while it is open (a win behind it unlocks the next level).
 
 #include <memory>
 #include <vector>
@@ -27,9 +31,19 @@ public:
     void OnDestroy() override;
 
     void OnSelectLevel(const Corvel::XEventParams& args);
+    void OnChangeLevel(const Corvel::XEventParams& args);
     // Bound to the close button.
     void OnClose();
+    // Closes, as the close button does.
+    bool OnBack(const std::shared_ptr<Corvel::XContext>& context) override;
 
 private:
+    // The level the player is at: the one played, else the one Play would start.
+    static int PlayerLevel();
+    // Numbers, locks and marks every button.
+    void Relayout();
+    // Turns the pages to the one holding the level.
+    void ShowPageOf(int levelId);
+
     Corvel::XEventSubscriptions m_events;
 };

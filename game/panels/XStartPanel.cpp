@@ -2,6 +2,7 @@
 
 #include "game/model/XModelGame.h"
 #include "game/startup/XGame.h"
+#include "game/startup/XLeaderboardControls.h"
 
 ENGINE_REGISTER_COMPONENT(XStartPanel);
 
@@ -14,6 +15,7 @@ void XStartPanel::Reflect(engine::TypeBuilder<XStartPanel>& type) {
 
 void XStartPanel::OnEnter(const std::shared_ptr<Corvel::XContext>& context) {
     XView::OnEnter(context);
+    XLeaderboardControls::Apply(GetGameObject());
     if (!m_initStart)
         XGame::Controller().SendEvent("InitLevel", XGame::GetModel<XModelGame>().LastLevelID());
     m_initStart = true;
@@ -31,16 +33,23 @@ engine::Routine XStartPanel::CrontabLog() {
         plugins->LogEvent("Panel", {{"Panel", std::string("StartPanel")}});
 }
 
+bool XStartPanel::OnBack(const std::shared_ptr<Corvel::XContext>& /*context*/) {
+    return false;
+}
+
 void XStartPanel::OnClickStart() {
+    if (!IsFront()) return;
     auto& model = XGame::GetModel<XModelGame>();
     model.CurrentLevelID = model.LastLevelID();
     if (auto* ui = XGame::UIManager()) ui->PopAndPush("GamePanel");
 }
 
 void XStartPanel::OnSelectLevel() {
+    if (!IsFront()) return;
     if (auto* ui = XGame::UIManager()) ui->Push("SelectLevelPanel");
 }
 
 void XStartPanel::OnOpenRank() {
+    if (!IsFront()) return;
     if (auto* plugins = XGame::PluginsSDK()) plugins->OpenGameCenter();
 }
