@@ -363,30 +363,32 @@ TEST_F(Il8NManagerTest, ChangingTheLanguageRefreshesEveryLabelAtOnce) {
     il8n.ChangeLanguage(ELanguage::English);
     EXPECT_EQ(own->GetText(), "Hallo");
     EXPECT_EQ(hello->Font(), "");
+    EXPECT_TRUE(console.Lines().empty());
+}
 
-    // A panel opened during a frame is drawn at its end, before any Start: its captions are
-    // already there.
-    TEST_F(Il8NManagerTest, ALabelShowsItsTextOnTheFrameItsPanelOpens) {
-        engine::GameObject& panel = world.CreateObject("Panel");
-        panel.SetActive(false);
-        engine::GameObject& caption = world.CreateObject("Caption", &panel.GetTransform());
-        auto& text = caption.AddComponent<engine::Text>();
-        caption.AddComponent<XI18NLabel>().m_key = "Hello";
-        panel.SetActive(true);
-        EXPECT_EQ(text.GetText(), "Hello");
-        world.Step(0.02f);
-        EXPECT_EQ(text.GetText(), "Hello");
-        EXPECT_TRUE(console.Lines().empty());
-    }
+// A panel opened during a frame is drawn at its end, before any Start: its captions are
+// already there.
+TEST_F(Il8NManagerTest, ALabelShowsItsTextOnTheFrameItsPanelOpens) {
+    engine::GameObject& panel = world.CreateObject("Panel");
+    panel.SetActive(false);
+    engine::GameObject& caption = world.CreateObject("Caption", &panel.GetTransform());
+    auto& text = caption.AddComponent<engine::Text>();
+    caption.AddComponent<XI18NLabel>().m_key = "Hello";
+    panel.SetActive(true);
+    EXPECT_EQ(text.GetText(), "Hello");
+    world.Step(0.02f);
+    EXPECT_EQ(text.GetText(), "Hello");
+    EXPECT_TRUE(console.Lines().empty());
+}
 
-    using Il8NEngineTest = fwtest::FrameworkTest;
+using Il8NEngineTest = fwtest::FrameworkTest;
 
-    TEST_F(Il8NEngineTest, TheShippedTableComesThroughTheEngineResources) {
-        XIl8NManager& il8n = *facade->RegisterManager<XIl8NManager>();
-        il8n.Platform().deviceLanguage = [] { return ELanguage::English; };
-        EXPECT_EQ(il8n.ValueByKey("Title"), "Tapfall");
-        EXPECT_EQ(il8n.ValueByKey("PiecesLeft"), "pieces left");
-        EXPECT_TRUE(console.Lines().empty());
-    }
+TEST_F(Il8NEngineTest, TheShippedTableComesThroughTheEngineResources) {
+    XIl8NManager& il8n = *facade->RegisterManager<XIl8NManager>();
+    il8n.Platform().deviceLanguage = [] { return ELanguage::English; };
+    EXPECT_EQ(il8n.ValueByKey("Title"), "Tapfall");
+    EXPECT_EQ(il8n.ValueByKey("PiecesLeft"), "pieces left");
+    EXPECT_TRUE(console.Lines().empty());
+}
 
 }  // namespace
