@@ -369,6 +369,8 @@ TEST_F(Il8NManagerTest, ChangingTheLanguageRefreshesEveryLabelAtOnce) {
 // A panel opened during a frame is drawn at its end, before any Start: its captions are
 // already there.
 TEST_F(Il8NManagerTest, ALabelShowsItsTextOnTheFrameItsPanelOpens) {
+    // Labels say what they show at debug level; these checks are about faults.
+    XLog::CloseLog(XLog::LogType::Debug);
     engine::GameObject& panel = world.CreateObject("Panel");
     panel.SetActive(false);
     engine::GameObject& caption = world.CreateObject("Caption", &panel.GetTransform());
