@@ -4,12 +4,15 @@
 #include <stb/stb_image_write.h>
 
 #include <cstring>
+#include <exception>
 #include <stdexcept>
+#include <vector>
 
 namespace engine {
 
-std::shared_ptr<Texture> LoadTexturePng(const std::string& path, const std::string& name) {
-    int w = 0, h = 0, channels = 0;
+namespace {
+std::vector<uint8_t> Decode(const std::string& path, int& w, int& h) {
+    int channels = 0;
     unsigned char* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
     if (!data) {
         const char* why = stbi_failure_reason();
@@ -19,7 +22,26 @@ std::shared_ptr<Texture> LoadTexturePng(const std::string& path, const std::stri
     }
     std::vector<uint8_t> pixels(data, data + size_t(w) * size_t(h) * 4);
     stbi_image_free(data);
-    return std::make_shared<Texture>(name.empty() ? path : name, w, h, std::move(pixels));
+    return pixels;
+}
+}  // namespace
+
+std::shared_ptr<Texture> LoadTexturePng(const std::string& path, const std::string& name) {
+    int w = 0, h = 0;
+    std::vector<uint8_t> pixels = Decode(path, w, h);
+    auto texture = std::make_shared<Texture>(name.empty() ? path : name, w, h, std::move(pixels));
+    texture->SetReloader([path, w, h]() -> std::vector<uint8_t> {
+        // The file changed or went since: nothing, which draws as white, rather than a
+        // picture of another size.
+        try {
+            int w2 = 0, h2 = 0;
+            std::vector<uint8_t> again = Decode(path, w2, h2);
+            if (w2 == w && h2 == h) return again;
+        } catch (const std::exception&) {
+        }
+        return {};
+    });
+    return texture;
 }
 
 void SavePng(const std::string& path, const Texture& image) {

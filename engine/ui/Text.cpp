@@ -52,7 +52,11 @@ void Text::AppendQuads(const GraphicDrawContext& context, CanvasDrawList& list) 
     if (color.a <= 0.0f || context.canvasScale <= 0.0f) return;
     const int pixelSize = static_cast<int>(std::lround(float(m_fontSize) * context.canvasScale));
     std::shared_ptr<Texture> texture = RenderedTexture(pixelSize);
-    if (!texture) return;
+    if (!texture) {
+        // A visible caption that shows nothing is one still waiting for its words.
+        list.MarkIncomplete();
+        return;
+    }
     const glm::vec2 texels(float(texture->Width()), float(texture->Height()));
     const glm::vec2 block = texels / context.canvasScale;
     const Rect2D& r = context.placement.rect;

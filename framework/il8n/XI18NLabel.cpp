@@ -14,6 +14,16 @@ void XI18NLabel::Reflect(engine::TypeBuilder<XI18NLabel>& type) {
     type.Field("m_key", &XI18NLabel::m_key);
 }
 
+void XI18NLabel::OnEnable() {
+    // Before the framework is up (a scene's first wake) Start fills the text and says what
+    // is missing; here only what is ready now is used.
+    XFacade* facade = XFacade::Current();
+    XIl8NManager* il8n = facade ? facade->GetManager<XIl8NManager>() : nullptr;
+    auto* label = GetComponent<engine::Text>();
+    // Made in code, a label gets its key after it is added (and enabled).
+    if (il8n && label && !m_key.empty()) label->SetText(il8n->GetValueByKey(m_key));
+}
+
 void XI18NLabel::Start() {
     OnChangeLanguage(XEventParams{});
     XFacade* facade = XFacade::Current();

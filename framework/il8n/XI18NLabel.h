@@ -1,6 +1,7 @@
 #pragma once
-// Shows the current language's text for its key in the Text on its own object, before
-// the first frame and again whenever "OnChangeLanguage" is sent.
+// Shows the current language's text for its key in the Text on its own object, from the
+// moment it is enabled (so a panel that opens is drawn with its words in its first frame)
+// and again whenever "OnChangeLanguage" is sent.
 
 #include <string>
 
@@ -14,6 +15,7 @@ class XI18NLabel : public engine::Component {
 public:
     static void Reflect(engine::TypeBuilder<XI18NLabel>& type);
 
+    void OnEnable() override;
     void Start() override;
     // The registration goes with the label, so a destroyed label is never called.
     void OnDestroy() override;
