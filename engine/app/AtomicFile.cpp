@@ -12,6 +12,7 @@
 
 #include "engine/app/Platform.h"
 #include "engine/app/SystemError.h"
+#include "engine/resources/RegularFile.h"
 
 namespace engine {
 
@@ -32,13 +33,25 @@ std::string TempPrefix(const fs::path& target) {
     return "." + target.filename().string() + std::string(kTempMark);
 }
 
-bool IsTempOf(std::string_view name, std::string_view prefix) {
-    if (!name.starts_with(prefix) || name.size() != prefix.size() + kTempRandom) return false;
-    for (char c : name.substr(prefix.size())) {
+// "a named pipe (FIFO)" and the like, for what is not a regular file.
+std::string KindOf(mode_t mode) {
+    std::string_view text = RegularFile::Describe(mode);
+    text.remove_prefix(3);  // "is "
+    return std::string(text);
+}
+
+// The target's name when name is one of the temporary files of a write (".T.tmp-XXXXXX").
+std::string_view TargetOfTemp(std::string_view name) {
+    if (name.size() < 2 + kTempMark.size() + kTempRandom || name.front() != '.') return {};
+    const std::string_view random = name.substr(name.size() - kTempRandom);
+    for (char c : random) {
         bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-        if (!alnum) return false;
+        if (!alnum) return {};
     }
-    return true;
+    name.remove_suffix(kTempRandom);
+    if (!name.ends_with(kTempMark)) return {};
+    name.remove_suffix(kTempMark.size());
+    return name.substr(1);
 }
 
 // Removes one leftover unless a live write holds its lock. The lock dies with the process
@@ -59,18 +72,25 @@ bool RemoveIfUnlocked(const fs::path& path) {
     return removed;
 }
 
-size_t RemoveLeftoversOf(const fs::path& target) {
-    const fs::path folder = FolderOf(target);
-    const std::string prefix = TempPrefix(target);
+size_t RemoveLeftoversMatching(const fs::path& folder,
+                               const std::function<bool(std::string_view)>& ofTarget) {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return 0;
     std::vector<std::string> names;
-    while (dirent* entry = ::readdir(dir))
-        if (IsTempOf(entry->d_name, prefix)) names.emplace_back(entry->d_name);
+    while (dirent* entry = ::readdir(dir)) {
+        const std::string_view target = TargetOfTemp(entry->d_name);
+        if (!target.empty() && ofTarget(target)) names.emplace_back(entry->d_name);
+    }
     ::closedir(dir);
     size_t removed = 0;
     for (const std::string& name : names) removed += RemoveIfUnlocked(folder / name) ? 1 : 0;
     return removed;
+}
+
+size_t RemoveLeftoversOf(const fs::path& target) {
+    const std::string name = target.filename().string();
+    return RemoveLeftoversMatching(FolderOf(target),
+                                   [&](std::string_view of) { return of == name; });
 }
 
 bool WriteAll(int fd, std::string_view text) {
@@ -104,6 +124,11 @@ fs::path AtomicFile::Target() const {
     }
 }
 
+size_t AtomicFile::RemoveLeftoversIn(const fs::path& folder,
+                                     const std::function<bool(std::string_view)>& ofTarget) {
+    return RemoveLeftoversMatching(folder, ofTarget);
+}
+
 size_t AtomicFile::RemoveLeftovers() const {
     try {
         return RemoveLeftoversOf(Target());
@@ -113,12 +138,26 @@ size_t AtomicFile::RemoveLeftovers() const {
 }
 
 void AtomicFile::Write(std::string_view content) const {
+    bool given = false;
+    WriteFrom([&]() -> std::string_view {
+        if (given) return {};
+        given = true;
+        return content;
+    });
+}
+
+void AtomicFile::WriteFrom(const std::function<std::string_view()>& next) const {
     const fs::path target = Target();
     const fs::path folder = FolderOf(target);
     RemoveLeftoversOf(target);
 
     struct stat old {};
     const bool replacing = ::stat(target.c_str(), &old) == 0;
+    if (replacing && !S_ISREG(old.st_mode)) {
+        throw AtomicFileError("cannot replace " + target.string() + ": it is " +
+                              KindOf(old.st_mode) +
+                              ", not a regular file; nothing was written. Move it away.");
+    }
     const mode_t mode = replacing && S_ISREG(old.st_mode) ? ((old.st_mode & 0777) | 0600) : 0600;
 
     std::string temp;
@@ -127,6 +166,7 @@ void AtomicFile::Write(std::string_view content) const {
         if (fd >= 0) {
             ::unlink(temp.c_str());
             ::close(fd);
+            fd = -1;
         }
         throw AtomicFileError(
             what + ": " + SystemErrorText(error) + " (" + step + " failed); " +
@@ -147,8 +187,18 @@ void AtomicFile::Write(std::string_view content) const {
         }
     }
     if (::fchmod(fd, mode) != 0) fail("cannot set the permissions of " + temp, "chmod", errno);
-    if (Fails("write") ? (errno = ENOSPC, true) : !WriteAll(fd, content))
-        fail("cannot write " + target.string(), "write", errno);
+    try {
+        for (std::string_view piece = next(); !piece.empty(); piece = next()) {
+            if (Fails("write") ? (errno = ENOSPC, true) : !WriteAll(fd, piece))
+                fail("cannot write " + target.string(), "write", errno);
+        }
+    } catch (...) {
+        if (fd >= 0) {  // the source failed: nothing of it may stay
+            ::unlink(temp.c_str());
+            ::close(fd);
+        }
+        throw;
+    }
     if (Fails("sync") ? (errno = EIO, true) : ::fsync(fd) != 0)
         fail("cannot write " + target.string(), "sync", errno);
     if (Fails("rename") ? (errno = EXDEV, true) : ::rename(temp.c_str(), target.c_str()) != 0)

@@ -11,6 +11,8 @@
 // that outlasts the page.
 //
 // A symbolic link is followed: the file it points at is replaced and the link stays.
+// Only a regular file is replaced: a named pipe, a device or a folder at the target is
+// refused, so that a link to /dev/zero never has the device itself replaced.
 // The new file is always readable and writable by its owner: it keeps the mode of the
 // file it replaces with owner read and write added, and a new file gets 0600 (saves and
 // preferences are the player's own).
@@ -45,10 +47,19 @@ public:
     // step that failed and the system's reason; the old content is then untouched and no
     // temporary file is left.
     void Write(std::string_view content) const;
+    // The same, with the content in pieces: next() gives one after the other and an empty
+    // one at the end, so a large file is copied without holding it whole. An exception
+    // from next() fails the write as above and is passed on.
+    void WriteFrom(const std::function<std::string_view()>& next) const;
 
     // Removes the temporary files that killed writes of this target left, and returns how
     // many went. Quiet: one that cannot be removed now is tried again next time.
     size_t RemoveLeftovers() const;
+    // Removes, in folder, the temporary files that killed writes of any target whose name
+    // ofTarget accepts left; returns how many went. For files written under names that
+    // change (a stamp in the name), whose writer cannot name each one.
+    static size_t RemoveLeftoversIn(const std::filesystem::path& folder,
+                                    const std::function<bool(std::string_view name)>& ofTarget);
 
     // Makes the write fail at the named step ("open", "write", "sync", "rename") when the
     // function returns true for it; for tests of failures the disk will not produce.

@@ -32,6 +32,7 @@ std::mutex s_mutex;
 fs::path s_dataOverride;
 UrlLauncher s_launcher;
 DataFileListener s_dataFileListener;
+std::vector<DataReloadListener*> s_reloadListeners;
 bool s_prefPathFailureReported = false;
 
 std::string Lower(std::string_view s) {
@@ -195,6 +196,37 @@ void DataFileChanged(const fs::path& file) {
 DataFileListener SetDataFileListener(DataFileListener listener) {
     std::lock_guard lock(s_mutex);
     return std::exchange(s_dataFileListener, std::move(listener));
+}
+
+DataReloadListener::DataReloadListener(std::function<void()> reload) : m_reload(std::move(reload)) {
+    std::lock_guard lock(s_mutex);
+    s_reloadListeners.push_back(this);
+}
+
+DataReloadListener::~DataReloadListener() {
+    std::lock_guard lock(s_mutex);
+    std::erase(s_reloadListeners, this);
+}
+
+void ReloadDataFiles() {
+    // A listener may make or drop listeners while it reloads: each one still alive when
+    // its turn comes is called once, and none is called after it is gone.
+    std::vector<DataReloadListener*> pending;
+    {
+        std::lock_guard lock(s_mutex);
+        pending = s_reloadListeners;
+    }
+    for (DataReloadListener* listener : pending) {
+        std::function<void()> reload;
+        {
+            std::lock_guard lock(s_mutex);
+            if (std::find(s_reloadListeners.begin(), s_reloadListeners.end(), listener) ==
+                s_reloadListeners.end())
+                continue;
+            reload = listener->m_reload;
+        }
+        if (reload) reload();
+    }
 }
 
 ELanguage LanguageFromLocale(std::string_view locale) {

@@ -29,6 +29,26 @@ void DataFileChanged(const std::filesystem::path& file);
 using DataFileListener = std::function<void(const std::filesystem::path& file)>;
 DataFileListener SetDataFileListener(DataFileListener listener);
 
+// Says that another program may have replaced files in the data directory: another tab of
+// the page, a second game on the same folder. Every DataReloadListener alive reads what it
+// keeps from those files again, in the order they were made. Call it on the main thread,
+// between frames (the browser's platform layer does, when another tab has saved).
+void ReloadDataFiles();
+
+// While it lives, ReloadDataFiles calls its function. Neither copied nor moved: the
+// registration is the object's own address.
+class DataReloadListener {
+public:
+    explicit DataReloadListener(std::function<void()> reload);
+    ~DataReloadListener();
+    DataReloadListener(const DataReloadListener&) = delete;
+    DataReloadListener& operator=(const DataReloadListener&) = delete;
+
+private:
+    friend void ReloadDataFiles();
+    std::function<void()> m_reload;
+};
+
 // The device's language: the first preferred locale the system reports, else the
 // LC_ALL, LC_MESSAGES or LANG environment variable; English when none names a language
 // of ELanguage.

@@ -1,15 +1,14 @@
 #include "engine/app/Preferences.h"
 
 #include <cerrno>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <system_error>
 
 #include "engine/app/AtomicFile.h"
 #include "engine/app/Platform.h"
 #include "engine/app/SystemError.h"
 #include "engine/core/Console.h"
+#include "engine/resources/RegularFile.h"
 
 namespace engine {
 
@@ -49,13 +48,17 @@ void Preferences::Load() {
     std::error_code ec;
     if (!fs::exists(m_file, ec) && !ec) return;  // first run: nothing stored yet
 
+    // A few keys of short text; anything near the limit is not this store's file.
+    constexpr FileKind kPreferencesFile{"preferences file", 1 << 20};
     std::string problem;
-    std::ifstream in(m_file, std::ios::binary);
-    std::stringstream text;
-    if (!in || !(text << in.rdbuf()) || in.bad()) {
-        problem = "it cannot be read (" + SystemErrorText(errno) + ")";
-    } else {
-        nlohmann::json data = nlohmann::json::parse(text.str(), nullptr, false);
+    std::string text;
+    try {
+        text = RegularFile::ReadAll(m_file, kPreferencesFile);
+    } catch (const RegularFileError& e) {
+        problem = e.Reason();
+    }
+    if (problem.empty()) {
+        nlohmann::json data = nlohmann::json::parse(text, nullptr, false);
         if (data.is_discarded()) {
             problem = "it is not valid JSON";
         } else if (!data.is_object()) {
@@ -70,7 +73,6 @@ void Preferences::Load() {
             }
         }
     }
-    in.close();
     if (problem.empty()) return;
 
     m_values.clear();

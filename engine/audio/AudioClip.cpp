@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <iterator>
+
+#include "engine/resources/RegularFile.h"
 
 namespace engine {
 
@@ -119,13 +120,17 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(std::span<const uint8_t> bytes, st
 }
 
 std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw AudioFormatError("cannot open the sound file " + file.string());
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-    if (in.bad()) throw AudioFormatError("cannot read the sound file " + file.string());
+    // A clip of the game is a second or two; ten minutes of CD sound is 100 MB.
+    constexpr FileKind kSound{"sound file", 128 << 20};
+    std::string bytes;
     try {
-        return FromWav(bytes, file.stem().string());
+        bytes = RegularFile::ReadAll(file, kSound);
+    } catch (const RegularFileError& e) {
+        throw AudioFormatError(e.what());
+    }
+    try {
+        return FromWav(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+                       file.stem().string());
     } catch (const AudioFormatError& e) {
         throw AudioFormatError("the sound file " + file.string() + " is unusable: " + e.what());
     }

@@ -1,6 +1,9 @@
 #include "engine/core/Console.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <iostream>
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -51,6 +54,18 @@ std::optional<LogLevel> LogLevelNamed(std::string_view name) {
 
 void Console::Log(LogLevel level, std::string_view message, const Object* context) {
     if (auto& sink = CurrentSink()) sink(level, std::string(message), context);
+}
+
+bool StandardOutputDelivered(std::string_view program) {
+    errno = 0;
+    std::cout.flush();
+    bool delivered = !std::cout.bad();
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) delivered = false;
+    if (!delivered)
+        std::fprintf(
+            stderr, "%.*s: could not write standard output (%s); what it printed is incomplete\n",
+            int(program.size()), program.data(), errno ? std::strerror(errno) : "write error");
+    return delivered;
 }
 
 Console::Sink Console::SetSink(Sink sink) {

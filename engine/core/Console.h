@@ -42,6 +42,12 @@ public:
     static Sink SetSink(Sink sink);
 };
 
+// Flushes standard output, C and C++ streams alike. False when some of what the program
+// printed there could not be written (a full disk, a closed pipe), after one line on
+// standard error naming `program`: a tool whose asked-for output was lost must not end as
+// a success.
+bool StandardOutputDelivered(std::string_view program);
+
 // Sends console output to a sink for as long as it lives (tests capture output with it).
 class ScopedConsoleSink {
 public:

@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <glm/gtc/type_ptr.hpp>
 #include <stdexcept>
+#include <string>
+
+#include "engine/core/Console.h"
+#include "engine/render/ImageFile.h"
 
 namespace engine {
 
@@ -13,6 +18,27 @@ std::string ShaderPrefix(bool es) {
 }
 
 namespace {
+
+std::string GlErrorName(GLenum error) {
+    switch (error) {
+        case GL_INVALID_ENUM:
+            return "GL_INVALID_ENUM";
+        case GL_INVALID_VALUE:
+            return "GL_INVALID_VALUE";
+        case GL_INVALID_OPERATION:
+            return "GL_INVALID_OPERATION";
+        case GL_INVALID_FRAMEBUFFER_OPERATION:
+            return "GL_INVALID_FRAMEBUFFER_OPERATION";
+        case GL_OUT_OF_MEMORY:
+            return "GL_OUT_OF_MEMORY";
+        default:
+            return "error 0x" + [error] {
+                char hex[16];
+                std::snprintf(hex, sizeof hex, "%04x", unsigned(error));
+                return std::string(hex);
+            }();
+    }
+}
 
 // Everything that differs between meshes comes per instance, so a run of meshes with the
 // same shape and texture is one draw.
@@ -203,9 +229,29 @@ GlRenderer::GlRenderer(bool es) : m_es(es) {
         glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     }
+
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m_maxTextureSize);
+    SetTextureSizeLimit(m_maxTextureSize);
+    CheckErrors("while the renderer started");
+}
+
+bool GlRenderer::CheckErrors(const char* when) {
+    std::string codes;
+    // A lost context repeats its error forever: a handful says enough.
+    for (int i = 0; i < 8; ++i) {
+        const GLenum error = glGetError();
+        if (error == GL_NO_ERROR) break;
+        codes += (codes.empty() ? "" : ", ") + GlErrorName(error);
+    }
+    if (codes.empty()) return false;
+    Console::Error(std::string("OpenGL reported ") + codes + " " + when +
+                   "; the picture may be wrong (run with the graphics driver's debug output to "
+                   "find the call)");
+    return true;
 }
 
 GlRenderer::~GlRenderer() {
+    SetTextureSizeLimit(0);
     for (auto& [_, t] : m_textures) glDeleteTextures(1, &t.id);
     glDeleteTextures(1, &m_white);
     glDeleteSamplers(1, &m_repeatSampler);
@@ -263,6 +309,17 @@ GLuint GlRenderer::TextureFor(const std::shared_ptr<Texture>& texture) {
         found->second.version == texture->Version() && found->second.source.lock() == texture) {
         glBindTexture(GL_TEXTURE_2D, found->second.id);
         return found->second.id;
+    }
+    if (m_maxTextureSize > 0 &&
+        (texture->Width() > m_maxTextureSize || texture->Height() > m_maxTextureSize)) {
+        // Uploading would fail and draw black; say so once per picture and draw it plain.
+        if (m_oversized.insert(texture->Name()).second)
+            Console::Error("the picture '" + texture->Name() + "' is " +
+                           std::to_string(texture->Width()) + " x " +
+                           std::to_string(texture->Height()) + " pixels, more than the " +
+                           std::to_string(m_maxTextureSize) +
+                           " pixels a side this GPU can draw; it is drawn plain white");
+        return m_white;
     }
     const std::vector<uint8_t>& pixels = texture->Pixels();
     if (pixels.size() < size_t(texture->Width()) * size_t(texture->Height()) * 4) return m_white;

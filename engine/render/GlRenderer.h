@@ -4,6 +4,7 @@
 #include <glm/glm.hpp>
 #include <map>
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -46,6 +47,9 @@ public:
     int DrawCanvas(std::span<const CanvasQuad> quads);
     std::shared_ptr<Texture> ReadPixels() const;
     void Finish() const { glFinish(); }
+    // Reports every error OpenGL has recorded since the last check as one console error,
+    // saying `when` they happened. Returns whether there was any.
+    bool CheckErrors(const char* when);
 
 private:
     struct Mesh {
@@ -74,6 +78,8 @@ private:
     Mesh MakeMesh(const std::vector<float>& vertices, const std::vector<uint16_t>& indices);
 
     bool m_es;
+    GLint m_maxTextureSize = 0;
+    std::set<std::string> m_oversized;  // pictures already reported as too large to draw
     int m_width = 0, m_height = 0;
     GLuint m_meshProgram = 0, m_canvasProgram = 0;
     GLint m_uViewProj = -1, m_uLightDir = -1, m_uLightColor = -1, m_uAmbient = -1, m_uMeshTex = -1;

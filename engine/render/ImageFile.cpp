@@ -3,17 +3,52 @@
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
+#include <atomic>
 #include <cstring>
 #include <exception>
 #include <stdexcept>
 #include <vector>
 
+#include "engine/resources/RegularFile.h"
+
 namespace engine {
 
 namespace {
+// Pictures load on worker threads too.
+std::atomic<int> g_textureSizeLimit{0};
+}  // namespace
+
+int TextureSizeLimit() {
+    return g_textureSizeLimit.load();
+}
+
+void SetTextureSizeLimit(int pixels) {
+    g_textureSizeLimit.store(pixels > 0 ? pixels : 0);
+}
+
+namespace {
 std::vector<uint8_t> Decode(const std::string& path, int& w, int& h) {
+    // The backgrounds are a few hundred kilobytes; a picture a GPU could still hold,
+    // compressed, fits in this.
+    constexpr FileKind kPicture{"picture", 64 << 20};
+    std::string bytes;
+    try {
+        bytes = RegularFile::ReadAll(path, kPicture);
+    } catch (const RegularFileError& e) {
+        throw std::runtime_error(e.what());
+    }
     int channels = 0;
-    unsigned char* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
+    const auto* encoded = reinterpret_cast<const stbi_uc*>(bytes.data());
+    const int encodedSize = static_cast<int>(bytes.size());
+    // The size is in the header: a picture too large to draw is not decoded at all.
+    if (const int limit = TextureSizeLimit();
+        limit > 0 && stbi_info_from_memory(encoded, encodedSize, &w, &h, &channels) &&
+        (w > limit || h > limit))
+        throw std::runtime_error("the image '" + path + "' is " + std::to_string(w) + " x " +
+                                 std::to_string(h) + " pixels, more than the " +
+                                 std::to_string(limit) +
+                                 " pixels a side this GPU can draw; make it smaller");
+    unsigned char* data = stbi_load_from_memory(encoded, encodedSize, &w, &h, &channels, 4);
     if (!data) {
         const char* why = stbi_failure_reason();
         throw std::runtime_error("cannot read the image '" + path +

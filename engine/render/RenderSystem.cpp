@@ -84,6 +84,12 @@ void RenderSystem::Render() {
             }
         }
     }
+#ifndef NDEBUG
+    // Development builds hear of a wrong call in the frame that made it; every build hears
+    // of one made while graphics started.
+    m_gl->CheckErrors(
+        ("while drawing frame " + std::to_string(m_world.GetTime().FrameCount())).c_str());
+#endif
 }
 
 void RenderSystem::FinishGpu() {

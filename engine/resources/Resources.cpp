@@ -1,17 +1,16 @@
 #include "engine/resources/Resources.h"
 
 #include <chrono>
-#include <fstream>
 #include <future>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <system_error>
 #include <typeindex>
 #include <utility>
 
 #include "engine/core/Console.h"
 #include "engine/core/World.h"
+#include "engine/resources/RegularFile.h"
 #include "engine/resources/Template.h"
 
 namespace fs = std::filesystem;
@@ -49,14 +48,11 @@ Registry& State() {
     return registry;
 }
 
-std::string ReadWholeFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot be opened for reading");
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw std::runtime_error("could not be read to the end");
-    return text.str();
-}
+// Outside files all the same: the resources folder may hold anything a player put there.
+// A level is a few kilobytes and the largest scene a few hundred; language tables are
+// text a translator writes. Each limit leaves a hundred times the room needed.
+constexpr FileKind kTextResource{"text resource", 1 << 20};
+constexpr FileKind kTemplateFile{"template", 16 << 20};
 
 // Paths are written with "/" and stay inside the root: data never reaches other files.
 bool IsSafeResourcePath(std::string_view path) {
@@ -109,8 +105,10 @@ LoadResult LoadFromDisk(const std::string& path, const std::type_info& type,
             bool hasExtension = name.size() > extension.size() && name.ends_with(extension);
             if (!hasExtension) name += extension;
             fs::path file = roots[r] / fs::path(name);
+            // Whatever is there is the resource: a pipe or a folder under its name is an
+            // error the loader's read names, not a resource that is missing.
             std::error_code ec;
-            if (!fs::is_regular_file(file, ec)) {
+            if (!fs::exists(file, ec)) {
                 if (r == 0) tried.push_back(name);
                 continue;
             }
@@ -123,6 +121,8 @@ LoadResult LoadFromDisk(const std::string& path, const std::type_info& type,
                 return {std::move(asset), {}};
             } catch (const TemplateError& e) {
                 return {nullptr, e.what()};  // already names the file and the place
+            } catch (const RegularFileError& e) {
+                return {nullptr, "resource \"" + path + "\": " + e.what()};
             } catch (const std::exception& e) {
                 return {nullptr, name + ": " + e.what()};
             }
@@ -167,10 +167,10 @@ std::shared_ptr<void> StoreCached(const std::string& path, const std::type_info&
 
 const bool s_builtInLoaders = [] {
     Resources::RegisterLoader<TextAsset>({".txt"}, [](const fs::path& file) {
-        return std::make_shared<TextAsset>(TextAsset{ReadWholeFile(file)});
+        return std::make_shared<TextAsset>(TextAsset{RegularFile::ReadAll(file, kTextResource)});
     });
     Resources::RegisterLoader<Template>({".json"}, [](const ResourceFile& file) {
-        return Template::Parse(ReadWholeFile(file.file), file.name);
+        return Template::Parse(RegularFile::ReadAll(file.file, kTemplateFile), file.name);
     });
     return true;
 }();

@@ -1,10 +1,9 @@
 #include "engine/resources/SceneLoader.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "engine/core/World.h"
+#include "engine/resources/RegularFile.h"
 #include "engine/resources/Template.h"
 
 namespace engine {
@@ -28,14 +27,15 @@ std::vector<Ref<GameObject>> LoadSceneFromText(std::string_view text, const std:
 }
 
 std::vector<Ref<GameObject>> LoadScene(const std::filesystem::path& file, World& world) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        throw TemplateError(
-            file.string() +
-            ": the scene file cannot be opened; check the path and the content folder");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return LoadSceneFromText(text.str(), file.string(), world);
+    // The whole game in one file is a few hundred kilobytes.
+    constexpr FileKind kScene{"scene", 16 << 20};
+    std::string text;
+    try {
+        text = RegularFile::ReadAll(file, kScene);
+    } catch (const RegularFileError& e) {
+        throw TemplateError(std::string(e.what()) + "; check the path and the content folder");
+    }
+    return LoadSceneFromText(text, file.string(), world);
 }
 
 std::vector<Ref<GameObject>> LoadScene(const std::filesystem::path& file) {

@@ -321,6 +321,21 @@ std::vector<XStorageCodec::Element> XStorageCodec::ReadDocument(std::string_view
     return elements;
 }
 
+void XStorageCodec::ThrowNoKnownValue(std::string_view rootName,
+                                      const std::vector<std::string>& fields,
+                                      const std::vector<Element>& elements) {
+    std::string expected, found;
+    for (size_t i = 0; i < fields.size(); ++i) expected += (i ? ", <" : "<") + fields[i] + ">";
+    for (size_t i = 0; i < elements.size() && i < 4; ++i)
+        found += (i ? ", " : "") + Quote(elements[i].name);
+    if (elements.size() > 4) found += ", ...";
+    throw XStorageError(engine::Format(
+        "the record <{0}> holds none of its values ({1}){2}: it was not written by this game, "
+        "or its names were changed",
+        rootName, expected,
+        elements.empty() ? std::string(" and nothing else") : " but only " + found));
+}
+
 std::string XStorageCodec::ValueText(int32_t value) {
     return std::to_string(value);
 }

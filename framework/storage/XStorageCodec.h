@@ -67,35 +67,58 @@ public:
     }
 
     // A record made by T's constructor with every value whose element is present set;
-    // unknown elements are ignored, and of repeated ones the first counts.
+    // unknown elements are ignored, and of repeated ones the first counts. A root that
+    // holds none of T's values at all is refused: it was written by something else (or
+    // with other names), and reading it as a fresh record would let the next save
+    // replace it with nothing kept.
     template <XStorageRecord T>
     static T DeserializeObject(std::string_view text) {
         const std::vector<Element> elements = ReadDocument(text, engine::TypeName<T>());
         T record;
+        bool known = false;
         VisitStorageFields<T>(record, [&](const char* name, auto& value) {
             for (const Element& e : elements) {
                 if (e.name == name) {
                     ParseValue(e, value);
+                    known = true;
                     break;
                 }
             }
         });
+        if (!known) ThrowNoKnownValue(engine::TypeName<T>(), FieldNames<T>(), elements);
         return record;
     }
 
-    // The whole file text for a record.
+    // The whole file text for a record: the document, decoded as UTF-8 text, then
+    // enciphered when isEncryption is true. The one way a record becomes a file.
     template <XStorageRecord T>
     static std::string EncodeFile(const T& record, bool isEncryption, std::string_view key) {
-        std::string text = SerializeObject(record);
+        const std::string text = UTF8ByteArrayToString(SerializeObject(record));
         return isEncryption ? Encrypt(text, key) : text;
     }
 
+    // The record in a whole file text: a leading mark skipped, deciphered when
+    // isEncryption is true (else decoded as UTF-8 text), and read as a document. The one
+    // way a file becomes a record; fails with XStorageError saying what is wrong.
     template <XStorageRecord T>
     static T DecodeFile(std::string_view fileText, bool isEncryption, std::string_view key) {
-        std::string_view text = SkipByteOrderMark(fileText);
-        if (isEncryption) return DeserializeObject<T>(Decrypt(text, key));
-        return DeserializeObject<T>(StringToUTF8ByteArray(UTF8ByteArrayToString(text)));
+        const std::string_view text = SkipByteOrderMark(fileText);
+        const std::string plain = isEncryption ? Decrypt(text, key) : UTF8ByteArrayToString(text);
+        return DeserializeObject<T>(StringToUTF8ByteArray(plain));
     }
+
+private:
+    template <XStorageRecord T>
+    static std::vector<std::string> FieldNames() {
+        std::vector<std::string> names;
+        T record;
+        VisitStorageFields<T>(record,
+                              [&](const char* name, const auto&) { names.push_back(name); });
+        return names;
+    }
+    [[noreturn]] static void ThrowNoKnownValue(std::string_view rootName,
+                                               const std::vector<std::string>& fields,
+                                               const std::vector<Element>& elements);
 };
 
 }  // namespace Corvel

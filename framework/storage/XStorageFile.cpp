@@ -1,13 +1,17 @@
 #include "framework/storage/XStorageFile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <ctime>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "engine/app/AtomicFile.h"
@@ -18,6 +22,9 @@ namespace Corvel {
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr size_t kStampLength = 15;  // YYYYMMDD-HHMMSS
+constexpr size_t kHashLength = 16;   // 64 bits in hexadecimal
 
 std::string Reason(int error) {
     return engine::SystemErrorText(error);
@@ -37,37 +44,63 @@ std::string Stamp() {
     return text;
 }
 
-// The copies KeepCopy made of the file, oldest first. Other files whose names merely
-// begin the same way are not ours to remove.
+// FNV-1a: enough to tell damaged versions of one file apart, and fast on a large one.
+struct ContentHash {
+    uint64_t value = 14695981039346656037ull;
+    void Add(const char* data, size_t size) {
+        for (size_t i = 0; i < size; ++i) {
+            value ^= static_cast<unsigned char>(data[i]);
+            value *= 1099511628211ull;
+        }
+    }
+    std::string Text() const {
+        static constexpr char kDigits[] = "0123456789abcdef";
+        std::string text(kHashLength, '0');
+        for (size_t i = 0; i < kHashLength; ++i) text[i] = kDigits[(value >> (60 - 4 * i)) & 0xF];
+        return text;
+    }
+};
+
+bool AllOf(std::string_view s, std::string_view chars) {
+    return !s.empty() && s.find_first_not_of(chars) == std::string_view::npos;
+}
+
+// The copies KeepCopy made of the file, oldest first: NAME.unreadable-STAMP, then -2, -3,
+// ... for later ones of the same second, then .HASH (copies made before the hash was
+// named have none). Other files whose names merely begin the same way are not ours.
 struct Copy {
     std::string stamp;
     unsigned long number;  // 1 for the first copy of a second, then 2, 3, ...
+    std::string hash;
     fs::path path;
 };
 
 std::vector<Copy> KeptCopies(const fs::path& path) {
     const std::string prefix = CopyPrefix(path);
-    auto digits = [](std::string_view s) {
-        return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
-    };
     std::vector<Copy> copies;
     std::error_code error;
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
         if (!name.starts_with(prefix)) continue;
-        const std::string_view rest = std::string_view(name).substr(prefix.size());
-        constexpr size_t kStamp = 15;  // YYYYMMDD-HHMMSS
-        if (rest.size() < kStamp || !digits(rest.substr(0, 8)) || rest[8] != '-' ||
-            !digits(rest.substr(9, 6)))
+        std::string_view rest = std::string_view(name).substr(prefix.size());
+        std::string hash;
+        if (const size_t dot = rest.find('.'); dot != std::string_view::npos) {
+            hash = std::string(rest.substr(dot + 1));
+            if (hash.size() != kHashLength || !AllOf(hash, "0123456789abcdef")) continue;
+            rest = rest.substr(0, dot);
+        }
+        if (rest.size() < kStampLength || !AllOf(rest.substr(0, 8), "0123456789") ||
+            rest[8] != '-' || !AllOf(rest.substr(9, 6), "0123456789"))
             continue;
         unsigned long number = 1;
-        if (rest.size() > kStamp) {
-            if (rest[kStamp] != '-' || !digits(rest.substr(kStamp + 1)) || rest.size() > kStamp + 6)
+        if (rest.size() > kStampLength) {
+            const std::string_view digits = rest.substr(kStampLength + 1);
+            if (rest[kStampLength] != '-' || !AllOf(digits, "0123456789") || digits.size() > 5)
                 continue;
-            number = std::stoul(std::string(rest.substr(kStamp + 1)));
+            number = std::stoul(std::string(digits));
         }
-        copies.push_back({std::string(rest.substr(0, kStamp)), number, it->path()});
+        copies.push_back({std::string(rest.substr(0, kStampLength)), number, hash, it->path()});
     }
     std::sort(copies.begin(), copies.end(), [](const Copy& a, const Copy& b) {
         return a.stamp != b.stamp ? a.stamp < b.stamp : a.number < b.number;
@@ -75,31 +108,21 @@ std::vector<Copy> KeptCopies(const fs::path& path) {
     return copies;
 }
 
+template <class F>
+auto AsStorageError(F&& f) {
+    try {
+        return f();
+    } catch (const engine::RegularFileError& e) {
+        throw XStorageError(e.what());
+    } catch (const engine::AtomicFileError& e) {
+        throw XStorageError(e.what());
+    }
+}
+
 }  // namespace
 
 std::string XStorageFile::Read(const fs::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw XStorageError("cannot open " + path.string() + ": " + Reason(errno));
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-        ::close(fd);
-        throw XStorageError(path.string() + " is a folder, not a file");
-    }
-    std::string out;
-    char buf[4096];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            int error = errno;
-            ::close(fd);
-            throw XStorageError("cannot read " + path.string() + ": " + Reason(error));
-        }
-        if (n == 0) break;
-        out.append(buf, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return out;
+    return AsStorageError([&] { return engine::RegularFile::ReadAll(path, kStoredFile); });
 }
 
 bool XStorageFile::Exists(const fs::path& path) {
@@ -110,36 +133,73 @@ bool XStorageFile::Exists(const fs::path& path) {
 }
 
 void XStorageFile::Write(const fs::path& path, std::string_view content) {
-    try {
-        engine::AtomicFile(path).Write(content);
-    } catch (const engine::AtomicFileError& e) {
-        throw XStorageError(e.what());
-    }
+    AsStorageError([&] { engine::AtomicFile(path).Write(content); });
 }
 
-fs::path XStorageFile::KeepCopy(const fs::path& path) {
-    const std::string content = Read(path);
-    const std::string stamp = Stamp();
-    // After the newest copy of this second, even when older ones of it were removed: a
-    // reused name would sort as the oldest and go at once.
-    unsigned long number = 1;
-    for (const Copy& kept : KeptCopies(path))
-        if (kept.stamp == stamp) number = std::max(number, kept.number + 1);
-    const fs::path base = path.parent_path() / (CopyPrefix(path) + stamp);
-    fs::path copy;
-    std::error_code error;
-    do {
-        copy = number == 1 ? base : fs::path(base.string() + "-" + std::to_string(number));
-        ++number;
-    } while (fs::exists(fs::symlink_status(copy, error)));
-    Write(copy, content);
-    const std::vector<Copy> copies = KeptCopies(path);
-    for (size_t i = 0; i + kKeptCopies < copies.size(); ++i) fs::remove(copies[i].path, error);
-    return copy;
+XStorageFile::KeptCopy XStorageFile::KeepCopy(const fs::path& path) {
+    return AsStorageError([&] {
+        engine::RegularFile source(path, kCopiedFile);
+        std::vector<char> buffer(size_t{1} << 16);
+        ContentHash hash;
+        while (const size_t n = source.Read(buffer.data(), buffer.size()))
+            hash.Add(buffer.data(), n);
+        const std::string hashText = hash.Text();
+
+        const std::vector<Copy> before = KeptCopies(path);
+        for (const Copy& kept : before) {
+            std::error_code error;
+            if (kept.hash == hashText && fs::file_size(kept.path, error) == source.Size() && !error)
+                return KeptCopy{kept.path, false};
+        }
+        // After the newest copy of this second, even when older ones of it were removed: a
+        // reused name would sort as the oldest and go at once.
+        const std::string stamp = Stamp();
+        unsigned long number = 1;
+        for (const Copy& kept : before)
+            if (kept.stamp == stamp) number = std::max(number, kept.number + 1);
+        const std::string base = (path.parent_path() / (CopyPrefix(path) + stamp)).string();
+        fs::path copy;
+        std::error_code error;
+        do {
+            copy = (number == 1 ? base : base + "-" + std::to_string(number)) + "." + hashText;
+            ++number;
+        } while (fs::exists(fs::symlink_status(copy, error)));
+
+        source.Rewind();
+        engine::AtomicFile(copy).WriteFrom([&] {
+            return std::string_view(buffer.data(), source.Read(buffer.data(), buffer.size()));
+        });
+        const std::vector<Copy> copies = KeptCopies(path);
+        for (size_t i = 0; i + kKeptCopies < copies.size(); ++i) fs::remove(copies[i].path, error);
+        return KeptCopy{copy, true};
+    });
 }
 
 size_t XStorageFile::RemoveLeftovers(const fs::path& path) {
-    return engine::AtomicFile(path).RemoveLeftovers();
+    const std::string copies = CopyPrefix(path);
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    return engine::AtomicFile(path).RemoveLeftovers() +
+           engine::AtomicFile::RemoveLeftoversIn(
+               folder, [&](std::string_view name) { return name.starts_with(copies); });
+}
+
+XStorageFile::FolderLock::FolderLock(const fs::path& file) {
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    m_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_fd < 0) return;
+    // A save holds the lock for a few milliseconds. A program stopped while it held it
+    // must not freeze every other one: after two seconds the save goes ahead unlocked.
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(2);
+    while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR) break;  // not lockable here
+        if (Clock::now() >= giveUp) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+XStorageFile::FolderLock::~FolderLock() {
+    if (m_fd >= 0) ::close(m_fd);  // and the lock with it
 }
 
 }  // namespace Corvel

@@ -1,7 +1,6 @@
 #include "framework/storage/XStorageManager.h"
 
 #include "engine/app/Platform.h"
-#include "framework/storage/XStorageFile.h"
 
 namespace Corvel {
 
@@ -31,39 +30,25 @@ std::filesystem::path XStorageManager::GetFileFullPath(const std::string& fileNa
     return (m_dataDirectory.empty() ? engine::DataDirectory() : m_dataDirectory) / fileName;
 }
 
-void XStorageManager::ReportUnreadable(const std::string& fileName, const std::string& because) {
-    const std::filesystem::path file = GetFileFullPath(fileName);
+void XStorageManager::ReportUnreadable(const std::string& fileName,
+                                       const std::filesystem::path& file,
+                                       const std::string& because) {
     try {
-        const std::filesystem::path copy = XStorageFile::KeepCopy(file);
-        XLog::Error("Read fileName : {0} error. Because {1}. A copy of {2} is kept as {3}.",
-                    fileName, because, file.string(), copy.filename().string());
+        const XStorageFile::KeptCopy copy = XStorageFile::KeepCopy(file);
+        XLog::Error("Read fileName : {0} error. Because {1}. A copy of {2} is {3} as {4}.",
+                    fileName, because, file.string(), copy.isNew ? "kept" : "already kept",
+                    copy.path.filename().string());
     } catch (const std::exception& e) {
         m_keptUnwritten.insert(fileName);
+        // Most often the copy fails for the very reason the read did: said once.
+        const std::string why =
+            because == e.what() ? std::string() : std::string(" (") + e.what() + ")";
         XLog::Error(
-            "Read fileName : {0} error. Because {1}. {2} cannot be copied aside either ({3}), so "
+            "Read fileName : {0} error. Because {1}. {2} cannot be copied aside either{3}, so "
             "nothing is saved to it in this run, to keep what it holds; make it readable or "
             "move it away, then start again.",
-            fileName, because, file.string(), e.what());
+            fileName, because, file.string(), why);
     }
-}
-
-void XStorageManager::RemoveLeftovers(const std::string& fileName) const {
-    XStorageFile::RemoveLeftovers(GetFileFullPath(fileName));
-}
-
-bool XStorageManager::IsFileExist(const std::string& fileName) const {
-    return XStorageFile::Exists(GetFileFullPath(fileName));
-}
-
-std::string XStorageManager::ReadFile(const std::string& fileName, bool isEncryption) const {
-    const std::string content = XStorageFile::Read(GetFileFullPath(fileName));
-    const std::string_view text = XStorageCodec::SkipByteOrderMark(content);
-    return isEncryption ? Decrypt(text) : UTF8ByteArrayToString(text);
-}
-
-void XStorageManager::WriteFile(const std::string& fileName, const std::string& text,
-                                bool isEncryption) const {
-    XStorageFile::Write(GetFileFullPath(fileName), isEncryption ? Encrypt(text) : text);
 }
 
 }  // namespace Corvel

@@ -4,17 +4,25 @@
 //
 //   storage.Write(data, "data", true);
 //   std::optional<XGameData> read = storage.Read<XGameData>("data", true);
+//   storage.Update<XGameData>("data", true, [&](const std::optional<XGameData>& stored) {
+//       return data.MergedWith(stored);   // what another program saved meanwhile counts
+//   });
 //
 // Failures are logged at error level and never reach the caller: a failed Read gives no
 // record, a failed Write leaves the previous file as it was (files are replaced whole).
 // Nothing a player saved is lost on the way: an unreadable file is copied aside before
 // anything replaces it, and one that cannot even be copied is not written over at all.
+//
+// The format is XStorageCodec's and the disk XStorageFile's; the manager adds the data
+// directory, the key, the logging and the copies. The save-file tool and the fuzz target
+// go through the same two (EncodeFile, DecodeFile), so what they check is what the game
+// reads and writes.
 
+#include <concepts>
 #include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
-#include <string_view>
 #include <typeinfo>
 
 #include "engine/core/TypeName.h"
@@ -22,6 +30,7 @@
 #include "framework/log/XLog.h"
 #include "framework/storage/XStorageCodec.h"
 #include "framework/storage/XStorageData.h"
+#include "framework/storage/XStorageFile.h"
 
 namespace Corvel {
 
@@ -30,33 +39,43 @@ public:
     // The key comes from the build setting.
     XStorageManager();
 
-    // Serialises the record as the declared type T. Does nothing for a file that Read
-    // found but could not copy aside: writing would destroy the only copy of it.
+    // Serialises the record as the declared type T, replacing the file whatever it holds.
+    // Does nothing for a file that Read found but could not copy aside: writing would
+    // destroy the only copy of it.
     template <XStorageRecord T>
     void Write(const T& data, const std::string& fileName, bool isEncryption) {
         if (m_keptUnwritten.count(fileName)) return;  // Read said so, once
-        try {
-            WriteFile(fileName, SerializeObject(data), isEncryption);
-        } catch (const std::exception& e) {
-            XLog::Error("Write {0} error, Because {1}!", fileName,
-                        engine::SimpleTypeName(typeid(e)) + ": " + e.what());
-        }
+        WriteFile(fileName, GetFileFullPath(fileName), data, isEncryption);
     }
 
     // The record, or nothing when the file is missing (not logged) or cannot be read.
-    // Every unreadable version is copied aside first (KeepUnreadable), so the next Write,
-    // which replaces it, cannot destroy progress that another key or a repair could still
-    // read. Temporary files that killed writes left are removed here, at start-up.
+    // Every unreadable version is copied aside first (one copy per distinct content), so
+    // the next Write, which replaces it, cannot destroy progress that another key or a
+    // repair could still read. Temporary files that killed writes left are removed here,
+    // at start-up.
     template <XStorageRecord T>
     std::optional<T> Read(const std::string& fileName, bool isEncryption) {
-        try {
-            RemoveLeftovers(fileName);
-            if (!IsFileExist(fileName)) return std::nullopt;
-            return DeserializeObject<T>(ReadFile(fileName, isEncryption));
-        } catch (const std::exception& e) {
-            ReportUnreadable(fileName, e.what());
-            return std::nullopt;
-        }
+        const std::filesystem::path file = GetFileFullPath(fileName);
+        XStorageFile::RemoveLeftovers(file);
+        return ReadFile<T>(fileName, file, isEncryption);
+    }
+
+    // Saves what merge(stored) returns, stored being the record the file holds now
+    // (nothing when there is none or it cannot be read, which is then logged and copied
+    // as by Read). Another program saving through Update on the same folder cannot come
+    // between the reading and the writing, so what it saved is always seen. Returns
+    // whether the record was written; merge is not called when the file is kept from
+    // writing.
+    template <XStorageRecord T, class Merge>
+    requires std::invocable < Merge&, const std::optional<T>
+    & > bool Update(const std::string& fileName, bool isEncryption, Merge&& merge) {
+        if (m_keptUnwritten.count(fileName)) return false;
+        const std::filesystem::path file = GetFileFullPath(fileName);
+        const XStorageFile::FolderLock lock(file);
+        const std::optional<T> stored = ReadFile<T>(fileName, file, isEncryption);
+        if (m_keptUnwritten.count(fileName)) return false;  // unreadable and uncopiable
+        const T data = merge(stored);
+        return WriteFile(fileName, file, data, isEncryption);
     }
 
     const std::string& EncryptKey() const { return m_encryptKey; }
@@ -71,39 +90,41 @@ public:
     const std::filesystem::path& DataDirectory() const { return m_dataDirectory; }
 
 private:
-    // Logs the failed read in one line, with where the file's copy went; when no copy can
-    // be made, the file is kept from every later Write of this run, and the line says so.
-    void ReportUnreadable(const std::string& fileName, const std::string& because);
-    void RemoveLeftovers(const std::string& fileName) const;
     std::filesystem::path GetFileFullPath(const std::string& fileName) const;
-    // Fails when the system cannot tell, so a file that is there but out of reach is not
-    // taken for a first start and written over.
-    bool IsFileExist(const std::string& fileName) const;
-    // The file's text, deciphered when isEncryption is true.
-    std::string ReadFile(const std::string& fileName, bool isEncryption) const;
-    // Replaces the file whole, so a failure midway keeps the previous one.
-    void WriteFile(const std::string& fileName, const std::string& text, bool isEncryption) const;
 
+    // The one read of a stored file: the disk's bytes, then the format.
     template <XStorageRecord T>
-    static std::string SerializeObject(const T& data) {
-        return UTF8ByteArrayToString(XStorageCodec::SerializeObject(data));
+    std::optional<T> ReadFile(const std::string& fileName, const std::filesystem::path& file,
+                              bool isEncryption) {
+        try {
+            // A file that is there but out of reach is not taken for a first start.
+            if (!XStorageFile::Exists(file)) return std::nullopt;
+            return XStorageCodec::DecodeFile<T>(XStorageFile::Read(file), isEncryption,
+                                                m_encryptKey);
+        } catch (const std::exception& e) {
+            ReportUnreadable(fileName, file, e.what());
+            return std::nullopt;
+        }
     }
+
+    // The one write: the format, then the disk. Failures are logged, never thrown.
     template <XStorageRecord T>
-    static T DeserializeObject(const std::string& text) {
-        return XStorageCodec::DeserializeObject<T>(StringToUTF8ByteArray(text));
+    bool WriteFile(const std::string& fileName, const std::filesystem::path& file, const T& data,
+                   bool isEncryption) {
+        try {
+            XStorageFile::Write(file, XStorageCodec::EncodeFile(data, isEncryption, m_encryptKey));
+            return true;
+        } catch (const std::exception& e) {
+            XLog::Error("Write {0} error, Because {1}!", fileName,
+                        engine::SimpleTypeName(typeid(e)) + ": " + e.what());
+            return false;
+        }
     }
-    static std::string UTF8ByteArrayToString(std::string_view bytes) {
-        return XStorageCodec::UTF8ByteArrayToString(bytes);
-    }
-    static std::string StringToUTF8ByteArray(std::string_view text) {
-        return XStorageCodec::StringToUTF8ByteArray(text);
-    }
-    std::string Encrypt(std::string_view text) const {
-        return XStorageCodec::Encrypt(text, m_encryptKey);
-    }
-    std::string Decrypt(std::string_view text) const {
-        return XStorageCodec::Decrypt(text, m_encryptKey);
-    }
+
+    // Logs the failed read in one line, with where the file's copy is; when no copy can be
+    // made, the file is kept from every later Write of this run, and the line says so.
+    void ReportUnreadable(const std::string& fileName, const std::filesystem::path& file,
+                          const std::string& because);
 
     std::string m_encryptKey;
     std::filesystem::path m_dataDirectory;

@@ -5,3 +5,11 @@ XGameData& XGameData::Init() {
     IsOpenSound = true;
     return *this;
 }
+
+XGameData XGameData::MergedWith(const XGameData& stored, bool soundChangedHere) const {
+    XGameData merged = *this;
+    const int32_t storedLevel = ClampLevelId(stored.LevelId);
+    if (storedLevel > merged.LevelId) merged.LevelId = storedLevel;
+    if (!soundChangedHere) merged.IsOpenSound = stored.IsOpenSound;
+    return merged;
+}

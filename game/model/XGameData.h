@@ -27,6 +27,14 @@ public:
     // Level 1 unlocked, sound on.
     XGameData& Init();
 
+    // This record met with the one stored, which another game (a second process, another
+    // tab of the page) may have saved since this one was read: the furthest level of the
+    // two wins, so progress never goes back; the sound switch is this record's when
+    // soundChangedHere, else the stored one. A switch is saved the moment it is changed,
+    // so the game that changed it last holds the latest choice. The format has no room
+    // for a time of change, so this is how "latest" is told without one.
+    XGameData MergedWith(const XGameData& stored, bool soundChangedHere) const;
+
     static constexpr auto StorageFields() {
         return std::tuple{Corvel::XStorageField{"LevelId", &XGameData::LevelId},
                           Corvel::XStorageField{"IsOpenSound", &XGameData::IsOpenSound}};

@@ -35,10 +35,40 @@ void XModelGame::Init() {
             kFileName, stored, LevelCount, m_gameData.LevelId);
     }
     m_lastLevelID = m_gameData.LevelId;
+    m_reloadListener =
+        std::make_unique<engine::DataReloadListener>([this] { ReloadFromStorage(); });
+}
+
+bool XModelGame::ReloadFromStorage() {
+    auto* storage = Manager<Corvel::XStorageManager>();
+    if (!storage) return false;
+    const std::optional<XGameData> stored = storage->Read<XGameData>(kFileName, true);
+    if (!stored) return false;
+    const bool changed = Adopt(m_gameData.MergedWith(*stored, m_soundChanged));
+    // The file behind this game (an older game wrote it, or this game's last save failed):
+    // what is here goes back into it, through the same merge.
+    if (m_gameData.LevelId != stored->LevelId || m_gameData.IsOpenSound != stored->IsOpenSound)
+        Save();
+    return changed;
+}
+
+bool XModelGame::Adopt(const XGameData& merged) {
+    const bool raised = merged.LevelId > m_gameData.LevelId;
+    if (raised) {
+        Corvel::XLog::Info(
+            "The progress file {0} holds level {1} unlocked, further than level {2} here: "
+            "another game saved it meanwhile. Level {1} stays the furthest unlocked.",
+            kFileName, merged.LevelId, m_gameData.LevelId);
+    }
+    const bool changed = raised || merged.IsOpenSound != m_gameData.IsOpenSound;
+    m_gameData = merged;
+    m_lastLevelID = merged.LevelId;
+    return changed;
 }
 
 void XModelGame::SetIsOpenSound(bool isOpenSound) {
     m_gameData.IsOpenSound = isOpenSound;
+    m_soundChanged = true;
     Save();
 }
 
@@ -49,10 +79,11 @@ void XModelGame::SetLastLevelID(int levelId) {
 
 void XModelGame::CompleteLevel() {
     if (LastLevelID() != CurrentLevelID || LastLevelID() > LevelCount - 1) return;
-    SetLastLevelID(CurrentLevelID + 1);
-    Save();
+    const int completed = CurrentLevelID;
+    SetLastLevelID(completed + 1);
+    Save();  // which may raise it further, to what another game saved
     if (auto* plugins = Manager<Corvel::XPluginSDK>())
-        plugins->LogEvent("CompleteLevel", {{"LevelId", LastLevelID() - 1}});
+        plugins->LogEvent("CompleteLevel", {{"LevelId", completed}});
 }
 
 std::shared_ptr<engine::Sprite> XModelGame::LoadBgSprite(int levelId) const {
@@ -60,6 +91,12 @@ std::shared_ptr<engine::Sprite> XModelGame::LoadBgSprite(int levelId) const {
 }
 
 void XModelGame::Save() {
-    if (auto* storage = Manager<Corvel::XStorageManager>())
-        storage->Write(m_gameData, kFileName, true);
+    auto* storage = Manager<Corvel::XStorageManager>();
+    if (!storage) return;
+    const bool saved =
+        storage->Update<XGameData>(kFileName, true, [this](const std::optional<XGameData>& stored) {
+            if (stored) Adopt(m_gameData.MergedWith(*stored, m_soundChanged));
+            return m_gameData;
+        });
+    if (saved) m_soundChanged = false;
 }

@@ -3,9 +3,16 @@
 // sound switch. The first and the last are kept in the encrypted file "data". The furthest
 // level stays within 1 ... LevelCount whatever the file says: a value outside would leave
 // the player with no level to play.
+//
+// Another game may save into the same file while this one runs (a second process on the
+// data folder, another tab of the page). Every save merges with what the file holds then
+// (XGameData::MergedWith: the furthest level wins, the sound switch is the latest choice),
+// so neither ever lowers what the other saved; ReloadFromStorage takes the other's
+// progress in without waiting for a save.
 
 #include <memory>
 
+#include "engine/app/Platform.h"
 #include "engine/render/Sprite.h"
 #include "framework/core/XModel.h"
 #include "game/model/XGameData.h"
@@ -35,13 +42,26 @@ public:
     static int GetResourceID(int levelId) { return (levelId - 1) % 10 + 1; }
     std::shared_ptr<engine::Sprite> LoadBgSprite(int levelId) const;
 
+    // Reads the file again and merges it in as a save would: the level list and Play see
+    // another game's progress. Writes only when the file is behind this game (so it is
+    // never left lower than what was reached here). Returns whether the furthest level or
+    // the switch changed. Called by engine::ReloadDataFiles (the browser calls that when
+    // another tab saved); panels read the model when they are shown.
+    bool ReloadFromStorage();
+
 private:
     friend class Corvel::XController;
     XModelGame() = default;
 
     void SetLastLevelID(int levelId);
     void Save();
+    // Takes in a record merged with the stored one; logs when the stored progress was
+    // further than this game's. Returns whether anything changed.
+    bool Adopt(const XGameData& merged);
 
     XGameData m_gameData;
     int m_lastLevelID = 0;
+    // The switch was changed here and not yet saved: that choice is newer than the file's.
+    bool m_soundChanged = false;
+    std::unique_ptr<engine::DataReloadListener> m_reloadListener;
 };

@@ -2,9 +2,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#include "tests/fixtures/TempFolder.h"
 
 namespace {
 
@@ -32,6 +36,71 @@ TEST(TapfallProgram, RunsHeadlessWithoutTouchingProgress) {
 TEST(TapfallProgram, RejectsUnknownArguments) {
     EXPECT_EQ(RunGame("--no-such-option"), 2);
     EXPECT_EQ(RunGame("--help"), 0);
+}
+
+// What the program says on standard error, and its exit status; its standard output goes
+// to `out`.
+struct Heard {
+    int status = -1;
+    std::string errors;
+};
+Heard RunHearing(const std::string& args, const std::string& out = "/dev/null") {
+    Heard heard;
+    FILE* pipe = popen((Program().string() + " " + args + " 2>&1 >" + out).c_str(), "r");
+    if (!pipe) return heard;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        heard.errors.append(buffer, n);
+    const int status = pclose(pipe);
+    heard.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return heard;
+}
+
+// Normal play is quiet, while what loses the player's work or the output asked for is
+// always said, and a run whose asked-for output was lost does not end as a success.
+TEST(TapfallProgram, SaysWhatFailsAndOnlyThat) {
+    tapfall_test::TempFolder temp("e2e");
+    const std::string data = (temp / "data-dir").string();
+    std::filesystem::create_directories(temp / "damaged" / "data" / "inside");
+    struct Case {
+        const char* name;
+        std::string args;
+        std::string out;
+        int status;
+        std::vector<std::string> says;  // empty: nothing at all on standard error
+    } cases[] = {
+        {"normal play", "--headless --frames 30 --data-dir " + data, "/dev/null", 0, {}},
+        {"debugging lines asked for",
+         "--headless --frames 3 --log debug --data-dir " + data,
+         "/dev/null",
+         0,
+         {"[debug] <DEBUG>-", "[info] <INFO>-"}},
+        {"a save that cannot be read or copied aside",
+         "--headless --frames 3 --data-dir " + (temp / "damaged").string(),
+         "/dev/null",
+         0,
+         {"[error] <ERROR>-", "nothing is saved to it in this run"}},
+        {"a screenshot into a missing folder",
+         "--frames 3 --screenshot " + (temp / "missing" / "shot.png").string(),
+         "/dev/null",
+         2,
+         {"missing' does not exist"}},
+        {"timings to a full disk",
+         "--headless --frames 3 --print-timings --data-dir " + data,
+         "/dev/full",
+         1,
+         {"could not write standard output"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Heard heard = RunHearing(c.args, c.out);
+        EXPECT_EQ(heard.status, c.status) << heard.errors;
+        if (c.says.empty()) {
+            EXPECT_EQ(heard.errors, "");
+        }
+        for (const std::string& part : c.says)
+            EXPECT_NE(heard.errors.find(part), std::string::npos) << heard.errors;
+    }
 }
 
 }  // namespace

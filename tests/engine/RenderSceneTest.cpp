@@ -12,6 +12,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
+#include "tests/fixtures/TempFolder.h"
 #include "tests/fixtures/render/TestScene.h"
 
 using namespace engine;
@@ -95,7 +96,8 @@ TEST_F(RenderScene, EveryPartAppearsWhereItShould) {
     ASSERT_TRUE(frame);
     const int w = frame->Width(), h = frame->Height();
     ASSERT_EQ(w, world->GetSystem<Screen>().Width());
-    const std::string png = (std::filesystem::current_path() / "RenderSceneTest.png").string();
+    tapfall_test::TempFolder temp("render");
+    const std::string png = (temp / "RenderSceneTest.png").string();
     SavePng(png, *frame);
 
     EXPECT_EQ(render.LastFrameStats().meshes, 3);
@@ -176,6 +178,46 @@ TEST_F(RenderScene, EveryPartAppearsWhereItShould) {
     // The saved file holds the same picture.
     auto reread = LoadTexturePng(png);
     EXPECT_EQ(reread->Pixels(), frame->Pixels());
+}
+
+// A picture wider or taller than the GPU draws would come out black: once graphics have
+// started it is refused as it loads, naming the file and its size, without being decoded.
+TEST_F(RenderScene, PicturesLargerThanTheGpuDrawsAreRefusedNamingTheFile) {
+    const int limit = TextureSizeLimit();
+    ASSERT_GT(limit, 0) << "the renderer says what its GPU draws";
+    tapfall_test::TempFolder temp("render");
+    struct Case {
+        const char* name;
+        int width, height;
+        bool fits;
+    } cases[] = {
+        {"a long star", std::max(20000, limit + 1), 16, false},
+        {"a tall strip", 2, limit + 1, false},
+        {"as large as it draws", limit, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = (temp / (std::string(c.name) + ".png")).string();
+        SavePng(file, Texture(c.name, c.width, c.height,
+                              std::vector<uint8_t>(size_t(c.width) * size_t(c.height) * 4, 255)));
+        if (c.fits) {
+            EXPECT_EQ(LoadTexturePng(file)->Width(), c.width);
+            continue;
+        }
+        try {
+            LoadTexturePng(file);
+            ADD_FAILURE() << "loaded";
+        } catch (const std::runtime_error& e) {
+            const std::string says = e.what();
+            EXPECT_NE(says.find(file), std::string::npos) << says;
+            EXPECT_NE(says.find(std::to_string(c.width) + " x " + std::to_string(c.height)),
+                      std::string::npos)
+                << says;
+        }
+    }
+    world->GetSystem<RenderSystem>().DetachGraphics();
+    EXPECT_EQ(TextureSizeLimit(), 0) << "without graphics no limit is known";
+    world->GetSystem<RenderSystem>().AttachGraphics(window->IsEs());
 }
 
 TEST_F(RenderScene, TextureChangesReachTheScreen) {

@@ -104,7 +104,6 @@ TEST(StorageCodecTest, ReadsOtherWritersForms) {
         // default (sound on).
         {"<XGameData><LevelId>5</LevelId></XGameData>", 5, false},
         {"<XGameData><IsOpenSound>true</IsOpenSound></XGameData>", 1, true},
-        {"<XGameData/>", 1, false},
         {"<XGameData><Unknown><LevelId>9</LevelId></Unknown><LevelId> +12 </LevelId>"
          "<IsOpenSound>\n1 </IsOpenSound></XGameData>",
          12, true},
@@ -116,12 +115,44 @@ TEST(StorageCodecTest, ReadsOtherWritersForms) {
          "</XGameData>\n",
          -2, false},
         // Elements in another namespace are not the record's.
-        {"<XGameData><LevelId xmlns=\"urn:other\">6</LevelId></XGameData>", 1, false},
+        {"<XGameData><LevelId xmlns=\"urn:other\">6</LevelId><LevelId>3</LevelId></XGameData>", 3,
+         false},
     };
     for (const Case& c : cases) {
         const XGameData data = XStorageCodec::DeserializeObject<XGameData>(c.document);
         EXPECT_EQ(data.LevelId, c.level) << c.document;
         EXPECT_EQ(data.IsOpenSound, c.sound) << c.document;
+    }
+}
+
+// A record that holds none of its values was written by something else: reading it as a
+// fresh record would let the next save replace it without a copy.
+TEST(StorageCodecTest, ARecordWithNoneOfItsValuesIsRefused) {
+    struct Case {
+        const char* document;
+        const char* found;
+    };
+    const Case cases[] = {
+        {"<XGameData><levelid>7</levelid><isopensound>false</isopensound></XGameData>",
+         "but only \"levelid\", \"isopensound\""},
+        {"<XGameData xmlns:p=\"urn:x\"><p:LevelId>7</p:LevelId></XGameData>",
+         "but only \"p:LevelId\""},
+        {"<XGameData><LevelId xmlns=\"urn:other\">6</LevelId></XGameData>", "and nothing else"},
+        {"<XGameData><Unknown><LevelId>9</LevelId></Unknown></XGameData>", "but only \"Unknown\""},
+        {"<XGameData/>", "and nothing else"},
+        {"<XGameData> </XGameData>", "and nothing else"},
+    };
+    for (const Case& c : cases) {
+        try {
+            XStorageCodec::DeserializeObject<XGameData>(c.document);
+            ADD_FAILURE() << c.document << " was read";
+        } catch (const Corvel::XStorageError& e) {
+            const std::string message = e.what();
+            EXPECT_TRUE(message.starts_with(
+                "the record <XGameData> holds none of its values (<LevelId>, <IsOpenSound>)"))
+                << message;
+            EXPECT_NE(message.find(c.found), std::string::npos) << message;
+        }
     }
 }
 

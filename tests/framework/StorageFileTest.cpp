@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -76,7 +79,7 @@ TEST(StorageFileTest, EveryUnreadableVersionGetsItsOwnCopyAndOnlyTheNewestAreKep
     std::vector<fs::path> copies;
     for (size_t i = 0; i < incidents; ++i) {
         Corvel::XStorageFile::Write(file, "version " + std::to_string(i));
-        copies.push_back(Corvel::XStorageFile::KeepCopy(file));
+        copies.push_back(Corvel::XStorageFile::KeepCopy(file).path);
         EXPECT_EQ(copies.back().parent_path(), dir.Path());
         EXPECT_TRUE(copies.back().filename().string().starts_with("data.unreadable-20"))
             << copies.back();
@@ -92,6 +95,71 @@ TEST(StorageFileTest, EveryUnreadableVersionGetsItsOwnCopyAndOnlyTheNewestAreKep
 
     fs::remove(file);
     EXPECT_THROW(Corvel::XStorageFile::KeepCopy(file), Corvel::XStorageError);
+}
+
+// A damaged file met at every start is kept once; each different damage gets its own
+// copy, whatever its size (a copy is made in pieces, not read whole).
+TEST(StorageFileTest, OneCopyIsKeptPerDistinctDamagedContent) {
+    fwtest::TempDir dir;
+    const fs::path file = dir / "data";
+    const std::string large(Corvel::XStorageFile::kStoredFile.maxBytes * 3 + 7, 'L');
+    struct Case {
+        std::string content;
+        bool isNew;
+    };
+    const Case cases[] = {
+        {"damaged", true},  {"damaged", false}, {"damaged", false},
+        {"damaged!", true}, {"damaged", false},  // an older damage is still kept
+        {large, true},      {large, false},     {large + "x", true},
+    };
+    std::vector<fs::path> copies;
+    for (const Case& c : cases) {
+        Corvel::XStorageFile::Write(file, c.content);
+        const Corvel::XStorageFile::KeptCopy copy = Corvel::XStorageFile::KeepCopy(file);
+        EXPECT_EQ(copy.isNew, c.isNew) << c.content.substr(0, 10) << " " << copy.path;
+        EXPECT_TRUE(copy.path.filename().string().starts_with("data.unreadable-20")) << copy.path;
+        std::error_code error;
+        EXPECT_EQ(fs::file_size(copy.path, error), c.content.size()) << copy.path;
+        if (copy.isNew) copies.push_back(copy.path);
+    }
+    EXPECT_EQ(dir.Entries().size(), copies.size() + 1);
+    EXPECT_EQ(Corvel::XStorageFile::Read(copies[0]), "damaged");
+    EXPECT_THROW(Corvel::XStorageFile::Read(copies[2]), Corvel::XStorageError)
+        << "a copy too large to be a record is still a copy, not a record";
+}
+
+// A copy killed midway leaves its temporary file; the next start removes it, unless a
+// live write still holds it.
+TEST(StorageFileTest, StartingRemovesWhatKilledCopiesAndWritesLeft) {
+    fwtest::TempDir dir;
+    const fs::path file = dir / "data";
+    Corvel::XStorageFile::Write(file, "the progress");
+    const char* killed[] = {
+        ".data.tmp-Kil1ed",                                              // a write of the file
+        ".data.unreadable-20261225-101010.tmp-Ab12Cd",                   // a copy, older names
+        ".data.unreadable-20261225-101010-3.tmp-Ab12Cd",                 //
+        ".data.unreadable-20261225-101010.0123456789abcdef.tmp-x1Y2z3",  // a copy
+    };
+    const char* kept[] = {
+        ".data.unreadable-20261225-101010.tmp-toolong1",  // not a temporary name
+        ".other.unreadable-20261225-101010.tmp-Ab12Cd",   // another file's
+        "data.unreadable-20261225-101010",                // a finished copy
+    };
+    for (const char* name : kept) Corvel::XStorageFile::Write(dir / name, "not ours");
+    for (const char* name : killed) Corvel::XStorageFile::Write(dir / name, "half a copy");
+    // A copy being written right now by another start: its writer holds the lock.
+    const fs::path live = dir / ".data.unreadable-20261225-101011.tmp-L1veAb";
+    Corvel::XStorageFile::Write(live, "being written");
+    const int liveFd = ::open(live.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(liveFd, 0);
+    ASSERT_EQ(::flock(liveFd, LOCK_EX), 0);
+
+    EXPECT_EQ(Corvel::XStorageFile::RemoveLeftovers(file), std::size(killed));
+    ::close(liveFd);
+    std::vector<std::string> expected = {"data", live.filename().string()};
+    for (const char* name : kept) expected.push_back(name);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(dir.Entries(), expected);
 }
 
 TEST(StorageFileTest, ExistsFailsWhenTheSystemCannotTell) {

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -93,6 +95,10 @@ TEST_F(StorageManagerTest, BadFilesAreLoggedAndGiveNoRecord) {
         {good, false, "the text is not XML"},
         {XStorageCodec::SerializeObject(Record(3, true)), true, "the text is not Base64"},
         {XStorageCodec::Encrypt("<XStorageData/>", kKey), true, "not <XGameData>"},
+        {XStorageCodec::Encrypt("<XGameData><levelid>7</levelid></XGameData>", kKey), true,
+         "holds none of its values"},
+        {std::string(Corvel::XStorageFile::kStoredFile.maxBytes + 1, 'A'), true,
+         "more than the 64 KiB a save file may be"},
     };
     for (const Case& c : cases) {
         Put(c.file);
@@ -195,9 +201,9 @@ TEST_F(StorageManagerTest, AFileThatCannotBeCopiedIsNeverWrittenOver) {
              Corvel::XStorageFile::Write(file, saved);
              fs::permissions(file, fs::perms::none);
          },
-         "cannot open "},
+         "it cannot be read (Permission denied)"},
         {"folder", [](const fs::path& file) { fs::create_directories(file / "inside"); },
-         "is a folder, not a file"},
+         "it is a folder, not a regular file"},
     };
     // The folder lets anybody write: only the manager's own care keeps the files.
     fs::permissions(dir.Path(), fs::perms::all);
@@ -228,6 +234,88 @@ TEST_F(StorageManagerTest, AFileThatCannotBeCopiedIsNeverWrittenOver) {
     EXPECT_EQ(Corvel::XStorageFile::Read(dir / "locked"), saved)
         << "the progress in the file is still there";
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"folder", "locked"}));
+}
+
+// Update hands the merge what the file holds now, and writes what the merge returns.
+TEST_F(StorageManagerTest, UpdateMergesWithWhatTheFileHoldsNow) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        std::optional<int32_t> seen;  // the stored level the merge is given
+        bool written;
+        const char* logged;  // nullptr: nothing
+    };
+    const Case cases[] = {
+        {"no file", [](const fs::path&) {}, std::nullopt, true, nullptr},
+        {"a record",
+         [](const fs::path& file) {
+             Corvel::XStorageFile::Write(file,
+                                         XStorageCodec::EncodeFile(Record(6, true), true, kKey));
+         },
+         6, true, nullptr},
+        {"damaged", [](const fs::path& file) { Corvel::XStorageFile::Write(file, "damaged"); },
+         std::nullopt, true, "A copy of "},
+        {"a folder", [](const fs::path& file) { fs::create_directories(file); }, std::nullopt,
+         false, "cannot be copied aside either"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string fileName = std::string("file-") + std::to_string(&c - cases);
+        c.make(dir / fileName);
+        console.Clear();
+        std::vector<std::optional<int32_t>> seen;
+        const bool written =
+            storage.Update<XGameData>(fileName, true, [&](const std::optional<XGameData>& stored) {
+                seen.push_back(stored ? std::optional(stored->LevelId) : std::nullopt);
+                return Record(stored ? stored->LevelId + 1 : 1, false);
+            });
+        EXPECT_EQ(written, c.written);
+        const auto errors = Errors();
+        if (c.written) {
+            EXPECT_EQ(seen, std::vector<std::optional<int32_t>>{c.seen});
+            EXPECT_EQ(storage.Read<XGameData>(fileName, true)->LevelId, c.seen.value_or(0) + 1);
+        } else {
+            EXPECT_TRUE(seen.empty()) << "nothing to merge into what may not be written";
+        }
+        ASSERT_EQ(errors.size(), c.logged ? 1u : 0u) << testing::PrintToString(errors);
+        if (c.logged) {
+            EXPECT_NE(errors[0].find(c.logged), std::string::npos) << errors[0];
+        }
+    }
+}
+
+// Processes that save into one folder at once never lose each other's saves: each one's
+// read and write are one step for the others. Every save here adds one to what is stored.
+TEST_F(StorageManagerTest, SavesOfSeveralProcessesAtOnceAreNeverLost) {
+    constexpr int kProcesses = 6, kSaves = 40;
+    storage.Write(Record(0, true), "data", true);
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            bool ok = true;
+            for (int i = 0; i < kSaves; ++i) {
+                ok = storage.Update<XGameData>("data", true,
+                                               [](const std::optional<XGameData>& stored) {
+                                                   return Record(stored->LevelId + 1, true);
+                                               }) &&
+                     ok;
+            }
+            ::_exit(ok ? 0 : 1);
+        }
+        ASSERT_GT(pid, 0);
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const std::optional<XGameData> stored = storage.Read<XGameData>("data", true);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->LevelId, kProcesses * kSaves);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"data"});
+    EXPECT_TRUE(Errors().empty());
 }
 
 TEST_F(StorageManagerTest, StartingRemovesWhatKilledWritesLeftAndSavesFollowALink) {

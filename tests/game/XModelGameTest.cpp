@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "GameFixture.h"
+#include "engine/app/Platform.h"
 #include "engine/core/Console.h"
 #include "framework/StorageTestSupport.h"
 #include "framework/log/XLog.h"
@@ -154,6 +155,125 @@ TEST_F(XModelGameTest, AFileThePlayerCannotReadIsKeptAndTheGamePlaysOnWithoutSav
     EXPECT_NE(errors[0].find("nothing is saved to it in this run"), std::string::npos) << errors[0];
     std::filesystem::permissions(dataDir / "data", std::filesystem::perms::owner_read);
     EXPECT_EQ(Restart().LastLevelID(), 17) << "the progress in the file is untouched";
+}
+
+// What another game on the same data folder (a second process, another tab) leaves in
+// the file, written the way it writes it.
+void SaveAsAnotherGame(const std::filesystem::path& dataDir, int level, bool sound) {
+    XGameData data;
+    data.LevelId = level;
+    data.IsOpenSound = sound;
+    Corvel::XStorageFile::Write(dataDir / "data", Corvel::XStorageCodec::EncodeFile(
+                                                      data, true, Corvel::DefaultStorageKey()));
+}
+
+XGameData Stored(const std::filesystem::path& dataDir) {
+    return Corvel::XStorageCodec::DecodeFile<XGameData>(
+        Corvel::XStorageFile::Read(dataDir / "data"), true, Corvel::DefaultStorageKey());
+}
+
+// This game starts from one record; another one saves while it runs; then this one saves.
+// Neither lowers what the other reached, and the switch is whoever changed it last.
+TEST_F(XModelGameTest, ASaveMergesWithWhatAnotherGameSavedMeanwhile) {
+    enum class Then { ToggleSound, WinFurthest, WinEarlier };
+    struct Case {
+        const char* name;
+        int startLevel;
+        bool startSound;
+        int otherLevel;
+        bool otherSound;
+        Then then;
+        int storedLevel;  // after this game's save
+        bool storedSound;
+        bool raisedLine;  // the stored progress was further than this game's
+    };
+    const Case cases[] = {
+        // The two reports: A wins level 1 while B, started before, toggles the sound.
+        {"other won, this toggles", 1, true, 2, true, Then::ToggleSound, 2, false, true},
+        {"other toggled, this wins", 1, true, 1, false, Then::WinFurthest, 2, false, false},
+        {"other further, this wins", 1, true, 5, true, Then::WinFurthest, 5, true, true},
+        {"other lowered, this toggles", 3, true, 1, true, Then::ToggleSound, 3, false, false},
+        {"other lowered and toggled, this wins", 3, true, 1, false, Then::WinFurthest, 4, false,
+         false},
+        // A win below the furthest saves nothing: the other game's record stays as it is.
+        {"other further, this wins again", 2, true, 6, false, Then::WinEarlier, 6, false, false},
+    };
+    Corvel::XLog::OpenLog(Corvel::XLog::LogType::All);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveAsAnotherGame(dataDir, c.startLevel, c.startSound);
+        auto& model = Restart();
+        ASSERT_EQ(model.LastLevelID(), c.startLevel);
+        SaveAsAnotherGame(dataDir, c.otherLevel, c.otherSound);
+        std::vector<std::string> lines;
+        engine::ScopedConsoleSink sink([&](engine::LogLevel, const std::string& text,
+                                           const engine::Object*) { lines.push_back(text); });
+        analytics.clear();
+        switch (c.then) {
+            case Then::ToggleSound:
+                model.SetIsOpenSound(!model.IsOpenSound());
+                break;
+            case Then::WinFurthest:
+                model.CurrentLevelID = model.LastLevelID();
+                model.CompleteLevel();
+                EXPECT_EQ(analytics, std::vector<std::string>{"CompleteLevel LevelId=" +
+                                                              std::to_string(c.startLevel)})
+                    << "the level won is reported, not the one the merge reached";
+                break;
+            case Then::WinEarlier:
+                model.CurrentLevelID = 1;
+                model.CompleteLevel();
+                break;
+        }
+        const XGameData stored = Stored(dataDir);
+        EXPECT_EQ(stored.LevelId, c.storedLevel);
+        EXPECT_EQ(stored.IsOpenSound, c.storedSound);
+        if (c.then != Then::WinEarlier) {
+            EXPECT_EQ(model.LastLevelID(), c.storedLevel) << "the model holds what was saved";
+            EXPECT_EQ(model.IsOpenSound(), c.storedSound);
+        }
+        const size_t raised =
+            std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+                return line.find("further than level") != std::string::npos;
+            });
+        EXPECT_EQ(raised, c.raisedLine ? 1u : 0u) << testing::PrintToString(lines);
+        if (c.raisedLine) {
+            const std::string expected = "The progress file data holds level " +
+                                         std::to_string(c.otherLevel) +
+                                         " unlocked, further than level ";
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+                return line.find(expected) != std::string::npos;
+            })) << testing::PrintToString(lines);
+        }
+    }
+}
+
+// The browser's tabs hear of each other's saves and call engine::ReloadDataFiles: the
+// model takes the other's progress in at once, and writes only to bring a file that is
+// behind it up to what it reached.
+TEST_F(XModelGameTest, ReloadingTakesInAnotherGamesProgressWithoutWriting) {
+    auto& model = Model();
+    model.SetIsOpenSound(false);
+    SaveAsAnotherGame(dataDir, 4, true);
+    const std::string written = Corvel::XStorageFile::Read(dataDir / "data");
+    engine::ReloadDataFiles();
+    EXPECT_EQ(model.LastLevelID(), 4);
+    EXPECT_TRUE(model.IsOpenSound()) << "the other game's switch is the later choice";
+    EXPECT_FALSE(model.IsLock(5));
+    EXPECT_EQ(Corvel::XStorageFile::Read(dataDir / "data"), written)
+        << "a file up to date is not written";
+    EXPECT_FALSE(model.ReloadFromStorage()) << "nothing new the second time";
+
+    SaveAsAnotherGame(dataDir, 2, false);  // an older game, further behind
+    EXPECT_TRUE(model.ReloadFromStorage());
+    EXPECT_EQ(model.LastLevelID(), 4) << "progress never goes back";
+    EXPECT_FALSE(model.IsOpenSound());
+    EXPECT_EQ(Stored(dataDir).LevelId, 4) << "the file is brought up to this game's level";
+    EXPECT_FALSE(Stored(dataDir).IsOpenSound);
+
+    std::filesystem::remove(dataDir / "data");
+    EXPECT_FALSE(model.ReloadFromStorage()) << "a file gone is no progress lost";
+    EXPECT_EQ(model.LastLevelID(), 4);
 }
 
 TEST(XModelGameResources, ResourceIdCyclesThroughTenPictures) {

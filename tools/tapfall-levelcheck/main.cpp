@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "engine/core/Format.h"
+#include "engine/resources/RegularFile.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/Template.h"
 #include "game/levelcheck/LevelCheck.h"
@@ -92,6 +93,8 @@ struct Level {
 };
 
 Level LoadLevel(const fs::path& file, const std::string& name) {
+    // A level is a few kilobytes; the limit leaves room for any a person would write.
+    constexpr engine::FileKind kLevel{"level", 1 << 20};
     Level level{name, nullptr, {}};
     std::error_code ec;
     if (fs::is_directory(file, ec)) {
@@ -102,15 +105,8 @@ Level LoadLevel(const fs::path& file, const std::string& name) {
         level.error = "cannot be read: there is no such file; check the path";
         return level;
     }
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    if (in) text << in.rdbuf();
-    if (!in || in.bad()) {
-        level.error = "cannot be read (not a readable file); check its permissions";
-        return level;
-    }
     try {
-        level.tmpl = engine::Template::Parse(text.str(), name);
+        level.tmpl = engine::Template::Parse(engine::RegularFile::ReadAll(file, kLevel), name);
     } catch (const std::exception& e) {
         level.error = e.what();
     }

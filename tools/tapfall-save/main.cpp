@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Console.h"
 #include "framework/storage/XStorageCodec.h"
 #include "framework/storage/XStorageFile.h"
 #include "game/model/XGameData.h"
@@ -130,7 +131,9 @@ int main(int argc, char** argv) {
         return kUsageError;
     }
     try {
-        return options.command == "show" ? Show(options) : Write(options);
+        const int status = options.command == "show" ? Show(options) : Write(options);
+        // What show prints is what was asked for: lost lines are a failure.
+        return engine::StandardOutputDelivered("tapfall-save") ? status : kFileError;
     } catch (const std::exception& e) {
         // XStorageError says what is wrong with the file; anything else the system raised
         // on the way is still about this file, never a reason to abort.

@@ -11,6 +11,7 @@
 
 #include "engine/app/Application.h"
 #include "engine/app/Platform.h"
+#include "engine/core/Console.h"
 #include "engine/core/World.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/SceneLoader.h"
@@ -73,5 +74,7 @@ int main(int argc, char** argv) {
             w.RequestQuit();
         }
     });
-    return loaded ? status : 1;
+    // --print-timings asked for lines on standard output: lost lines fail the run.
+    const bool delivered = engine::StandardOutputDelivered("tapfall");
+    return !loaded ? 1 : status != 0 ? status : delivered ? 0 : 1;
 }

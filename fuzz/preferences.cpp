@@ -1,0 +1,51 @@
+// The preference store's reader on arbitrary file content, through the real file: the
+// store either loads the values or moves the file aside and starts empty, never throws,
+// and a store that loaded writes a file that loads the same values again.
+
+#include "engine/app/Preferences.h"
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "engine/app/AtomicFile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path& Folder() {
+    static const fs::path folder = [] {
+        fs::path f =
+            fs::temp_directory_path() / ("tapfall-fuzz-preferences-" + std::to_string(::getpid()));
+        fs::create_directories(f);
+        return f;
+    }();
+    return folder;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const fs::path file = Folder() / engine::Preferences::kFileName;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(Folder(), error)) fs::remove(entry.path());
+    engine::AtomicFile(file).Write(std::string_view(reinterpret_cast<const char*>(data), size));
+
+    const engine::Preferences first(file);
+    const bool loaded = fs::exists(file);  // a damaged file is moved aside
+    if (!loaded) return 0;
+    engine::Preferences written(file);
+    if (!written.Save()) std::abort();
+    const engine::Preferences again(file);
+    if (!fs::exists(file)) std::abort();  // what the store wrote it must read
+    if (first.HasKey("language") != again.HasKey("language") ||
+        first.GetString("language") != again.GetString("language"))
+        std::abort();
+    return 0;
+}
