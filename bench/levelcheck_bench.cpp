@@ -49,8 +49,8 @@ void BM_TurnByReplays(benchmark::State& state) {
         for (int f = turn.startFrame; f < turn.startFrame + turn.periodFrames; ++f) {
             std::vector<int> schedule = taps;
             schedule.push_back(f);
-            landed +=
-                levelcheck::PlayTurn(*level, schedule, kTurn) == levelcheck::TurnOutcome::Landed;
+            landed += levelcheck::PlayTurn(*level, schedule, kTurn).outcome ==
+                      levelcheck::TurnOutcome::Landed;
         }
         benchmark::DoNotOptimize(landed);
     }
@@ -73,5 +73,23 @@ void BM_TurnByBranching(benchmark::State& state) {
     state.counters["frames"] = frames;
 }
 BENCHMARK(BM_TurnByBranching)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The whole standard, as `taskset -c 0,1 tapfall-levelcheck --all` runs it: every shipped
+// level searched with two workers. Run it pinned to two cores for the figure to compare.
+void BM_CheckAllShippedLevels(benchmark::State& state) {
+    std::vector<std::shared_ptr<engine::Template>> levels;
+    for (int n = 1; n <= 28; ++n) levels.push_back(Shipped(n));
+    int plays = 0;
+    for (auto _ : state) {
+        plays = 0;
+        for (const auto& level : levels) {
+            levelcheck::CheckOptions options;
+            options.jobs = 2;
+            plays += levelcheck::Check(*level, options).playsRun;
+        }
+    }
+    state.counters["plays"] = plays;
+}
+BENCHMARK(BM_CheckAllShippedLevels)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

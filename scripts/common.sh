@@ -8,7 +8,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-ttf-dev libepoxy-dev libglm-dev libbullet-dev libstb-dev
   libopenal-dev libasound2-dev libtweeny-dev nlohmann-json3-dev libpugixml-dev libmbedtls-dev
   fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth sox openssl librsvg2-bin clang-format
+  xvfb xauth sox openssl librsvg2-bin clang-format clang-tidy
 )
 
 tapfall_install_deps() {

@@ -55,6 +55,8 @@ struct ApplicationOptions {
     // every picture and caption drawn; windowed) and "frame-ms N" (mean busy time of a frame).
     bool printTimings = false;
     std::vector<ScriptedBackground> backgrounds;
+    // The back key (Escape, Android's back) pressed at the start of these frames.
+    std::vector<uint64_t> backs;
     // Seeds the world's random numbers, so that a run can be repeated exactly.
     std::optional<uint64_t> seed;
     bool es = false;  // ask for an OpenGL ES 3.0 context instead of 3.3 core

@@ -38,6 +38,8 @@ public:
     // The events of the current frame, in the order they happened.
     const std::vector<PointerEvent>& Events() const { return m_frame; }
     bool BackPressed() const { return m_back; }
+    // Whoever acted on this frame's back key keeps it from those after it.
+    void TakeBack() { m_back = false; }
 
     void BeforeUpdate(float) override {
         m_frame = std::move(m_queued);

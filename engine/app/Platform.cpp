@@ -282,4 +282,24 @@ UrlLauncher SetUrlLauncher(UrlLauncher launcher) {
     return std::exchange(s_launcher, std::move(launcher));
 }
 
+namespace {
+std::optional<bool>& QuitsOnBackOverride() {
+    static std::optional<bool> quits;
+    return quits;
+}
+}  // namespace
+
+bool QuitsOnBack() {
+    if (QuitsOnBackOverride()) return *QuitsOnBackOverride();
+#if defined(__EMSCRIPTEN__)
+    return false;
+#else
+    return true;
+#endif
+}
+
+void SetQuitsOnBack(std::optional<bool> quits) {
+    QuitsOnBackOverride() = quits;
+}
+
 }  // namespace engine

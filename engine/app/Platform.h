@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -65,5 +66,12 @@ bool OpenURL(std::string_view url);
 // empty launcher restores the system's. Returns the previous launcher.
 using UrlLauncher = std::function<bool(const std::string& url)>;
 UrlLauncher SetUrlLauncher(UrlLauncher launcher);
+
+// Whether the program may end itself when the player goes back from its first screen: a
+// desktop program may; a web page may not, since stopping it would leave the page frozen
+// with no way on. An override (tests, a program pretending to be another platform)
+// replaces the platform's answer; an empty one restores it.
+bool QuitsOnBack();
+void SetQuitsOnBack(std::optional<bool> quits);
 
 }  // namespace engine

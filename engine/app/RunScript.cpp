@@ -23,6 +23,8 @@ void RunScript::BeforeStep(World& world, uint64_t frame) const {
             world.SendApplicationPause(false);
         }
     }
+    for (uint64_t back : m_options.backs)
+        if (back == frame) world.GetSystem<Input>().PushBack();
     for (const ScriptedTap& tap : m_options.taps)
         if (tap.frame == frame)
             world.GetSystem<Input>().Tap(

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 #include "engine/app/Platform.h"
@@ -61,6 +62,15 @@ void Frame(void*) {
 
 }  // namespace
 
+std::map<std::string, PageQuery>& PageQueries() {
+    static std::map<std::string, PageQuery> queries;
+    return queries;
+}
+
+void SetPageQuery(const std::string& name, PageQuery query) {
+    PageQueries()[name] = std::move(query);
+}
+
 int RunInBrowser(World& world, const ApplicationOptions& options,
                  const std::function<void(World&)>& setup) {
     // No worker threads on the page (they would need shared memory and special headers).
@@ -87,6 +97,11 @@ int RunInBrowser(World& world, const ApplicationOptions& options,
         render.AttachGraphics(true);
     } catch (const std::exception& e) {
         Console::Error(std::string(e.what()) + " (the browser needs WebGL 2)");
+        // The page tells the player; its loader checked already, but a browser may offer
+        // the context to a test and still refuse to make one.
+        EM_ASM({
+            if (Module.onNoWebGL) Module.onNoWebGL();
+        });
         return 1;
     }
     glm::ivec2 drawable = s_loop.window->DrawableSize();
@@ -107,6 +122,21 @@ EMSCRIPTEN_KEEPALIVE double tapfall_frame_time() {
 }
 EMSCRIPTEN_KEEPALIVE double tapfall_frame_count() {
     return engine::s_loop.world ? double(engine::s_loop.world->GetTime().FrameCount()) : 0.0;
+}
+// The page script calls this once it read in the files another tab of the page kept: what
+// the game holds from them is read again and merged.
+EMSCRIPTEN_KEEPALIVE void tapfall_data_changed_elsewhere() {
+    engine::ReloadDataFiles();
+}
+// A question SetPageQuery registered; "" when there is none by that name or no world yet.
+// The text lives until the next call.
+EMSCRIPTEN_KEEPALIVE const char* tapfall_query(const char* name, const char* argument) {
+    static std::string answer;
+    answer.clear();
+    auto& queries = engine::PageQueries();
+    if (auto it = queries.find(name); it != queries.end() && engine::s_loop.world)
+        answer = it->second(*engine::s_loop.world, argument);
+    return answer.c_str();
 }
 }
 

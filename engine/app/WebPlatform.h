@@ -10,6 +10,8 @@
 // and copied back after every atomic write of a data file.
 
 #include <functional>
+#include <string>
+#include <string_view>
 
 #include "engine/app/Application.h"
 
@@ -18,5 +20,11 @@ namespace engine {
 // Returns only when the page cannot draw (no WebGL 2): 1, with the reason on the console.
 int RunInBrowser(World& world, const ApplicationOptions& options,
                  const std::function<void(World&)>& setup);
+
+// A question the page's script may ask the running game by name, answered as text (empty:
+// no answer). The layers above the platform answer what only they know, such as where the
+// scene draws an element, for the page's tests. Setting a name again replaces its answer.
+using PageQuery = std::function<std::string(World& world, std::string_view argument)>;
+void SetPageQuery(const std::string& name, PageQuery query);
 
 }  // namespace engine

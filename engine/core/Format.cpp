@@ -219,7 +219,7 @@ std::string FormatArgs(std::string_view format, std::span<const FormatArg> args)
             fmt = spec.substr(colon + 1);
             spec = spec.substr(0, colon);
         }
-        int alignment = 0;
+        int64_t alignment = 0;
         if (auto comma = spec.find(','); comma != std::string_view::npos) {
             auto a = spec.substr(comma + 1);
             while (!a.empty() && a.front() == ' ') a.remove_prefix(1);
@@ -227,6 +227,12 @@ std::string FormatArgs(std::string_view format, std::span<const FormatArg> args)
             if (ec != std::errc() || ptr != a.data() + a.size())
                 throw FormatError("bad alignment in \"{" +
                                   std::string(format.substr(i + 1, close - i - 1)) + "}\"");
+            // A width read from the text could ask for any amount of padding.
+            if (alignment > kMaxFormatAlignment || alignment < -kMaxFormatAlignment)
+                throw FormatError("alignment in \"{" +
+                                  std::string(format.substr(i + 1, close - i - 1)) +
+                                  "}\" is wider than the " + std::to_string(kMaxFormatAlignment) +
+                                  " characters a placeholder may pad to");
             spec = spec.substr(0, comma);
         }
         while (!spec.empty() && spec.back() == ' ') spec.remove_suffix(1);

@@ -7,7 +7,8 @@
 //
 // Numeric formats: F/f (fixed), D/d (integer digits), N/n (grouped), X/x (hex), E/e, G/g, P/p,
 // each with an optional precision. Booleans print as "True"/"False", empty values as "".
-// A placeholder with no argument, an unbalanced brace or an unknown format throws FormatError.
+// A placeholder with no argument, an unbalanced brace, an unknown format or an alignment
+// wider than kMaxFormatAlignment either way throws FormatError.
 
 #include <cstdint>
 #include <span>
@@ -23,6 +24,9 @@ class FormatError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// The widest padding a placeholder's alignment may ask for, to the left or the right.
+inline constexpr int64_t kMaxFormatAlignment = 1024;
 
 using FormatArg = std::variant<std::monostate, bool, int64_t, uint64_t, double, float, std::string>;
 

@@ -20,6 +20,13 @@
 //
 // A derived component names its registered base with .Base<XView>() and inherits its
 // fields and methods. Field types are those ReadField/WriteField know (FieldCodec.h).
+//
+// A reference the component cannot work without is declared with .Required instead of
+// .Field, saying what it must point at; a template that leaves it empty (a missing
+// reference, an empty list) is refused as it loads, naming the file and the component's
+// JSON path, so the component's code never meets it empty in a loaded scene:
+//
+//       type.Required("m_hand", &XIntro::m_hand, "the hand picture's object");
 
 #include <functional>
 #include <map>
@@ -41,6 +48,10 @@ struct FieldInfo {
     std::string name;
     std::function<void(Component&, const Json&, FieldReader&)> read;
     std::function<void(const Component&, Json&, FieldWriter&)> write;
+    // Required fields only: what the field must be set to, and whether it is.
+    std::string setTo;
+    std::function<bool(const Component&)> isSet;
+    bool Required() const { return static_cast<bool>(isSet); }
 };
 
 struct TypeInfo {
@@ -99,7 +110,25 @@ public:
                       },
                       [member](const Component& c, Json& out, FieldWriter& writer) {
                           WriteField(out, static_cast<const T&>(c).*member, writer);
-                      }});
+                      },
+                      {},
+                      {}});
+        return *this;
+    }
+
+    // A field that must be set for the component to work; `what` completes "set it to ...".
+    template <class F, class Owner>
+    TypeBuilder& Required(std::string name, F Owner::*member, std::string what) {
+        Field(std::move(name), member);
+        FieldInfo& field = m_info.fields.back();
+        field.setTo = std::move(what);
+        field.isSet = [member](const Component& c) {
+            const F& value = static_cast<const T&>(c).*member;
+            if constexpr (requires { value.empty(); })
+                return !value.empty();
+            else
+                return static_cast<bool>(value);
+        };
         return *this;
     }
 

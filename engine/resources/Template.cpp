@@ -201,6 +201,9 @@ public:
                 activeRoots.push_back(active);
             }
             SetFields();
+            // A copy of a live object is what that object is; only data is held to its
+            // declarations.
+            if (!m_clone || !m_clone->m_fromObject) CheckRequiredFields();
         } catch (...) {
             for (GameObject* go : built) m_world.Destroy(*go);
             throw;
@@ -656,6 +659,22 @@ private:
         }
     }
 
+    // Every required reference is set once all fields are, whether the template or its
+    // instance's "set" gave it; the message names where the component was written.
+    void CheckRequiredFields() {
+        std::unordered_set<const Component*> seen;
+        for (const PendingFields& p : m_pending) {
+            if (!seen.insert(p.component).second) continue;
+            for (const FieldInfo* field : p.info->AllFields()) {
+                if (!field->Required() || field->isSet(*p.component)) continue;
+                m_path = p.path;
+                Enter(p.place);
+                Fail(p.info->name + " on \"" + p.component->GetGameObject().Name() + "\" needs \"" +
+                     field->name + "\", which is missing or empty; set it to " + field->setTo);
+            }
+        }
+    }
+
     std::string m_source;
     // For a template instance: where it was written, appended to messages.
     std::string m_instancedAt;
@@ -830,6 +849,7 @@ std::shared_ptr<Template> Template::FromJson(const Json& root, std::string sourc
 std::shared_ptr<Template> Template::FromObject(const GameObject& original) {
     auto out = std::shared_ptr<Template>(
         new Template(std::make_unique<Json>(), "copy of \"" + original.Name() + "\""));
+    out->m_fromObject = true;
     TemplateWriter writer(*out);
     *out->m_root = writer.Write(original);
     return out;

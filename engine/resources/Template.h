@@ -88,6 +88,9 @@ private:
     // fields hold, which have no name a file could use.
     std::vector<Ref<Object>> m_external;
     std::vector<std::shared_ptr<void>> m_assets;
+    // Written from a live object (FromObject): it holds what that object holds, required
+    // fields left empty by code included.
+    bool m_fromObject = false;
 };
 
 // Builds a copy of the template under `parent` (nullptr: a root of the current world, or

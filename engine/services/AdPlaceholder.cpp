@@ -10,8 +10,10 @@ void AdPlaceholder::LateUpdate() {
     if (GetWorld().GetTime().FrameCount() <= m_shownFrame) return;
     for (const PointerEvent& e : Input::Current().Events()) {
         if (e.kind != PointerEvent::Kind::Up) continue;
-        engine::Destroy(GetGameObject());
-        if (auto ad = m_ad.lock()) ad->RaiseClosed();
+        if (auto ad = m_ad.lock())
+            ad->Close();
+        else
+            engine::Destroy(GetGameObject());
         return;
     }
 }

@@ -1,5 +1,6 @@
 #include "engine/services/AdsStandIn.h"
 
+#include "engine/app/Input.h"
 #include "engine/services/InterstitialAd.h"
 
 namespace engine {
@@ -15,6 +16,13 @@ void AdsStandIn::QueueLoad(std::shared_ptr<InterstitialAd> ad) {
 }
 
 void AdsStandIn::BeforeUpdate(float) {
+    if (auto shown = m_shown.lock(); shown && shown->IsShowing()) {
+        Input& input = m_world.GetSystem<Input>();
+        if (input.BackPressed()) {
+            input.TakeBack();
+            shown->Close();
+        }
+    }
     const uint64_t frame = m_world.GetTime().FrameCount();
     std::vector<Pending> due;
     std::vector<Pending> later;

@@ -2,10 +2,14 @@
 // A stand-in for the advertising SDK: banner views (BannerView.h) and interstitial ads
 // (InterstitialAd.h) by ad unit identifier, ad requests and positions. Nothing is
 // fetched. An interstitial raises its loaded event on a later frame than the one that
-// asked for it; showing it puts a full-screen placeholder (AdPlaceholder.h) in the scene
-// that the next tap closes. Every call is recorded (CallLog, file "ads-standin.jsonl").
-// With a "Canvas" in the scene the placeholder is a full-screen image over every panel,
-// which keeps the tap that closes it from them.
+// asked for it. Every call is recorded (CallLog, file "ads-standin.jsonl").
+//
+// Where it stands in, there is no ad network: showing an interstitial is recorded and the
+// ad closes at once, so the player never faces a screen with nothing on it. A test of
+// what an ad over the game does can ask for a placeholder instead (SetShowsPlaceholder):
+// a full-screen object (AdPlaceholder.h) that the next tap or the back key closes. With a
+// "Canvas" in the scene it is an image over every panel, which keeps the tap that closes
+// it from them.
 //
 //   auto ad = engine::InterstitialAd::Create("ca-app-pub-0000/0001");
 //   ad->AddLoadedHandler([](engine::InterstitialAd& sender, const engine::AdEventArgs&) {
@@ -43,7 +47,13 @@ public:
     void SetDataDirectory(const std::filesystem::path& directory) { m_log.SetDirectory(directory); }
     CallLog& Log() { return m_log; }
 
-    // Raises the loaded events of requests made in earlier frames.
+    // Whether a shown interstitial stays up as a placeholder until a tap or the back key
+    // closes it (true), or closes at once (false, the default).
+    void SetShowsPlaceholder(bool shows) { m_showsPlaceholder = shows; }
+    bool ShowsPlaceholder() const { return m_showsPlaceholder; }
+
+    // Raises the loaded events of requests made in earlier frames; a back key pressed
+    // while a placeholder is up closes it and goes no further.
     void BeforeUpdate(float deltaTime) override;
 
 private:
@@ -58,6 +68,9 @@ private:
 
     World& m_world;
     CallLog m_log{"ads-standin.jsonl"};
+    bool m_showsPlaceholder = false;
+    // The interstitial whose placeholder is up, if any.
+    std::weak_ptr<InterstitialAd> m_shown;
     int m_lastId = 0;
     struct Pending {
         std::shared_ptr<InterstitialAd> ad;

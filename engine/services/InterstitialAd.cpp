@@ -33,6 +33,10 @@ void InterstitialAd::Show() {
     AdsStandIn& ads = AdsStandIn::Current();
     ads.Record(m_id, "InterstitialAd.Show", {{"loaded", m_loaded}});
     if (!m_loaded || m_destroyed || IsShowing()) return;
+    if (!ads.m_showsPlaceholder) {
+        RaiseClosed();
+        return;
+    }
     World& world = ads.m_world;
     GameObject* canvas = world.Find("Canvas");
     if (canvas && !canvas->GetComponent<Canvas>()) canvas = nullptr;
@@ -50,6 +54,12 @@ void InterstitialAd::Show() {
     placeholder.m_ad = weak_from_this();
     placeholder.m_shownFrame = screen.GetWorld().GetTime().FrameCount();
     m_placeholder = Ref<GameObject>(&screen);
+    ads.m_shown = weak_from_this();
+}
+
+void InterstitialAd::Close() {
+    if (GameObject* screen = m_placeholder.Get()) engine::Destroy(*screen);
+    RaiseClosed();
 }
 
 void InterstitialAd::Destroy() {

@@ -1,6 +1,7 @@
 #pragma once
-// The stand-in's full-screen ad: loaded on a later frame than the one that asked, shown as
-// a placeholder that the next tap closes; every call is recorded (AdsStandIn.h).
+// The stand-in's full-screen ad: loaded on a later frame than the one that asked; shown, it
+// closes at once, or, when the stand-in asks for it, stays up as a placeholder that the
+// next tap or the back key closes; every call is recorded (AdsStandIn.h).
 
 #include <functional>
 #include <memory>
@@ -28,7 +29,8 @@ public:
     // The loaded event follows on a later frame.
     void LoadAd(const AdRequest& request);
     bool IsLoaded() const { return m_loaded; }
-    // Shows the full-screen placeholder; before the ad loaded it is recorded and ignored.
+    // Shows the ad (AdsStandIn.h says how long it stays); before the ad loaded it is
+    // recorded and ignored.
     void Show();
     void Destroy();
 
@@ -43,6 +45,8 @@ private:
 
     void RaiseLoaded();
     void RaiseClosed();
+    // Takes the placeholder down, if one is up, and tells the closed handlers.
+    void Close();
 
     std::string m_adUnitId;
     int m_id;

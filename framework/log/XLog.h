@@ -76,6 +76,28 @@ public:
         Log(nullptr, LogType::Error, key, values...);
     }
 
+    // Puts the open levels back as they were when it was made, whatever was opened or closed
+    // while it lived: code that quiets the log for a while leaves the rest of the run as it
+    // found it.
+    class KeepLevels {
+    public:
+        KeepLevels() {
+            for (LogType level : {LogType::Debug, LogType::Info, LogType::Warn, LogType::Error})
+                if (IsLog(level))
+                    m_open = static_cast<LogType>(static_cast<int32_t>(m_open) |
+                                                  static_cast<int32_t>(level));
+        }
+        ~KeepLevels() {
+            CloseLog(LogType::All);
+            OpenLog(m_open);
+        }
+        KeepLevels(const KeepLevels&) = delete;
+        KeepLevels& operator=(const KeepLevels&) = delete;
+
+    private:
+        LogType m_open = LogType(0);
+    };
+
 private:
     template <class... Args>
     static void Log(const engine::Object* context, LogType logType, std::string_view text,

@@ -46,6 +46,8 @@ public:
     void ReportException(const std::string& message, const std::string& exception);
 
     void OpenGameCenter();
+    // Whether a leaderboard adapter is registered and a leaderboard stands behind it.
+    bool HasLeaderboard() const { return m_gameCenter && m_gameCenter->HasLeaderboard(); }
     void AddGameCenterScore(const std::string& id, int32_t value);
     void AddGameCenterAchievement(const std::string& id, double percentage);
 

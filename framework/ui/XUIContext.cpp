@@ -1,7 +1,10 @@
 #include "framework/ui/XUIContext.h"
 
+#include <vector>
+
 #include "framework/core/ObjectExtension.h"
 #include "framework/log/XLog.h"
+#include "framework/ui/XUIInfo.h"
 #include "framework/ui/XUIManager.h"
 #include "framework/ui/XView.h"
 
@@ -28,9 +31,33 @@ XView* XUIContext::Resolve(const std::string& viewName) {
     }
 }
 
+bool XUIContext::IsEntering(const std::shared_ptr<XContext>& context) const {
+    for (const Entering& e : m_entering)
+        if (e.context == context && e.routine.IsRunning()) return true;
+    return false;
+}
+
+bool XUIContext::IsFront(const XView& view) {
+    if (m_contextStack.empty()) return false;
+    const std::shared_ptr<XContext>& top = m_contextStack.back();
+    if (IsEntering(top)) return false;
+    const std::shared_ptr<XUIInfo> info = XUIInfo::GetUIInfo(top->Name());
+    return info && Resolve(top->Name()) == &view;
+}
+
+bool XUIContext::IsRepeat(const XContext& nextContext, const char* operation) const {
+    if (m_contextStack.empty()) return false;
+    const std::shared_ptr<XContext>& top = m_contextStack.back();
+    if (top->Name() != nextContext.Name() || !IsEntering(top)) return false;
+    XLog::Debug("{0} : {1} is on its way to the front already; the repeat is dropped", operation,
+                nextContext.Name());
+    return true;
+}
+
 void XUIContext::Push(std::shared_ptr<XContext> nextContext) {
     ObjectExtension::Assert(this, nextContext != nullptr,
                             "Push needs a context: make one with XContext::Create(viewName).");
+    if (IsRepeat(*nextContext, "Push")) return;
     XLog::Warn("Push : {0}", nextContext->Name());
     if (!m_contextStack.empty()) {
         std::shared_ptr<XContext> top = m_contextStack.back();
@@ -39,13 +66,22 @@ void XUIContext::Push(std::shared_ptr<XContext> nextContext) {
     PushAndEnter(std::move(nextContext));
 }
 
+void XUIContext::PopTop() {
+    if (m_contextStack.empty()) return;
+    std::shared_ptr<XContext> popped = m_contextStack.back();
+    m_contextStack.pop_back();
+    for (auto it = m_entering.begin(); it != m_entering.end(); ++it) {
+        if (it->context != popped) continue;
+        if (it->routine.IsRunning() && m_uiManager) m_uiManager->StopRoutine(it->routine);
+        m_entering.erase(it);
+        break;
+    }
+    if (XView* view = Resolve(popped->Name())) view->OnExit(popped);
+}
+
 void XUIContext::Pop() {
     XLog::Warn("Pop");
-    if (!m_contextStack.empty()) {
-        std::shared_ptr<XContext> popped = m_contextStack.back();
-        m_contextStack.pop_back();
-        if (XView* view = Resolve(popped->Name())) view->OnExit(popped);
-    }
+    PopTop();
     if (!m_contextStack.empty()) {
         std::shared_ptr<XContext> top = m_contextStack.back();
         if (XView* view = Resolve(top->Name())) view->OnResume(top);
@@ -56,12 +92,9 @@ void XUIContext::PopAndPush(std::shared_ptr<XContext> nextContext) {
     ObjectExtension::Assert(
         this, nextContext != nullptr,
         "PopAndPush needs a context: make one with XContext::Create(viewName).");
+    if (IsRepeat(*nextContext, "PopAndPush")) return;
     XLog::Warn("PopAndPush : {0}", nextContext->Name());
-    if (!m_contextStack.empty()) {
-        std::shared_ptr<XContext> popped = m_contextStack.back();
-        m_contextStack.pop_back();
-        if (XView* view = Resolve(popped->Name())) view->OnExit(popped);
-    }
+    PopTop();
     PushAndEnter(std::move(nextContext));
 }
 
@@ -76,7 +109,10 @@ void XUIContext::PushAndEnter(std::shared_ptr<XContext> nextContext) {
 }
 
 void XUIContext::OnEnter(XView& view, std::shared_ptr<XContext> context) {
-    m_uiManager->StartRoutine(EnterRoutine(engine::Ref<XView>(&view), std::move(context)));
+    std::erase_if(m_entering, [](const Entering& e) { return !e.routine.IsRunning(); });
+    engine::RoutineHandle routine =
+        m_uiManager->StartRoutine(EnterRoutine(engine::Ref<XView>(&view), context));
+    m_entering.push_back({std::move(context), std::move(routine)});
 }
 
 engine::Routine XUIContext::EnterRoutine(engine::Ref<XView> view,

@@ -78,6 +78,21 @@ void XUIManager::Pop() {
     if (IsSetUp("Pop")) m_uiContext->Pop();
 }
 
+bool XUIManager::IsFront(const XView& view) {
+    return m_uiContext && m_uiContext->IsFront(view);
+}
+
+bool XUIManager::Back() {
+    if (!m_uiContext || m_uiContext->Contexts().empty()) return false;
+    const std::shared_ptr<XContext> top = m_uiContext->Contexts().back();
+    XLog::Debug("Back : {0}", top->Name());
+    // A view on its way in has not shown yet: back goes to where the player still is, which
+    // the request already left, so the request stands and the key does nothing.
+    if (m_uiContext->IsEntering(top)) return true;
+    XView* view = GetView(top->Name());
+    return view && view->OnBack(top);
+}
+
 bool XUIManager::IsOpen(const std::string& viewName) const {
     return m_uiContext && m_uiContext->IsOpen(viewName);
 }

@@ -35,6 +35,11 @@ public:
     void PopAndPush(std::shared_ptr<XContext> content);
     void Pop();
     bool IsOpen(const std::string& viewName) const;
+    // Whether the view is in front and entered (XUIContext::IsFront).
+    bool IsFront(const XView& view);
+    // Hands the back key to the view in front; false when it had nowhere to go back to
+    // (or nothing is in front), which the caller may take as leaving the program.
+    bool Back();
 
     // The navigation stack; nullptr when set-up found no "Canvas".
     const XUIContext* UIContext() const { return m_uiContext.get(); }

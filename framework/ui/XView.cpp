@@ -2,6 +2,8 @@
 
 #include "engine/core/GameObject.h"
 #include "framework/core/ObjectExtension.h"
+#include "framework/core/XFacade.h"
+#include "framework/ui/XUIManager.h"
 
 namespace Corvel {
 
@@ -35,6 +37,16 @@ void XView::OnExit(const std::shared_ptr<XContext>& /*context*/) {
 void XView::OnPause(const std::shared_ptr<XContext>& /*context*/) {}
 
 void XView::OnResume(const std::shared_ptr<XContext>& /*context*/) {}
+
+bool XView::OnBack(const std::shared_ptr<XContext>& /*context*/) {
+    return false;
+}
+
+bool XView::IsFront() const {
+    XFacade* facade = XFacade::Current();
+    XUIManager* ui = facade ? facade->GetManager<XUIManager>() : nullptr;
+    return ui && ui->IsFront(*this);
+}
 
 void XView::CancelClosing() {
     if (m_closing.IsRunning()) StopRoutine(m_closing);

@@ -38,6 +38,16 @@ public:
     // Overrides call the base.
     void Awake() override;
 
+    // The back key reached this view, the one in front. True when the view acted (closed
+    // an overlay, went back a step); false when there is nowhere further back, which on
+    // the first screen means leaving the program where the platform allows it.
+    virtual bool OnBack(const std::shared_ptr<XContext>& context);
+
+    // Whether this view is in front and entered, so its controls may act. A control that
+    // changes the view tests it first: of two taps in one frame, the second then finds
+    // the view no longer in front and does nothing.
+    bool IsFront() const;
+
 protected:
     bool m_isInit = false;
 

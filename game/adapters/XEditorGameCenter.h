@@ -9,4 +9,5 @@ public:
     void Open() override;
     void AddScore(const std::string& id, int32_t value) override;
     void AddAchievement(const std::string& id, double percentage) override;
+    bool HasLeaderboard() const override { return false; }
 };

@@ -13,10 +13,10 @@ void XCameraTweenFOV::Reflect(engine::TypeBuilder<XCameraTweenFOV>& type) {
 
 void XCameraTweenFOV::Start() {
     auto& controller = XGame::Controller();
-    controller.RegisterEvent("CloseAndOpenCamera",
-                             Corvel::XEventHandler(this, &XCameraTweenFOV::OnCloseAndOpenCamera));
-    controller.RegisterEvent("OpenCamera",
-                             Corvel::XEventHandler(this, &XCameraTweenFOV::OnOpenCamera));
+    m_events.Register(controller, "CloseAndOpenCamera",
+                      Corvel::XEventHandler(this, &XCameraTweenFOV::OnCloseAndOpenCamera));
+    m_events.Register(controller, "OpenCamera",
+                      Corvel::XEventHandler(this, &XCameraTweenFOV::OnOpenCamera));
 }
 
 void XCameraTweenFOV::OnCloseAndOpenCamera(const Corvel::XEventParams&) {
@@ -64,4 +64,8 @@ engine::Routine XCameraTweenFOV::CrontabTween(float time) {
         time += engine::Time::Current().DeltaTime();
         co_await engine::NextFrame{};
     }
+}
+
+void XCameraTweenFOV::OnDestroy() {
+    m_events.RemoveAll();
 }

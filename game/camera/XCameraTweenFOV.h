@@ -8,6 +8,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/TypeRegistry.h"
 #include "framework/core/XEventParams.h"
+#include "framework/core/XEventSubscriptions.h"
 
 class XCameraTweenFOV : public engine::Component {
 public:
@@ -20,8 +21,11 @@ public:
     void OnOpenCamera(const Corvel::XEventParams& args);
 
     void Start() override;
+    // Takes its bus handlers out of the controller.
+    void OnDestroy() override;
 
 private:
+    Corvel::XEventSubscriptions m_events;
     engine::Routine CrontabCloseAndOpen();
     engine::Routine CrontabOpen();
     engine::Routine CrontabTween(float time);

@@ -21,7 +21,10 @@ namespace {
 struct Record {
     int32_t index;
     int32_t outcome;
+    int32_t flags;  // kOnScreen | kCentred
+    float overlap;
 };
+constexpr int32_t kOnScreen = 1, kCentred = 2;
 
 // A leader's exit status when it could not start a worker.
 constexpr int kCannotFork = 3;
@@ -59,7 +62,9 @@ void Reap(pid_t pid, int* status = nullptr) {
             g_exit(kCannotFork);
         }
         if (pid == 0) {
-            Record r{i, static_cast<int32_t>(play.TapAndResolve())};
+            TapResult tap = play.TapAndJudge();
+            Record r{i, static_cast<int32_t>(tap.outcome),
+                     (tap.onScreen ? kOnScreen : 0) | (tap.centred ? kCentred : 0), tap.overlap};
             WriteAll(out, &r, sizeof r);
             // No destructors, no exit handlers: they belong to the checker's own state.
             g_exit(0);
@@ -82,7 +87,7 @@ struct Leader {
 
 // Reads what the leaders' workers sent; a leader whose pipe closed is reaped. Throws when
 // a leader could not start its workers.
-void CollectSome(std::vector<Leader>& running, std::vector<TurnOutcome>& out) {
+void CollectSome(std::vector<Leader>& running, std::vector<TapResult>& out) {
     std::vector<pollfd> fds;
     for (const Leader& l : running) fds.push_back({l.fd, POLLIN, 0});
     while (poll(fds.data(), fds.size(), -1) < 0)
@@ -108,7 +113,8 @@ void CollectSome(std::vector<Leader>& running, std::vector<TurnOutcome>& out) {
                 if (r.index >= 0 && r.index < static_cast<int32_t>(out.size()) &&
                     r.outcome >= static_cast<int32_t>(TurnOutcome::Landed) &&
                     r.outcome <= static_cast<int32_t>(TurnOutcome::Unresolved))
-                    out[r.index] = static_cast<TurnOutcome>(r.outcome);
+                    out[r.index] = {static_cast<TurnOutcome>(r.outcome), (r.flags & kOnScreen) != 0,
+                                    (r.flags & kCentred) != 0, r.overlap};
             }
             l.partial.erase(0, used);
             still.push_back(std::move(l));
@@ -129,8 +135,8 @@ void CollectSome(std::vector<Leader>& running, std::vector<TurnOutcome>& out) {
 
 }  // namespace
 
-std::vector<TurnOutcome> ForkSweep(LivePlay& play, int count, int jobs) {
-    std::vector<TurnOutcome> out(std::max(0, count), TurnOutcome::Unresolved);
+std::vector<TapResult> ForkSweep(LivePlay& play, int count, int jobs) {
+    std::vector<TapResult> out(std::max(0, count));
     if (count <= 0) return out;
     // One leader per job, each over an equal share of the frames: a worker costs about the
     // same at any frame, and the main line only steps between the leaders' first frames.

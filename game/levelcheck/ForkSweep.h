@@ -12,10 +12,10 @@
 
 namespace levelcheck {
 
-// Outcomes of tapping at play.Frame(), play.Frame() + 1, ... (`count` frames), with at
+// Results of tapping at play.Frame(), play.Frame() + 1, ... (`count` frames), with at
 // most `jobs` workers alive at once. The play is spent: it is left untapped somewhere
 // within those frames. A worker that died, or a frame the play never reached, counts as
 // Unresolved. Throws std::runtime_error when no worker can be started.
-std::vector<TurnOutcome> ForkSweep(LivePlay& play, int count, int jobs);
+std::vector<TapResult> ForkSweep(LivePlay& play, int count, int jobs);
 
 }  // namespace levelcheck

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <optional>
 
 #include "engine/core/Format.h"
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/render/MeshRenderer.h"
 #include "framework/log/XLog.h"
 #include "game/levelcheck/ForkSweep.h"
 #include "game/model/XModelGame.h"
@@ -20,7 +23,8 @@ namespace {
 using MapState = XMap::EMapState;
 
 // A fresh world with the framework pieces a map talks to; the framework's lines are
-// closed as in the game, so only real errors reach the console.
+// closed as in the game while it lives, so only real errors reach the console, and open
+// again as they were after it.
 class Session {
 public:
     explicit Session(const engine::Template& level) {
@@ -38,19 +42,93 @@ public:
     XMap* Map() const { return m_map.Get(); }
 
 private:
+    Corvel::XLog::KeepLevels m_levels;
     engine::World m_world;
     engine::Ref<engine::GameObject> m_root;
     engine::Ref<XMap> m_map;
 };
 
-int PeriodOfTravellingPieces(const XMap& map) {
-    float longest = 0.0f;
+// The pieces travelling now, each with the ground it must land on.
+struct Travelling {
+    engine::Ref<engine::GameObject> piece;
+    engine::Ref<engine::GameObject> ground;
+};
+
+std::vector<Travelling> TravellingPieces(const XMap& map) {
+    std::vector<Travelling> out;
     for (auto& group : map.ItemGroups()) {
         if (!group || group->ItemState != XItemGroup::EItemState::Run || !group->CanRun()) continue;
-        if (auto* piece = group->GetTransform().GetChild(0).GetGameObject().GetComponent<XItemUp>())
-            longest = std::max(longest, piece->m_totalTime);
+        engine::GameObject& piece = group->GetTransform().GetChild(0).GetGameObject();
+        engine::GameObject* ground = group->m_ground ? &group->m_ground->GetGameObject() : nullptr;
+        out.push_back(
+            {engine::Ref<engine::GameObject>(&piece), engine::Ref<engine::GameObject>(ground)});
     }
-    return std::max(1, static_cast<int>(std::lround(2.0f * longest * kFramesPerSecond)));
+    return out;
+}
+
+// The frames after which every travelling piece is back where it started together: the
+// least common multiple of their back-and-forth periods, capped where it overflows.
+int PeriodOfTravellingPieces(const XMap& map) {
+    long long joint = 1;
+    for (const Travelling& t : TravellingPieces(map)) {
+        auto* piece = t.piece->GetComponent<XItemUp>();
+        if (!piece) continue;
+        const long long period = std::max(
+            1L, std::lround(2.0 * static_cast<double>(piece->m_totalTime) * kFramesPerSecond));
+        joint = std::min<long long>(std::lcm(joint, period), 1LL << 30);
+    }
+    return static_cast<int>(joint);
+}
+
+struct Span {
+    float min, max;
+};
+
+// The x extent of an object's box collider in the world; none without one.
+std::optional<Span> SpanOf(const engine::GameObject& object) {
+    auto* collider = object.GetComponent<engine::BoxCollider>();
+    if (!collider) return std::nullopt;
+    glm::mat4 m = collider->GetTransform().LocalToWorldMatrix();
+    Span span{INFINITY, -INFINITY};
+    for (int i = 0; i < 8; ++i) {
+        glm::vec3 corner = collider->m_center + collider->m_size * glm::vec3(i & 1 ? 0.5f : -0.5f,
+                                                                             i & 2 ? 0.5f : -0.5f,
+                                                                             i & 4 ? 0.5f : -0.5f);
+        float x = (m * glm::vec4(corner, 1.0f)).x;
+        span.min = std::min(span.min, x);
+        span.max = std::max(span.max, x);
+    }
+    return span;
+}
+
+// How a landed piece rests: its centre over its ground or over a piece landed on that
+// ground before it, and the share of its width over any of them.
+void JudgeRest(const engine::GameObject& piece, const engine::GameObject& ground, TapResult& r) {
+    std::optional<Span> self = SpanOf(piece);
+    if (!self || self->max <= self->min) return;
+    std::vector<Span> supports;
+    if (auto g = SpanOf(ground)) supports.push_back(*g);
+    engine::Transform& g = ground.GetTransform();
+    for (int i = 0; i < g.ChildCount(); ++i) {
+        const engine::GameObject& other = g.GetChild(i).GetGameObject();
+        if (&other == &piece) continue;
+        if (auto span = SpanOf(other)) supports.push_back(*span);
+    }
+    const float centre = 0.5f * (self->min + self->max);
+    bool centred = false;
+    for (const Span& s : supports) centred |= centre >= s.min && centre <= s.max;
+    // The covered length of the piece's width: the union of the supports under it.
+    std::sort(supports.begin(), supports.end(),
+              [](const Span& a, const Span& b) { return a.min < b.min; });
+    float covered = 0.0f, reach = self->min;
+    for (const Span& s : supports) {
+        const float lo = std::max(s.min, reach), hi = std::min(s.max, self->max);
+        if (hi > lo) covered += hi - lo;
+        reach = std::max(reach, hi);
+    }
+    const float share = std::clamp(covered / (self->max - self->min), 0.0f, 1.0f);
+    r.overlap = r.overlap < 0.0f ? share : std::min(r.overlap, share);
+    r.centred = r.centred && centred;
 }
 
 // Taps of an ascending schedule due at one frame, walked once from the start.
@@ -75,6 +153,7 @@ struct LivePlay::State {
     PlayOptions options;
     std::unique_ptr<Session> session;
     PlayResult result;
+    glm::vec3 restingPosition{0.0f};  // where the map's slide-in ends
     int frame = 0;
     int stopFrame = -1;
     bool over = false;
@@ -97,7 +176,10 @@ LivePlay::LivePlay(const engine::Template& level, const PlayOptions& options)
             return;
         }
         // The game panel slides every new map in; pieces already travel meanwhile.
+        s.restingPosition = map->GetTransform().Position();
         map->OnAppear();
+        if (glm::distance(map->GetTransform().Position(), s.restingPosition) < 1e-4f)
+            s.result.inViewFrame = 0;
     } catch (const std::exception& e) {
         s.Fail(e.what());
     }
@@ -158,6 +240,9 @@ bool LivePlay::Step(int taps) {
         }
         if (s.frame >= s.options.maxFrames) s.over = true;
         result.leftCount = map->LeftCount();
+        if (result.inViewFrame < 0 &&
+            glm::distance(map->GetTransform().Position(), s.restingPosition) < 1e-4f)
+            result.inViewFrame = s.frame;
     } catch (const std::exception& e) {
         s.Fail(e.what());
     }
@@ -192,6 +277,31 @@ TurnOutcome LivePlay::TapAndResolve() {
     return Result().turns[turn].outcome;
 }
 
+TapResult LivePlay::TapAndJudge() {
+    TapResult r;
+    XMap* map = m_state->session ? m_state->session->Map() : nullptr;
+    if (!map || Over()) return r;
+    std::vector<Travelling> pieces = TravellingPieces(*map);
+    const bool inView = Result().inViewFrame >= 0 && Frame() >= Result().inViewFrame;
+    r.onScreen = inView && !pieces.empty();
+    for (const Travelling& t : pieces) {
+        std::optional<Span> span = t.piece ? SpanOf(*t.piece) : std::nullopt;
+        r.onScreen =
+            r.onScreen && span && span->min >= -kViewHalfWidth && span->max <= kViewHalfWidth;
+    }
+    r.outcome = TapAndResolve();
+    r.centred = r.outcome == TurnOutcome::Landed;
+    if (r.outcome != TurnOutcome::Landed) return r;
+    for (const Travelling& t : pieces) {
+        if (!t.piece || !t.ground) {
+            r.centred = false;
+            continue;
+        }
+        JudgeRest(*t.piece, *t.ground, r);
+    }
+    return r;
+}
+
 PlayResult Play(const engine::Template& level, const std::vector<int>& taps,
                 const PlayOptions& options) {
     LivePlay play(level, options);
@@ -206,14 +316,14 @@ PlayResult Play(const engine::Template& level, const std::vector<int>& taps,
     return play.Result();
 }
 
-TurnOutcome PlayTurn(const engine::Template& level, const std::vector<int>& schedule, int turn) {
+TapResult PlayTurn(const engine::Template& level, const std::vector<int>& schedule, int turn) {
     LivePlay play(level);
-    if (!play.RunToTurn(schedule, turn)) return TurnOutcome::Unresolved;
+    if (!play.RunToTurn(schedule, turn)) return {};
     auto tap = std::lower_bound(schedule.begin(), schedule.end(), play.Frame());
-    if (tap == schedule.end()) return TurnOutcome::Unresolved;
+    if (tap == schedule.end()) return {};
     while (play.Frame() < *tap)
-        if (!play.Step()) return TurnOutcome::Unresolved;
-    return play.TapAndResolve();
+        if (!play.Step()) return {};
+    return play.TapAndJudge();
 }
 
 namespace {
@@ -230,10 +340,11 @@ public:
 
     bool Solve(std::vector<int>& schedule, int turn, std::vector<TurnWindow>& turns) {
         TurnRecord record;
-        std::vector<TurnOutcome> outcomes;
+        TurnWindow seen;
+        std::vector<TapResult> taps;
         {
             // The one play of the schedule so far: brought to this turn's start, then
-            // branched at every frame of one period. It is gone before the next turn's.
+            // branched at every frame of the joint period. It is gone before the next turn's.
             LivePlay play(m_level);
             ++m_plays;
             if (!play.RunToTurn(schedule, turn)) {
@@ -241,20 +352,50 @@ public:
                 // The tap chosen for the previous turn ended the level: won, or not.
                 return turn > 0 && play.Result().outcome == PlayResult::Outcome::Won;
             }
-            m_deepest = std::max(m_deepest, turn);
             record = play.Result().turns[turn];
+            // A tap before the map is fully in view is a tap made blind: the search starts
+            // where the player can see the map.
+            while (!play.Over() &&
+                   (play.Result().inViewFrame < 0 || play.Frame() < play.Result().inViewFrame) &&
+                   play.Frame() < record.startFrame + record.periodFrames)
+                play.Step();
+            m_inView = play.Result().inViewFrame;
+            if (play.Over() || m_inView < 0 || play.Frame() < m_inView) {
+                m_deepest = std::max(m_deepest, turn);
+                return false;
+            }
+            seen.turn = turn;
+            seen.periodFrames = record.periodFrames;
+            seen.searchFirst = play.Frame();
+            seen.searchFrames = std::min(record.periodFrames, kMaxSearchFrames);
             Progress(engine::Format("turn {0}: trying {1} tap frames from frame {2}", turn + 1,
-                                    record.periodFrames, record.startFrame));
-            outcomes = ForkSweep(play, record.periodFrames, m_options.jobs);
-            m_plays += static_cast<int>(outcomes.size());
+                                    seen.searchFrames, seen.searchFirst));
+            // A window still open at the end of the period is followed past it: the period
+            // ends where the search happened to start, not where the motion does.
+            taps =
+                ForkSweep(play, seen.searchFrames + std::min(seen.searchFrames, kFramesPerSecond),
+                          m_options.jobs);
+            m_plays += static_cast<int>(taps.size());
         }
 
         std::vector<Window> windows;
-        int winning = 0;
-        for (size_t i = 0; i < outcomes.size(); ++i) {
-            if (outcomes[i] != TurnOutcome::Landed) continue;
-            ++winning;
-            int frame = record.startFrame + static_cast<int>(i);
+        for (size_t i = 0; i < taps.size(); ++i) {
+            const TapResult& t = taps[i];
+            const int frame = seen.searchFirst + static_cast<int>(i);
+            if (static_cast<int>(i) >= seen.searchFrames) {
+                // Past the period only to finish the window open at its end.
+                if (!t.Counts() || windows.empty() || windows.back().last != frame - 1) break;
+                windows.back().last = frame;
+                continue;
+            }
+            if (t.outcome == TurnOutcome::Landed && !t.Counts()) {
+                if (!t.onScreen)
+                    ++seen.blindFrames;
+                else
+                    ++seen.offCentreFrames;
+            }
+            if (!t.Counts()) continue;
+            ++seen.winningFrames;
             if (!windows.empty() && windows.back().last == frame - 1)
                 windows.back().last = frame;
             else
@@ -262,18 +403,26 @@ public:
         }
         std::stable_sort(windows.begin(), windows.end(),
                          [](const Window& a, const Window& b) { return a.Width() > b.Width(); });
+        if (turn >= m_deepest) {
+            m_deepest = turn;
+            m_blocked = seen;
+        }
         if (windows.empty()) return false;
+        seen.windowFirst = windows[0].first;
+        seen.windowLast = windows[0].last;
+        for (int f = seen.windowFirst; f <= seen.windowLast; ++f) {
+            const float overlap = taps[f - seen.searchFirst].overlap;
+            if (overlap >= 0.0f &&
+                (seen.narrowestOverlap < 0.0f || overlap < seen.narrowestOverlap))
+                seen.narrowestOverlap = overlap;
+        }
 
         int tries =
             std::min<int>(static_cast<int>(windows.size()), 1 + m_options.alternativesPerTurn);
         for (int i = 0; i < tries; ++i) {
             const Window& w = windows[i];
-            TurnWindow found{turn,
-                             (w.first + w.last) / 2,
-                             windows[0].first,
-                             windows[0].last,
-                             record.periodFrames,
-                             winning};
+            TurnWindow found = seen;
+            found.tapFrame = (w.first + w.last) / 2;
             schedule.push_back(found.tapFrame);
             if (Solve(schedule, turn + 1, turns)) {
                 turns.insert(turns.begin(), found);
@@ -287,6 +436,8 @@ public:
     int Plays() const { return m_plays; }
     int Deepest() const { return m_deepest; }
     const std::string& Error() const { return m_error; }
+    int InViewFrame() const { return m_inView; }
+    const TurnWindow& Blocked() const { return m_blocked; }
 
 private:
     void Progress(const std::string& line) {
@@ -297,6 +448,8 @@ private:
     const CheckOptions& m_options;
     int m_plays = 0;
     int m_deepest = -1;
+    int m_inView = -1;
+    TurnWindow m_blocked;
     std::string m_error;
 };
 
@@ -315,7 +468,11 @@ CheckResult Check(const engine::Template& level, const CheckOptions& options) {
     }
     result.playsRun = solver.Plays();
     if (result.error.empty()) result.error = solver.Error();
-    if (!result.winnable) result.blockedTurn = solver.Deepest();
+    if (!result.winnable) {
+        result.blockedTurn = solver.Deepest();
+        result.blocked = solver.Blocked();
+    }
+    result.inViewFrame = solver.InViewFrame();
     return result;
 }
 
@@ -398,6 +555,51 @@ bool CheckMap(engine::GameObject& root, std::vector<std::string>& problems) {
     return true;
 }
 
+// The slide-in and slide-out a player waits through: a map that never arrives, or one whose
+// time runs backwards, is no level.
+constexpr float kMaxSlideTime = 3.0f;
+
+void CheckSlideTimes(const XMap& map, std::vector<std::string>& problems) {
+    const std::pair<const char*, float> times[] = {{"m_appearTime", map.m_appearTime},
+                                                   {"m_disappearTime", map.m_disappearTime}};
+    for (const auto& [field, seconds] : times) {
+        if (std::isfinite(seconds) && seconds >= 0.0f && seconds <= kMaxSlideTime) continue;
+        problems.push_back(engine::Format(
+            "the XMap on {0} has {1} {2}: the map {3}; give it 0 to {4} seconds (the shipped "
+            "levels take 0.7 to slide in and 0.3 to slide out)",
+            Quoted(map.GetGameObject()), field, seconds,
+            seconds < 0.0f ? "cannot slide for a negative time"
+                           : "slides so long that the player never sees it whole",
+            kMaxSlideTime));
+    }
+}
+
+// Pieces a player can see and tap: at least a tenth of a unit (about 5 pixels on the
+// smallest screen) and no wider than the view.
+constexpr float kMinPieceSize = 0.1f;
+
+// The size rule: bounds on what one level holds, so a level plays in the time a player
+// (and the checker) has, whatever its author wrote.
+constexpr int kMaxPieces = 32;
+constexpr int kMaxObjects = 400;
+
+void CheckSize(engine::GameObject& root, const XMap& map, std::vector<std::string>& problems) {
+    int objects = 0, pieces = 0;
+    EachObject(root.GetTransform(), [&objects](engine::GameObject&) { ++objects; });
+    for (auto& group : map.ItemGroups())
+        if (group) pieces += group->GetTransform().ChildCount();
+    if (pieces > kMaxPieces)
+        problems.push_back(engine::Format(
+            "the level has {0} pieces, over the size rule's {1}: a level is played a piece a "
+            "turn, and no player taps through more; split it into several levels",
+            pieces, kMaxPieces));
+    if (objects > kMaxObjects)
+        problems.push_back(engine::Format(
+            "the level has {0} objects, over the size rule's {1}: merge obstacles into wider "
+            "boxes or split the level",
+            objects, kMaxObjects));
+}
+
 void CheckScales(engine::GameObject& root, std::vector<std::string>& problems) {
     EachObject(root.GetTransform(), [&problems](engine::GameObject& object) {
         glm::vec3 s = object.GetTransform().LocalScale();
@@ -470,6 +672,15 @@ void CheckPiece(XItemGroup& group, engine::GameObject& pieceObject, const std::v
     }
     float halfWidth = 0.5f * std::fabs(pieceObject.GetTransform().LossyScale().x);
     float halfHeight = 0.5f * std::fabs(pieceObject.GetTransform().LossyScale().y);
+    if (!(2.0f * halfWidth >= kMinPieceSize && 2.0f * halfHeight >= kMinPieceSize &&
+          2.0f * halfWidth <= 2.0f * kViewHalfWidth)) {
+        problems.push_back(engine::Format(
+            "piece {0} is {1} by {2} units in the world (its own scale times its parents'): a "
+            "player sees a piece only from {3} to {4} units wide and {3} high; check the scale "
+            "of the piece and of every object above it, the root's included",
+            name, 2.0f * halfWidth, 2.0f * halfHeight, kMinPieceSize, 2.0f * kViewHalfWidth));
+        return;
+    }
     constexpr int kSamples = 64;
     for (int s = 0; s <= kSamples; ++s) {
         glm::vec3 at =
@@ -493,6 +704,9 @@ std::vector<std::string> CheckRules(const engine::Template& level) {
         if (!root || !CheckMap(*root, problems)) return problems;
         CheckScales(*root, problems);
         XMap& map = *session.Map();
+        CheckSlideTimes(map, problems);
+        CheckSize(*root, map, problems);
+        if (!problems.empty()) return problems;
 
         if (map.ItemGroups().empty()) {
             std::vector<const engine::GameObject*> inactive;
@@ -527,6 +741,28 @@ std::vector<std::string> CheckRules(const engine::Template& level) {
         problems.push_back(std::string("the level cannot be built: ") + e.what());
     }
     return problems;
+}
+
+std::vector<PieceTint> PieceTints(const engine::Template& level) {
+    std::vector<PieceTint> tints;
+    try {
+        Session session(level);
+        if (!session.Map()) return tints;
+        for (auto& group : session.Map()->ItemGroups()) {
+            if (!group) continue;
+            engine::Transform& t = group->GetTransform();
+            for (int i = 0; i < t.ChildCount(); ++i) {
+                engine::GameObject& piece = t.GetChild(i).GetGameObject();
+                auto* renderer = piece.GetComponent<engine::MeshRenderer>();
+                if (!renderer) continue;
+                glm::vec4 c = renderer->GetMaterial().Color();
+                tints.push_back({piece.Name(), group->GetGameObject().Name(), c.r, c.g, c.b});
+            }
+        }
+    } catch (const std::exception&) {
+        // A level that cannot be built has its rules broken, and says so there.
+    }
+    return tints;
 }
 
 }  // namespace levelcheck

@@ -15,14 +15,37 @@ namespace levelcheck {
 
 constexpr float kFrameStep = 1.0f / 60.0f;
 constexpr int kFramesPerSecond = 60;
+// The camera sees x from -7 to 7 at the map's depth, on every screen shape the game runs on.
+constexpr float kViewHalfWidth = 7.0f;
+// Joint periods longer than this many frames (a minute) are searched over their start only.
+constexpr int kMaxSearchFrames = 60 * 60;
 
 enum class TurnOutcome : char { Landed, Failed, Unresolved };
 
 struct TurnRecord {
-    int startFrame = 0;    // the first frame at which a tap is taken
-    int tapFrame = -1;     // -1: no tap came
-    int periodFrames = 0;  // one back-and-forth of the slowest travelling piece
+    int startFrame = 0;  // the first frame at which a tap is taken
+    int tapFrame = -1;   // -1: no tap came
+    // The joint period of the travelling pieces: the least common multiple of their
+    // back-and-forth periods, after which they are all where they started.
+    int periodFrames = 0;
     TurnOutcome outcome = TurnOutcome::Unresolved;
+};
+
+// One tried tap, judged as a player sees it.
+struct TapResult {
+    TurnOutcome outcome = TurnOutcome::Unresolved;
+    // Every travelling piece was wholly on screen when the tap came.
+    bool onScreen = false;
+    // Every piece that landed rests with its centre over its ground or over a piece
+    // already landed on that ground.
+    bool centred = false;
+    // The smallest share of a landed piece's width that rests over its support; -1 when
+    // nothing landed.
+    float overlap = -1.0f;
+    // The tap wins as the level's standard counts it: every piece landed, centred, and the
+    // player could see what they tapped.
+    bool Counts() const { return outcome == TurnOutcome::Landed && onScreen && centred; }
+    bool operator==(const TapResult&) const = default;
 };
 
 struct PlayResult {
@@ -33,6 +56,8 @@ struct PlayResult {
     std::vector<TurnRecord> turns;
     std::vector<int> refusedTaps;  // taps that came while no piece travelled
     std::string error;             // set when the level could not be played at all
+    // The first frame at which the map has slid fully into view; -1 while it has not.
+    int inViewFrame = -1;
 };
 
 struct PlayOptions {
@@ -70,6 +95,8 @@ public:
     // Taps at the current frame and plays on until that turn has resolved, or until one
     // of its pieces failed: the map loses such a turn whatever the other pieces do.
     TurnOutcome TapAndResolve();
+    // TapAndResolve, and how the tap looked and how its pieces came to rest.
+    TapResult TapAndJudge();
 
 private:
     bool AnyPieceFailed() const;
@@ -85,7 +112,7 @@ PlayResult Play(const engine::Template& level, const std::vector<int>& taps,
 // The outcome of `turn` in a play of `schedule`, whose first tap at or after the turn's
 // start is the turn's; judged as TapAndResolve does. A replay from the first frame: the
 // reference that branched sweeps agree with.
-TurnOutcome PlayTurn(const engine::Template& level, const std::vector<int>& schedule, int turn);
+TapResult PlayTurn(const engine::Template& level, const std::vector<int>& schedule, int turn);
 
 // The template rules the level breaks, each in words for the level's author. A level that
 // breaks one is not searched: its play would say nothing true about the level.
@@ -94,17 +121,26 @@ std::vector<std::string> CheckRules(const engine::Template& level);
 struct TurnWindow {
     int turn = 0;
     int tapFrame = 0;     // the chosen tap: the middle of the widest window
-    int windowFirst = 0;  // the widest run of consecutive winning tap frames
+    int windowFirst = 0;  // the widest run of consecutive counted winning tap frames
     int windowLast = 0;
-    int periodFrames = 0;
-    int winningFrames = 0;  // winning tap frames within one period
+    int periodFrames = 0;   // the joint period of the turn's pieces
+    int searchFirst = 0;    // the tap frames tried: from the first one in view...
+    int searchFrames = 0;   // ...this many, the whole joint period unless it was too long
+    int winningFrames = 0;  // counted winning tap frames among those tried
+    // Frames at which every piece landed but the tap does not count: the map was still
+    // sliding in or a piece was off screen, or a piece came to rest off its centre.
+    int blindFrames = 0;
+    int offCentreFrames = 0;
+    float narrowestOverlap = -1.0f;  // the smallest landed share over the window's taps
+    bool Sampled() const { return searchFrames < periodFrames; }
     int WindowFrames() const { return windowLast - windowFirst + 1; }
     double WindowMs() const { return WindowFrames() * 1000.0 / kFramesPerSecond; }
-    double Share() const { return periodFrames ? double(winningFrames) / periodFrames : 0.0; }
+    double Share() const { return searchFrames ? double(winningFrames) / searchFrames : 0.0; }
 };
 
 struct CheckResult {
     bool winnable = false;
+    int inViewFrame = -1;           // the first frame the map was fully in view
     std::vector<TurnWindow> turns;  // the winning schedule, turn by turn
     std::vector<std::string> problems;
     int playsRun = 0;
@@ -112,6 +148,9 @@ struct CheckResult {
     // landed every piece; -1 when no turn was searched (a rule is broken, or the level
     // could not be played at all).
     int blockedTurn = -1;
+    // What the search saw in that turn: its tap frames that landed every piece but do not
+    // count, and why.
+    TurnWindow blocked;
     std::string error;  // why the level could not be played, when it could not
 };
 
@@ -123,5 +162,13 @@ struct CheckOptions {
 };
 
 CheckResult Check(const engine::Template& level, const CheckOptions& options = {});
+
+// The tint of each piece (its material's colour), in the order the groups play them.
+struct PieceTint {
+    std::string piece;
+    std::string group;
+    float r = 1.0f, g = 1.0f, b = 1.0f;
+};
+std::vector<PieceTint> PieceTints(const engine::Template& level);
 
 }  // namespace levelcheck

@@ -78,6 +78,13 @@ void XModelGame::SetLastLevelID(int levelId) {
 }
 
 void XModelGame::CompleteLevel() {
+    if (CurrentLevelID == LevelCount && LastLevelID() == LevelCount && !IsGameComplete()) {
+        m_gameData.GameComplete = true;
+        Save();
+        if (auto* plugins = Manager<Corvel::XPluginSDK>())
+            plugins->LogEvent("CompleteLevel", {{"LevelId", LevelCount}});
+        return;
+    }
     if (LastLevelID() != CurrentLevelID || LastLevelID() > LevelCount - 1) return;
     const int completed = CurrentLevelID;
     SetLastLevelID(completed + 1);

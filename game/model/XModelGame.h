@@ -1,6 +1,7 @@
 #pragma once
-// The player's progress: the furthest unlocked level, the level being played and the
-// sound switch. The first and the last are kept in the encrypted file "data". The furthest
+// The player's progress: the furthest unlocked level, the level being played, the sound
+// switch, and whether every level has been won. All but the level being played are kept in
+// the encrypted file "data". The furthest
 // level stays within 1 ... LevelCount whatever the file says: a value outside would leave
 // the player with no level to play.
 //
@@ -36,8 +37,18 @@ public:
     // True when the level is unlocked and may be played.
     bool IsLock(int levelID) const { return levelID <= LastLevelID(); }
     // After a win: unlocks and saves the next level when the level won was the furthest
-    // one and not the last.
+    // one and not the last; the first win of the last level completes the game (saved).
     void CompleteLevel();
+    // Every level has been won: the game is complete.
+    bool IsGameComplete() const { return m_gameData.GameComplete; }
+    // Whether the level has been won at least once: every level before the furthest
+    // unlocked one, and that one too once the game is complete.
+    bool IsLevelDone(int levelId) const {
+        return levelId >= 1 &&
+               (levelId < LastLevelID() || (IsGameComplete() && levelId <= LevelCount));
+    }
+    // The level the player is at: the one being played, else the furthest unlocked.
+    int PlayingLevelID() const { return CurrentLevelID > 0 ? CurrentLevelID : LastLevelID(); }
     // The number of the level's background picture, 1 to 10.
     static int GetResourceID(int levelId) { return (levelId - 1) % 10 + 1; }
     std::shared_ptr<engine::Sprite> LoadBgSprite(int levelId) const;

@@ -4,10 +4,13 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/CanvasGroup.h"
 #include "framework/core/XContext.h"
 #include "framework/log/XLog.h"
-#include "game/panels/PanelManagers.h"
 #include "game/startup/XGame.h"
+#include "game/startup/XLeaderboardControls.h"
 
 ENGINE_REGISTER_COMPONENT(XGameOverPanel);
 
@@ -18,7 +21,11 @@ constexpr int kAdsThreshold = 50;
 
 void XGameOverPanel::Reflect(engine::TypeBuilder<XGameOverPanel>& type) {
     type.Base<Corvel::XView>()
-        .Field("m_leftInfo", &XGameOverPanel::m_leftInfo)
+        .Required("m_leftInfo", &XGameOverPanel::m_leftInfo, "the panel's count label")
+        .Field("m_levelInfo", &XGameOverPanel::m_levelInfo)
+        .Field("m_card", &XGameOverPanel::m_card)
+        .Field("m_enterDelay", &XGameOverPanel::m_enterDelay)
+        .Field("m_enterTime", &XGameOverPanel::m_enterTime)
         .Method("OnSelectLevel", &XGameOverPanel::OnSelectLevel)
         .Method("OnOpenRank", &XGameOverPanel::OnOpenRank)
         .Method("OnRestart", &XGameOverPanel::OnRestart);
@@ -26,30 +33,84 @@ void XGameOverPanel::Reflect(engine::TypeBuilder<XGameOverPanel>& type) {
 
 void XGameOverPanel::OnEnter(const std::shared_ptr<Corvel::XContext>& context) {
     XView::OnEnter(context);
+    XLeaderboardControls::Apply(GetGameObject());
+    if (m_levelInfo && context && context->Bundle()) {
+        const int level = context->Bundle()->GetInt("LevelId");
+        m_levelInfo->SetText(level > 0 ? std::to_string(level) : std::string());
+    }
+    m_cardIn = false;
+    StartRoutine(CrontabEnterCard());
     // A request made without a bundle carries no count either.
     const int left = context && context->Bundle() ? context->Bundle()->GetInt("LeftCount") : 0;
     Corvel::XLog::Debug(this, "LeftCount : {0}", left);
-    if (m_leftInfo)
-        m_leftInfo->SetText(std::to_string(left));
-    else
-        Corvel::XLog::Error(this, "{0}",
-                            "XGameOverPanel on \"" + GetGameObject().Name() +
-                                "\" has no m_leftInfo, so the pieces left are not shown; set "
-                                "it to the panel's count label");
+    if (m_leftInfo) m_leftInfo->SetText(std::to_string(left));
+}
+
+namespace {
+// Overshoots a little before it settles, so the card lands rather than stops.
+float EaseOutBack(float t) {
+    constexpr float c = 1.4f;
+    const float u = t - 1.0f;
+    return 1.0f + (c + 1.0f) * u * u * u + c * u * u;
+}
+}  // namespace
+
+engine::Routine XGameOverPanel::CrontabEnterCard() {
+    auto* group = GetComponent<engine::CanvasGroup>();
+    if (!group) group = &GetGameObject().AddComponent<engine::CanvasGroup>();
+    engine::Transform& grown = m_card ? m_card->GetTransform() : GetTransform();
+    const engine::Ref<engine::CanvasGroup> fade(group);
+    auto show = [&](float t) {
+        if (fade) fade->SetAlpha(t);
+        grown.SetLocalScale(glm::vec3(0.8f + 0.2f * EaseOutBack(t)));
+    };
+    show(0.0f);
+    group->SetInteractable(false);
+    if (m_enterDelay > 0.0f) co_await engine::Seconds{m_enterDelay};
+    for (float t = 0.0f; t < m_enterTime; t += engine::Time::Current().DeltaTime()) {
+        show(t / m_enterTime);
+        co_await engine::NextFrame{};
+    }
+    show(1.0f);
+    if (fade) fade->SetInteractable(true);
+    m_cardIn = true;
+}
+
+void XGameOverPanel::OnExit(const std::shared_ptr<Corvel::XContext>& context) {
+    XView::OnExit(context);
+    // An exit during the entrance leaves the panel as it should look when next shown.
+    if (auto* group = GetComponent<engine::CanvasGroup>()) {
+        group->SetAlpha(1.0f);
+        group->SetInteractable(true);
+    }
+    (m_card ? m_card->GetTransform() : GetTransform()).SetLocalScale(glm::vec3(1.0f));
+}
+
+bool XGameOverPanel::Accepts() const {
+    return m_cardIn && IsFront();
+}
+
+bool XGameOverPanel::OnBack(const std::shared_ptr<Corvel::XContext>& /*context*/) {
+    XGame::Controller().SendEvent("DestroyMap");
+    if (auto* ui = XGame::UIManager()) ui->PopAndPush("StartPanel");
+    return true;
 }
 
 void XGameOverPanel::OnSelectLevel() {
+    if (!Accepts()) return;
     XGame::Controller().SendEvent("DestroyMap");
-    if (auto* ui = PanelManagers::UI("XGameOverPanel")) ui->Push("SelectLevelPanel");
+    if (auto* ui = XGame::UIManager()) ui->Push("SelectLevelPanel");
 }
 
 void XGameOverPanel::OnOpenRank() {
-    if (auto* plugins = PanelManagers::Plugins()) plugins->OpenGameCenter();
+    if (!Accepts()) return;
+    if (auto* plugins = XGame::PluginsSDK()) plugins->OpenGameCenter();
 }
 
 void XGameOverPanel::OnRestart() {
+    if (!Accepts()) return;
     if (engine::Random::Current().Range(0, 100) > kAdsThreshold)
-        if (auto* plugins = PanelManagers::Plugins())
+        if (auto* plugins = XGame::PluginsSDK())
             plugins->ShowAds(Corvel::EAdsType::FullScreen, Corvel::EAdsPos::Center);
-    if (auto* ui = PanelManagers::UI("XGameOverPanel")) ui->PopAndPush("GamePanel");
+    if (auto* ui = XGame::UIManager()) ui->PopAndPush("GamePanel");
 }

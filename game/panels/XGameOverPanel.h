@@ -4,7 +4,9 @@
 
 #include <memory>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/routine/Routine.h"
 #include "engine/ui/Text.h"
 #include "framework/ui/XView.h"
 
@@ -13,12 +15,31 @@ public:
     static void Reflect(engine::TypeBuilder<XGameOverPanel>& type);
 
     engine::Ref<engine::Text> m_leftInfo;
+    // The lost level's number ("LevelId" of the bundle), where the scene has a label.
+    engine::Ref<engine::Text> m_levelInfo;
+    // The card that enters: held back for m_enterDelay seconds, so the failed piece can be
+    // seen, then grown and faded in over m_enterTime. Controls act once it is in.
+    engine::Ref<engine::GameObject> m_card;
+    float m_enterDelay = 0.45f;
+    float m_enterTime = 0.35f;
 
     // Shows the context bundle's "LeftCount"; 0 when it is missing.
     void OnEnter(const std::shared_ptr<Corvel::XContext>& context) override;
+    void OnExit(const std::shared_ptr<Corvel::XContext>& context) override;
+    // Back to the start panel; the lost level's map goes.
+    bool OnBack(const std::shared_ptr<Corvel::XContext>& context) override;
+    // Whether the card has fully entered.
+    bool IsCardIn() const { return m_cardIn; }
 
     // Button handlers, bound by the scene data.
     void OnSelectLevel();
     void OnOpenRank();
     void OnRestart();
+
+private:
+    engine::Routine CrontabEnterCard();
+    // Whether the controls may act: the panel in front and its card in.
+    bool Accepts() const;
+
+    bool m_cardIn = false;
 };

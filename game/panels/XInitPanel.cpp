@@ -10,30 +10,25 @@ ENGINE_REGISTER_COMPONENT(XInitPanel);
 
 void XInitPanel::Reflect(engine::TypeBuilder<XInitPanel>& type) {
     type.Base<Corvel::XView>()
-        .Field("m_bg", &XInitPanel::m_bg)
-        .Field("m_bg2", &XInitPanel::m_bg2)
-        .Field("m_starGroup", &XInitPanel::m_starGroup)
+        .Required("m_bg", &XInitPanel::m_bg, "the panel's background Image")
+        .Required("m_bg2", &XInitPanel::m_bg2, "the Image that fades in over the background")
+        .Required("m_starGroup", &XInitPanel::m_starGroup, "the panel's star group")
         .Field("m_changeTimeDelta", &XInitPanel::m_changeTimeDelta);
 }
 
 void XInitPanel::Init() {
     XView::Init();
     auto& controller = XGame::Controller();
-    controller.RegisterEvent("InitLevel", Corvel::XEventHandler(this, &XInitPanel::OnInitLevel));
-    controller.RegisterEvent("ChangeLevel",
-                             Corvel::XEventHandler(this, &XInitPanel::OnChangeLevel));
+    m_events.Register(controller, "InitLevel",
+                      Corvel::XEventHandler(this, &XInitPanel::OnInitLevel));
+    m_events.Register(controller, "ChangeLevel",
+                      Corvel::XEventHandler(this, &XInitPanel::OnChangeLevel));
 }
 
 void XInitPanel::OnEnter(const std::shared_ptr<Corvel::XContext>& context) {
     if (m_bg2) m_bg2->SetEnabled(false);
     XView::OnEnter(context);
-    if (m_starGroup)
-        m_starGroup->Open();
-    else
-        Corvel::XLog::Error(this, "{0}",
-                            "XInitPanel on \"" + GetGameObject().Name() +
-                                "\" has no m_starGroup, so no stars show; set it to the "
-                                "panel's star group");
+    if (m_starGroup) m_starGroup->Open();
 }
 
 void XInitPanel::OnInitLevel(const Corvel::XEventParams& args) {
@@ -51,13 +46,7 @@ void XInitPanel::OnChangeLevel(const Corvel::XEventParams& args) {
 }
 
 engine::Routine XInitPanel::CrontabChange(int levelId) {
-    if (!m_bg2 || !m_bg) {
-        Corvel::XLog::Error(this, "{0}",
-                            "XInitPanel on \"" + GetGameObject().Name() +
-                                "\" lacks m_bg or m_bg2, so the background cannot change; "
-                                "set both to the panel's background images");
-        co_return;
-    }
+    if (!m_bg2 || !m_bg) co_return;
     engine::Image* overlay = m_bg2.Get();
     overlay->SetEnabled(true);
     overlay->SetSprite(XGame::GetModel<XModelGame>().LoadBgSprite(levelId));
@@ -70,4 +59,8 @@ engine::Routine XInitPanel::CrontabChange(int levelId) {
     }
     overlay->SetEnabled(false);
     m_bg->SetSprite(overlay->GetSprite());
+}
+
+void XInitPanel::OnDestroy() {
+    m_events.RemoveAll();
 }

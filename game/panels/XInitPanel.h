@@ -8,6 +8,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/ui/Image.h"
 #include "framework/core/XEventParams.h"
+#include "framework/core/XEventSubscriptions.h"
 #include "framework/ui/XView.h"
 #include "game/panels/XStarGroup.h"
 
@@ -23,11 +24,14 @@ public:
 
     void Init() override;
     void OnEnter(const std::shared_ptr<Corvel::XContext>& context) override;
+    // Takes its bus handlers out of the controller.
+    void OnDestroy() override;
 
     void OnInitLevel(const Corvel::XEventParams& args);
     void OnChangeLevel(const Corvel::XEventParams& args);
 
 private:
+    Corvel::XEventSubscriptions m_events;
     engine::Routine CrontabChange(int levelId);
 
     engine::RoutineHandle m_change;

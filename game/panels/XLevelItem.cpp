@@ -1,38 +1,98 @@
 #include "game/panels/XLevelItem.h"
 
+#include <cmath>
 #include <string>
 
+#include "engine/core/Time.h"
+#include "engine/ui/RectTransform.h"
 #include "framework/log/XLog.h"
 #include "game/model/XModelGame.h"
 #include "game/startup/XGame.h"
 
 ENGINE_REGISTER_COMPONENT(XLevelItem);
 
+namespace {
+constexpr float kShakeTime = 0.35f;
+constexpr float kShakeWidth = 12.0f;  // canvas units
+constexpr float kShakesPerSecond = 14.0f;
+}  // namespace
+
 void XLevelItem::Reflect(engine::TypeBuilder<XLevelItem>& type) {
     type.Field("m_id", &XLevelItem::m_id)
-        .Field("m_button", &XLevelItem::m_button)
-        .Field("m_idText", &XLevelItem::m_idText)
-        .Field("m_lock", &XLevelItem::m_lock)
+        .Required("m_button", &XLevelItem::m_button, "the tile's Button")
+        .Required("m_idText", &XLevelItem::m_idText, "the Text that shows the level's number")
+        .Required("m_lock", &XLevelItem::m_lock, "the lock picture's object")
+        .Field("m_currentMark", &XLevelItem::m_currentMark)
+        .Field("m_doneMark", &XLevelItem::m_doneMark)
+        .Field("m_currentColor", &XLevelItem::m_currentColor)
+        .Field("m_doneColor", &XLevelItem::m_doneColor)
         .Method("OnSelect", &XLevelItem::OnSelect);
 }
 
 void XLevelItem::InitLevel(int id) {
     m_id = id;
-    if (!m_button || !m_idText || !m_lock)
-        Corvel::XLog::Error(this, "{0}",
-                            "XLevelItem on \"" + GetGameObject().Name() +
-                                "\" lacks m_button, m_idText or m_lock, so level " +
-                                std::to_string(id) +
-                                " may show wrongly; set all three in the scene data");
-    const bool playable = id <= XGame::GetModel<XModelGame>().LastLevelID();
+    const auto& model = XGame::GetModel<XModelGame>();
+    const bool playable = id <= model.LastLevelID();
     if (m_idText) {
         m_idText->GetGameObject().SetActive(playable);
         if (playable) m_idText->SetText(std::to_string(id));
     }
     if (m_lock) m_lock->SetActive(!playable);
     if (m_button) m_button->SetInteractable(playable);
+    m_done = model.IsLevelDone(id);
+    ApplyColors();
+}
+
+void XLevelItem::Mark(bool current) {
+    m_current = current;
+    ApplyColors();
+}
+
+void XLevelItem::ApplyColors() {
+    if (m_currentMark) m_currentMark->SetActive(m_current);
+    if (m_doneMark) m_doneMark->SetActive(m_done && !m_current);
+    if (!m_button) return;
+    if (!m_baseTaken) {
+        m_baseNormal = m_button->NormalColor();
+        m_basePressed = m_button->PressedColor();
+        m_baseDisabled = m_button->DisabledColor();
+        m_baseTaken = true;
+    }
+    const glm::vec4 tint = m_current ? m_currentColor : m_done ? m_doneColor : glm::vec4(1.0f);
+    m_button->SetColors(m_baseNormal * tint, m_basePressed * tint, m_baseDisabled);
 }
 
 void XLevelItem::OnSelect() {
     XGame::Controller().SendEvent("SelectLevel", m_id);
+}
+
+void XLevelItem::OnPointerClick(const engine::PointerEventData&) {
+    if (!m_button || m_button->Interactable()) return;
+    if (XGame::GetModel<XModelGame>().IsOpenSound())
+        XGame::Controller().SendEvent("PlayEffect", std::string("Fail"));
+    if (!m_displaced) m_shaking = StartRoutine(CrontabShake());
+}
+
+void XLevelItem::OnDisable() {
+    if (!m_displaced) return;
+    if (m_shaking.IsRunning()) StopRoutine(m_shaking);
+    if (auto* rect = GetComponent<engine::RectTransform>())
+        rect->SetAnchoredPosition(m_restPosition);
+    m_displaced = false;
+}
+
+engine::Routine XLevelItem::CrontabShake() {
+    auto* rect = GetComponent<engine::RectTransform>();
+    if (!rect) co_return;
+    const engine::Ref<engine::RectTransform> shaken(rect);
+    m_restPosition = rect->AnchoredPosition();
+    m_displaced = true;
+    for (float t = 0.0f; t < kShakeTime; t += engine::Time::Current().DeltaTime()) {
+        const float fade = 1.0f - t / kShakeTime;
+        const float x = kShakeWidth * fade * std::sin(t * kShakesPerSecond * 6.2831853f);
+        if (shaken) shaken->SetAnchoredPosition(m_restPosition + glm::vec2(x, 0.0f));
+        co_await engine::NextFrame{};
+    }
+    if (shaken) shaken->SetAnchoredPosition(m_restPosition);
+    m_displaced = false;
 }

@@ -1,5 +1,7 @@
 #include "game/panels/XLike.h"
 
+#include <utility>
+
 #include "engine/app/Platform.h"
 #include "engine/core/GameObject.h"
 
@@ -13,11 +15,26 @@ void XLike::Reflect(engine::TypeBuilder<XLike>& type) {
     type.Method("OnClick", &XLike::OnClick);
 }
 
+namespace {
+std::string& StoreUrlSetting() {
+    static std::string url = TAPFALL_STORE_URL;
+    return url;
+}
+}  // namespace
+
 std::string XLike::StoreUrl() {
-    return TAPFALL_STORE_URL;
+    return StoreUrlSetting();
+}
+
+void XLike::SetStoreUrl(std::string url) {
+    StoreUrlSetting() = std::move(url);
 }
 
 void XLike::Start() {
+    if (StoreUrl().empty()) {
+        GetGameObject().SetActive(false);
+        return;
+    }
     m_button = engine::Ref<engine::Button>(GetComponent<engine::Button>());
     if (m_button) m_button->OnClick().AddListener([this] { OnClick(); });
 }

@@ -9,7 +9,7 @@
 ENGINE_REGISTER_COMPONENT(XPageSwitch);
 
 void XPageSwitch::Reflect(engine::TypeBuilder<XPageSwitch>& type) {
-    type.Field("m_pages", &XPageSwitch::m_pages)
+    type.Required("m_pages", &XPageSwitch::m_pages, "the list of page objects to page through")
         .Field("m_prev", &XPageSwitch::m_prev)
         .Field("m_next", &XPageSwitch::m_next)
         .Field("m_pageText", &XPageSwitch::m_pageText)
@@ -18,11 +18,6 @@ void XPageSwitch::Reflect(engine::TypeBuilder<XPageSwitch>& type) {
 }
 
 void XPageSwitch::Awake() {
-    if (m_pages.empty())
-        Corvel::XLog::Error(this, "{0}",
-                            "XPageSwitch on \"" + GetGameObject().Name() +
-                                "\" has no m_pages, so there is nothing to page through; "
-                                "list the page objects in the scene data");
     ShowPage(0);
 }
 

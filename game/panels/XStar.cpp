@@ -7,9 +7,9 @@ ENGINE_REGISTER_COMPONENT(XStar);
 
 void XStar::Reflect(engine::TypeBuilder<XStar>& type) {
     type.Field("m_star", &XStar::m_star)
-        .Field("m_starLight", &XStar::m_starLight)
+        .Required("m_starLight", &XStar::m_starLight, "the star's glow Image")
         .Field("m_maxAlpha", &XStar::m_maxAlpha)
-        .Field("m_animation", &XStar::m_animation);
+        .Required("m_animation", &XStar::m_animation, "the star's Animation");
 }
 
 void XStar::Open(float sizePercent) {
@@ -19,11 +19,6 @@ void XStar::Open(float sizePercent) {
         color.a = m_maxAlpha;
         m_starLight->SetColor(color);
         if (m_star) m_star->SetColor(color);
-    } else {
-        Corvel::XLog::Error(this, "{0}",
-                            "XStar on \"" + GetGameObject().Name() +
-                                "\" has no m_starLight, so its colour is left as it is; set "
-                                "it to the star's glow image");
     }
     GetGameObject().GetTransform().SetLocalScale({sizePercent, sizePercent, sizePercent});
 }
@@ -34,12 +29,6 @@ void XStar::Open(glm::vec3 point, float sizePercent) {
 }
 
 void XStar::RunFlash() {
-    if (!m_animation) {
-        Corvel::XLog::Error(this, "{0}",
-                            "XStar on \"" + GetGameObject().Name() +
-                                "\" has no m_animation, so it cannot flash; set it to the "
-                                "star's Animation");
-        return;
-    }
+    if (!m_animation) return;
     m_animation->Play();
 }

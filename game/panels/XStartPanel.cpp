@@ -1,8 +1,8 @@
 #include "game/panels/XStartPanel.h"
 
 #include "game/model/XModelGame.h"
-#include "game/panels/PanelManagers.h"
 #include "game/startup/XGame.h"
+#include "game/startup/XLeaderboardControls.h"
 
 ENGINE_REGISTER_COMPONENT(XStartPanel);
 
@@ -15,6 +15,7 @@ void XStartPanel::Reflect(engine::TypeBuilder<XStartPanel>& type) {
 
 void XStartPanel::OnEnter(const std::shared_ptr<Corvel::XContext>& context) {
     XView::OnEnter(context);
+    XLeaderboardControls::Apply(GetGameObject());
     if (!m_initStart)
         XGame::Controller().SendEvent("InitLevel", XGame::GetModel<XModelGame>().LastLevelID());
     m_initStart = true;
@@ -28,20 +29,27 @@ void XStartPanel::OnResume(const std::shared_ptr<Corvel::XContext>& context) {
 
 engine::Routine XStartPanel::CrontabLog() {
     co_await engine::NextFrame{};
-    if (auto* plugins = PanelManagers::Plugins())
+    if (auto* plugins = XGame::PluginsSDK())
         plugins->LogEvent("Panel", {{"Panel", std::string("StartPanel")}});
 }
 
+bool XStartPanel::OnBack(const std::shared_ptr<Corvel::XContext>& /*context*/) {
+    return false;
+}
+
 void XStartPanel::OnClickStart() {
+    if (!IsFront()) return;
     auto& model = XGame::GetModel<XModelGame>();
     model.CurrentLevelID = model.LastLevelID();
-    if (auto* ui = PanelManagers::UI("XStartPanel")) ui->PopAndPush("GamePanel");
+    if (auto* ui = XGame::UIManager()) ui->PopAndPush("GamePanel");
 }
 
 void XStartPanel::OnSelectLevel() {
-    if (auto* ui = PanelManagers::UI("XStartPanel")) ui->Push("SelectLevelPanel");
+    if (!IsFront()) return;
+    if (auto* ui = XGame::UIManager()) ui->Push("SelectLevelPanel");
 }
 
 void XStartPanel::OnOpenRank() {
-    if (auto* plugins = PanelManagers::Plugins()) plugins->OpenGameCenter();
+    if (!IsFront()) return;
+    if (auto* plugins = XGame::PluginsSDK()) plugins->OpenGameCenter();
 }

@@ -13,6 +13,8 @@ public:
 
     void OnEnter(const std::shared_ptr<Corvel::XContext>& context) override;
     void OnResume(const std::shared_ptr<Corvel::XContext>& context) override;
+    // The first screen: there is nowhere further back.
+    bool OnBack(const std::shared_ptr<Corvel::XContext>& context) override;
 
     // Button handlers, bound by the scene data.
     void OnClickStart();

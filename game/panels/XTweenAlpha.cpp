@@ -10,17 +10,12 @@
 ENGINE_REGISTER_COMPONENT(XTweenAlpha);
 
 void XTweenAlpha::Reflect(engine::TypeBuilder<XTweenAlpha>& type) {
-    type.Field("m_eventObject", &XTweenAlpha::m_eventObject)
+    type.Required("m_eventObject", &XTweenAlpha::m_eventObject, "the image or text to fade")
         .Field("m_timeDelth", &XTweenAlpha::m_timeDelth)
         .Field("m_initDirection", &XTweenAlpha::m_initDirection);
 }
 
 void XTweenAlpha::Start() {
-    if (!m_eventObject)
-        Corvel::XLog::Error(this, "{0}",
-                            "XTweenAlpha on \"" + GetGameObject().Name() +
-                                "\" has no m_eventObject, so nothing fades; set it to the "
-                                "image or text to fade");
     StartRoutine(CrontabTween());
 }
 

@@ -1,12 +1,16 @@
 #include "game/play/XGamePanel.h"
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
 #include <string>
 
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/Template.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "framework/core/ObjectExtension.h"
 #include "framework/core/XBundle.h"
@@ -16,6 +20,7 @@
 #include "framework/ui/XUIManager.h"
 #include "game/model/XModelGame.h"
 #include "game/startup/XGame.h"
+#include "game/startup/XLeaderboardControls.h"
 
 ENGINE_REGISTER_COMPONENT(XGamePanel);
 
@@ -26,9 +31,13 @@ constexpr float kIntroWait = 3.0f;
 
 void XGamePanel::Reflect(engine::TypeBuilder<XGamePanel>& type) {
     type.Base<Corvel::XView>()
-        .Field("m_leftInfo", &XGamePanel::m_leftInfo)
-        .Field("m_setting", &XGamePanel::m_setting)
-        .Field("m_click", &XGamePanel::m_click)
+        .Required("m_leftInfo", &XGamePanel::m_leftInfo, "the Text that counts the pieces left")
+        .Required("m_setting", &XGamePanel::m_setting, "the settings overlay's object")
+        .Required("m_click", &XGamePanel::m_click, "the full-screen Button that takes the tap")
+        .Field("m_levelInfo", &XGamePanel::m_levelInfo)
+        .Field("m_banner", &XGamePanel::m_banner)
+        .Field("m_bannerLevel", &XGamePanel::m_bannerLevel)
+        .Field("m_bannerTime", &XGamePanel::m_bannerTime)
         .Method("OnClickSetting", &XGamePanel::OnClickSetting)
         .Method("OnOpenRank", &XGamePanel::OnOpenRank)
         .Method("OnClose", &XGamePanel::OnClose);
@@ -76,8 +85,13 @@ void XGamePanel::OnDestroy() {
 
 void XGamePanel::OnEnter(const std::shared_ptr<Corvel::XContext>& context) {
     XView::OnEnter(context);
+    XLeaderboardControls::Apply(GetGameObject());
+    // The level entered now replaces whatever the one before it came to.
+    m_pendingOutcome.reset();
+    if (m_banner) m_banner->SetActive(false);
     const int levelId = XGame::GetModel<XModelGame>().CurrentLevelID;
     LoadLevel(levelId);
+    ShowLevelNumber(levelId);
     if (m_click) m_click->GetGameObject().SetActive(false);
     if (m_setting) m_setting->SetActive(false);
     if (m_leftInfo) m_leftInfo->GetGameObject().SetActive(true);
@@ -91,6 +105,78 @@ void XGamePanel::OnEnter(const std::shared_ptr<Corvel::XContext>& context) {
 void XGamePanel::OnResume(const std::shared_ptr<Corvel::XContext>& context) {
     XView::OnResume(context);
     if (m_setting) m_setting->SetActive(false);
+    if (m_leftInfo) m_leftInfo->GetGameObject().SetActive(true);
+    // A level chosen from the list that just closed enters this panel again within the
+    // same call; only when none does is the waiting outcome shown, a frame later.
+    if (m_pendingOutcome) StartRoutine(CrontabPendingOutcome());
+}
+
+engine::Routine XGamePanel::CrontabPendingOutcome() {
+    co_await engine::NextFrame{};
+    if (!m_pendingOutcome || !IsFront()) co_return;
+    auto outcome = std::move(m_pendingOutcome);
+    m_pendingOutcome.reset();
+    if (auto* ui = XGame::UIManager()) ui->PopAndPush(std::move(outcome));
+}
+
+void XGamePanel::ShowOutcome(std::shared_ptr<Corvel::XContext> outcome) {
+    auto* ui = XGame::UIManager();
+    if (!ui) return;
+    Corvel::XView* view = nullptr;
+    try {
+        view = ui->GetView(outcome->Name());
+    } catch (const std::exception& e) {
+        Corvel::XLog::Error(this, "{0}", e.what());
+    }
+    if (!view) {
+        // Without its panel the player still needs a way on: the level list offers every
+        // playable level.
+        Corvel::XLog::Error(this, "{0} cannot be shown; the level list opens instead",
+                            outcome->Name());
+        outcome = Corvel::XContext::Create("SelectLevelPanel");
+        if (IsFront()) {
+            ui->Push(std::move(outcome));
+            return;
+        }
+    }
+    if (IsFront()) {
+        ui->PopAndPush(std::move(outcome));
+        return;
+    }
+    Corvel::XLog::Debug(this, "{0} waits until the game panel is in front", outcome->Name());
+    m_pendingOutcome = std::move(outcome);
+}
+
+void XGamePanel::ShowLevelNumber(int levelId) {
+    if (!m_levelInfo) return;
+    auto* texts = XGame::Il18Manager();
+    m_levelInfo->SetText(texts ? texts->GetValueByKey("LevelNumber", levelId)
+                               : std::to_string(levelId));
+}
+
+engine::Routine XGamePanel::CrontabBanner(int levelId) {
+    if (!m_banner) co_return;
+    if (m_bannerLevel) {
+        auto* texts = XGame::Il18Manager();
+        m_bannerLevel->SetText(texts ? texts->GetValueByKey("LevelNumber", levelId)
+                                     : std::to_string(levelId));
+    }
+    engine::GameObject& banner = *m_banner;
+    auto* group = banner.GetComponent<engine::CanvasGroup>();
+    if (!group) group = &banner.AddComponent<engine::CanvasGroup>();
+    group->SetBlocksRaycasts(false);
+    const engine::Ref<engine::CanvasGroup> fade(group);
+    banner.SetActive(true);
+    // Pops in, holds while the next map slides in, fades away.
+    const float total = std::max(0.3f, m_bannerTime);
+    for (float t = 0.0f; t < total && m_banner; t += engine::Time::Current().DeltaTime()) {
+        const float in = std::min(1.0f, t / 0.2f);
+        const float out = std::clamp((total - t) / 0.35f, 0.0f, 1.0f);
+        if (fade) fade->SetAlpha(std::min(in, out));
+        m_banner->GetTransform().SetLocalScale(glm::vec3(0.6f + 0.4f * std::sqrt(in)));
+        co_await engine::NextFrame{};
+    }
+    if (m_banner) m_banner->SetActive(false);
 }
 
 void XGamePanel::LoadLevel(int levelId) {
@@ -162,7 +248,7 @@ engine::Routine XGamePanel::CrontabIntroWait() {
 }
 
 void XGamePanel::OnPointerClick(const engine::PointerEventData& eventData) {
-    if (!m_map) return;
+    if (!m_map || !IsFront()) return;
     m_isClick = true;
     XGame::Controller().SendEvent("CloseIntro");
     if (m_setting && m_setting->ActiveSelf()) {
@@ -180,29 +266,42 @@ void XGamePanel::OnPointerClick(const engine::PointerEventData& eventData) {
 }
 
 void XGamePanel::OnClickSetting() {
-    if (!m_setting) return;
+    if (!m_setting || !IsFront()) return;
     m_setting->SetActive(!m_setting->ActiveSelf());
     if (m_leftInfo) m_leftInfo->GetGameObject().SetActive(!m_setting->ActiveSelf());
 }
 
 void XGamePanel::OnOpenRank() {
+    if (!IsFront()) return;
     if (auto* plugins = XGame::PluginsSDK()) plugins->OpenGameCenter();
 }
 
 void XGamePanel::OnClose() {
+    if (!IsFront()) return;
     if (auto* ui = XGame::UIManager()) ui->Push("SelectLevelPanel");
+}
+
+bool XGamePanel::OnBack(const std::shared_ptr<Corvel::XContext>& /*context*/) {
+    if (m_setting && m_setting->ActiveSelf()) {
+        m_setting->SetActive(false);
+        if (m_leftInfo) m_leftInfo->GetGameObject().SetActive(true);
+        return true;
+    }
+    OnDestroyMap(Corvel::XEventParams{});
+    if (auto* ui = XGame::UIManager()) ui->PopAndPush("StartPanel");
+    return true;
 }
 
 void XGamePanel::OnGameOver(const Corvel::XEventParams& args) {
     const bool won = args.GetArgv<bool>(0);
+    auto& model = XGame::GetModel<XModelGame>();
     if (!won) {
         auto bundle = Corvel::XBundle::Create();
         bundle->SetInt("LeftCount", m_map ? m_map->LeftCount() : 0);
-        if (auto* ui = XGame::UIManager())
-            ui->PopAndPush(Corvel::XContext::Create("GameOverPanel", bundle));
+        bundle->SetInt("LevelId", model.CurrentLevelID);
+        ShowOutcome(Corvel::XContext::Create("GameOverPanel", bundle));
         return;
     }
-    auto& model = XGame::GetModel<XModelGame>();
     // While later levels are still to come, winning the last shipped one unlocks nothing
     // that cannot be played: the player sees the level list, the levels ahead locked.
     const int next = model.CurrentLevelID + 1;
@@ -211,9 +310,19 @@ void XGamePanel::OnGameOver(const Corvel::XEventParams& args) {
         if (auto* ui = XGame::UIManager()) ui->Push("SelectLevelPanel");
         return;
     }
+    if (model.IsOpenSound()) XGame::Controller().SendEvent("PlayEffect", std::string("Success"));
+    const bool lastLevel = model.CurrentLevelID >= XModelGame::LevelCount;
     model.CompleteLevel();
+    // The last level won ends the game: the ending panel, not the same level again.
+    if (lastLevel) {
+        ShowOutcome(Corvel::XContext::Create("EndingPanel"));
+        return;
+    }
     LoadLevel(model.LastLevelID());
     model.CurrentLevelID = model.LastLevelID();
+    ShowLevelNumber(model.CurrentLevelID);
+    if (m_bannerRoutine.IsRunning()) StopRoutine(m_bannerRoutine);
+    m_bannerRoutine = StartRoutine(CrontabBanner(model.CurrentLevelID));
 }
 
 void XGamePanel::OnUpdateLeft(const Corvel::XEventParams&) {

@@ -1,7 +1,12 @@
 #pragma once
 // The in-game panel ("GamePanel"): loads each level's map into the scene, passes taps to
 // it, marks every tap, shows the pieces left, starts the level-1 hint, and reacts to a
-// level's outcome by loading the next level or opening the game-over panel.
+// level's outcome by loading the next level or opening the game-over panel (the ending
+// panel after the last level).
+//
+// An outcome that comes while the panel is not in front (the level list open over it, or
+// the panel on its way back in) waits until the panel is in front again; a new level
+// entered meanwhile drops it.
 
 #include <memory>
 #include <string>
@@ -25,6 +30,11 @@ public:
     engine::Ref<engine::GameObject> m_setting;
     // Only cloned; it stays hidden.
     engine::Ref<XCircle> m_click;
+    // Optional: the level's number ("Level 5"), and the banner shown on a win.
+    engine::Ref<engine::Text> m_levelInfo;
+    engine::Ref<engine::GameObject> m_banner;
+    engine::Ref<engine::Text> m_bannerLevel;
+    float m_bannerTime = 1.6f;
 
     void Init() override;
     void OnEnter(const std::shared_ptr<Corvel::XContext>& context) override;
@@ -36,6 +46,8 @@ public:
     void OnClickSetting();
     void OnOpenRank();
     void OnClose();
+    // Closes the settings group when it is open; otherwise back to the start panel.
+    bool OnBack(const std::shared_ptr<Corvel::XContext>& context) override;
 
     void OnGameOver(const Corvel::XEventParams& args);
     void OnUpdateLeft(const Corvel::XEventParams& args);
@@ -43,6 +55,9 @@ public:
 
     // The current level's map; nullptr while none is loaded.
     XMap* Map() const { return m_map.Get(); }
+    // The outcome panel waiting for this panel to be in front again, if any.
+    const std::shared_ptr<Corvel::XContext>& PendingOutcome() const { return m_pendingOutcome; }
+    bool IsBannerShown() const { return m_banner && m_banner->ActiveSelf(); }
 
 private:
     static std::string LevelPath(int levelId);
@@ -53,9 +68,16 @@ private:
     engine::Routine CrontabLoadLevel(int levelId);
     void CrontabIntro();
     engine::Routine CrontabIntroWait();
+    // Opens the panel that follows the level (game-over, ending) now, or once in front.
+    void ShowOutcome(std::shared_ptr<Corvel::XContext> outcome);
+    engine::Routine CrontabPendingOutcome();
+    void ShowLevelNumber(int levelId);
+    engine::Routine CrontabBanner(int levelId);
 
     std::shared_ptr<Corvel::XCache<XCircle>> m_clicks;
     engine::Ref<XMap> m_map;
     bool m_isClick = true;
     bool m_registered = false;
+    std::shared_ptr<Corvel::XContext> m_pendingOutcome;
+    engine::RoutineHandle m_bannerRoutine;
 };

@@ -15,22 +15,14 @@ constexpr float kPressedScale = 0.85f;
 
 void XIntro::Reflect(engine::TypeBuilder<XIntro>& type) {
     type.Field("m_timeDelta", &XIntro::m_timeDelta)
-        .Field("m_hand", &XIntro::m_hand)
-        .Field("m_circle", &XIntro::m_circle);
+        .Required("m_hand", &XIntro::m_hand, "the hand picture's object")
+        .Required("m_circle", &XIntro::m_circle, "the tutorial's own ring");
 }
 
 void XIntro::Start() {
-    const std::string where = "XIntro on \"" + GetGameObject().Name() + "\"";
-    if (!m_hand)
-        Corvel::XLog::Error(this, "{0}",
-                            where + " has no m_hand: set it to the hand picture's object.");
-    if (!m_circle)
-        Corvel::XLog::Error(this, "{0}",
-                            where + " has no m_circle: set it to the tutorial's own ring.");
-
     auto& controller = XGame::Controller();
-    controller.RegisterEvent("OpenIntro", Corvel::XEventHandler(this, &XIntro::OnOpenIntro));
-    controller.RegisterEvent("CloseIntro", Corvel::XEventHandler(this, &XIntro::OnCloseIntro));
+    m_events.Register(controller, "OpenIntro", Corvel::XEventHandler(this, &XIntro::OnOpenIntro));
+    m_events.Register(controller, "CloseIntro", Corvel::XEventHandler(this, &XIntro::OnCloseIntro));
     GetGameObject().SetActive(false);
 }
 
@@ -56,4 +48,8 @@ engine::Routine XIntro::CrontabRun() {
         if (m_circle) m_circle->Open({0.0f, 0.0f, 0.0f}, true);
         co_await engine::Seconds{m_timeDelta};
     }
+}
+
+void XIntro::OnDestroy() {
+    m_events.RemoveAll();
 }

@@ -7,6 +7,7 @@
 #include "engine/core/Transform.h"
 #include "engine/core/TypeRegistry.h"
 #include "framework/core/XEventParams.h"
+#include "framework/core/XEventSubscriptions.h"
 #include "game/play/XCircle.h"
 
 class XIntro : public engine::Component {
@@ -14,6 +15,8 @@ public:
     static void Reflect(engine::TypeBuilder<XIntro>& type);
 
     void Start() override;
+    // Takes its bus handlers out of the controller.
+    void OnDestroy() override;
 
     void OnOpenIntro(const Corvel::XEventParams& args);
     void OnCloseIntro(const Corvel::XEventParams& args);
@@ -23,5 +26,6 @@ public:
     engine::Ref<XCircle> m_circle;
 
 private:
+    Corvel::XEventSubscriptions m_events;
     engine::Routine CrontabRun();
 };

@@ -9,6 +9,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
 #include "framework/log/XLog.h"
+#include "game/play/XFailFlash.h"
 #include "game/play/XItemMaterial.h"
 
 ENGINE_REGISTER_COMPONENT(XItemUp);
@@ -59,8 +60,10 @@ void XItemUp::OnFirstContact(engine::Collider& touched) {
     bool landed = (m_ground && &other == m_ground.Get()) || CheckFriction(GetTransform(), other);
     if (!landed) {
         event->OnCollisionItem();
-        if (auto* renderer = GetComponent<engine::MeshRenderer>())
+        if (auto* renderer = GetComponent<engine::MeshRenderer>()) {
             renderer->GetMaterial().SetFloat("_IsFail", 1.0f);
+            GetGameObject().AddComponent<XFailFlash>();
+        }
     } else {
         GetGameObject().SetStatic(true);
         GetTransform().SetParent(m_ground.Get(), true);

@@ -35,12 +35,12 @@ void XSoundController::StartNext() {
                                             engine::Ref<engine::AudioSource>(source));
     }
     auto& controller = XGame::Controller();
-    controller.RegisterEvent("PlayMusic",
-                             Corvel::XEventHandler(this, &XSoundController::OnPlayMusic));
-    controller.RegisterEvent("StopMusic",
-                             Corvel::XEventHandler(this, &XSoundController::OnStopMusic));
-    controller.RegisterEvent("PlayEffect",
-                             Corvel::XEventHandler(this, &XSoundController::OnPlayEffect));
+    m_events.Register(controller, "PlayMusic",
+                      Corvel::XEventHandler(this, &XSoundController::OnPlayMusic));
+    m_events.Register(controller, "StopMusic",
+                      Corvel::XEventHandler(this, &XSoundController::OnStopMusic));
+    m_events.Register(controller, "PlayEffect",
+                      Corvel::XEventHandler(this, &XSoundController::OnPlayEffect));
 }
 
 engine::Ref<engine::AudioSource> XSoundController::GetAudioSource(
@@ -76,4 +76,8 @@ void XSoundController::OnPlay(const Corvel::XEventParams& args) {
 void XSoundController::OnStop(const Corvel::XEventParams& args) {
     if (engine::Ref<engine::AudioSource> source = GetAudioSource(args.GetArgv<std::string>(0)))
         source->Stop();
+}
+
+void XSoundController::OnDestroy() {
+    m_events.RemoveAll();
 }

@@ -16,6 +16,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/TypeRegistry.h"
 #include "framework/core/XEventParams.h"
+#include "framework/core/XEventSubscriptions.h"
 
 class XSoundController : public engine::Component {
 public:
@@ -27,8 +28,11 @@ public:
     engine::Ref<engine::AudioSource> GetAudioSource(const std::string& audioName) const;
 
     void Start() override;
+    // Takes its bus handlers out of the controller.
+    void OnDestroy() override;
 
 private:
+    Corvel::XEventSubscriptions m_events;
     engine::Routine CrontabStart();
     void StartNext();
     void OnPlay(const Corvel::XEventParams& args);

@@ -47,6 +47,10 @@ void XGameFacade::StartUp() {
     // The model reads the stored progress as it registers, so the managers come first.
     m_controller->RegisterModel<XModelGame>();
     InitPlugin();
+    // The ending panel is a template of its own, loaded the first time the game ends,
+    // unless the scene places one.
+    if (!Corvel::XUIInfo::GetUIInfo("EndingPanel"))
+        Corvel::XUIInfo::RegisterInfo("Panels/EndingPanel");
     XGame::UIManager()->Push("InitPanel");
     XGame::UIManager()->Push("StartPanel");
 }

@@ -4,10 +4,12 @@
 #include <stdexcept>
 
 #include "engine/app/Input.h"
+#include "engine/app/Platform.h"
 #include "engine/core/Console.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "framework/log/XLog.h"
+#include "framework/ui/XUIManager.h"
 #include "game/startup/XGame.h"
 
 ENGINE_REGISTER_COMPONENT(XMain);
@@ -54,8 +56,15 @@ void XMain::Start() {
     XGameFacade::Instance().StartUp();
 }
 
+// Back steps out of what is in front, as a phone's back key does; only from the first
+// screen does it leave, and only where the platform lets a program end itself.
 void XMain::Update() {
-    if (engine::Input::Current().BackPressed()) GetWorld().RequestQuit();
+    engine::Input& input = engine::Input::Current();
+    if (!input.BackPressed()) return;
+    input.TakeBack();
+    Corvel::XUIManager* ui = XGame::UIManager();
+    if (ui && ui->Back()) return;
+    if (engine::QuitsOnBack()) GetWorld().RequestQuit();
 }
 
 void XMain::SetPaused(bool value) {

@@ -54,8 +54,9 @@ constexpr const char* kOverRank = "GameOverPanel/RankButton";
 constexpr int kStartTap = 10;
 constexpr int kMapOfStart = kStartTap + 2;
 constexpr int kWinAfterMap = 60, kLoseAfterMap = 120;
-// A lost level 1 opens the game-over panel about 70 frames after the losing tap.
-constexpr int kGameOverAfterLoss = 80;
+// A lost level 1 opens the game-over panel about 70 frames after the losing tap; its card
+// takes about 48 frames more to come in, and its buttons act from then on.
+constexpr int kGameOverAfterLoss = 130;
 
 // "--tap FRAME:@ELEMENT" until the run, which turns the element into its place.
 std::string Tap(int frame, const std::string& element) {
@@ -105,6 +106,26 @@ struct Outcome {
             out.push_back(c);
         }
         return out;
+    }
+    // Log lines whose message is exactly `message`.
+    size_t Lines(const std::string& message) const {
+        size_t n = 0;
+        std::istringstream lines(log);
+        for (std::string l; std::getline(lines, l);)
+            if (l.size() >= message.size() + 2 &&
+                l.compare(l.size() - message.size() - 2, std::string::npos, "]:" + message) == 0)
+                ++n;
+        return n;
+    }
+    // The frame of the last log line.
+    int LastFrame() const {
+        int last = -1;
+        for (int from = 0;; ++from) {
+            const int f = FrameOf("", from);
+            if (f < 0) return last;
+            last = f;
+            from = f;
+        }
     }
     size_t Count(const std::string& line) const {
         size_t n = 0;
@@ -279,14 +300,18 @@ INSTANTIATE_TEST_SUITE_P(
                  EXPECT_LE(open, kStartTap + 183) << o.log;
                  EXPECT_EQ(o.FrameOf("CloseIntro", open), kStartTap + 240) << o.log;
              }},
-        Flow{"TheLeaderboardOpensFromAllThreeRankButtons",
+        // This build has no leaderboard behind its stand-in: the three panels show no
+        // leaderboard button, and a tap where one would be does nothing.
+        Flow{"TheLeaderboardButtonsAreHiddenOnAllThreePanels",
              nullptr,
              {Tap(kStartTap, kStartRank), Tap(kStartTap + 10, kStart),
               Tap(kStartTap + 30, kGameRank), Tap(kStartTap + 12 + kLoseAfterMap, kPlayArea),
               Tap(kStartTap + 12 + kLoseAfterMap + kGameOverAfterLoss, kOverRank)},
              kStartTap + 12 + kLoseAfterMap + kGameOverAfterLoss + 10,
              [](const Outcome& o) {
-                 EXPECT_EQ(o.Calls("leaderboard", "Open").size(), 3u) << o.log;
+                 EXPECT_TRUE(o.Calls("leaderboard", "Open").empty()) << o.log;
+                 EXPECT_EQ(o.Lines("PopAndPush : GameOverPanel"), 1u) << o.log;
+                 EXPECT_EQ(o.Count("Push : SelectLevelPanel"), 0u) << "nothing else was hit";
              }},
         Flow{"GoingToTheBackgroundEndsTheAnalyticsSessionAndComingBackStartsOne",
              nullptr,
@@ -310,6 +335,231 @@ INSTANTIATE_TEST_SUITE_P(
              }}),
     FlowName);
 
+// Two taps in one frame (two fingers, a fast double click) on a button that changes the
+// view act once: the view changes once, the level loads once, it is counted once.
+class DoubleTap : public PlayerFlow {};
+
+TEST_P(DoubleTap, ActsOnce) {
+    const Flow& flow = GetParam();
+    if (flow.before) flow.before(*this);
+    const Outcome o = Play(flow.taps, flow.frames);
+    ASSERT_EQ(o.status, 0) << o.log;
+    EXPECT_EQ(o.Count("self : Piece1, collision.name : Piece1"), 0u) << "no twin piece";
+    flow.check(o);
+}
+
+std::vector<std::string> Twice(int frame, const std::string& p) {
+    return {Tap(frame, p), Tap(frame, p)};
+}
+std::vector<std::string> Join(std::vector<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tapfall, DoubleTap,
+    ::testing::Values(
+        // The reproducer: the second Play loaded level 1 again and the winning tap lost.
+        Flow{"Play", nullptr, Join({Twice(60, kStart), {Tap(130, kPlayArea)}}), 400,
+             [](const Outcome& o) {
+                 EXPECT_EQ(o.Lines("PopAndPush : GamePanel"), 1u) << o.log;
+                 EXPECT_EQ(LevelsPlayed(o), (std::vector<int>{1, 2})) << "won, then level 2";
+                 EXPECT_NE(o.save.find("LevelId=2"), std::string::npos) << o.save;
+             }},
+        Flow{"PlayAndLevelsTogether",
+             nullptr,
+             {Tap(kStartTap, kStart), Tap(kStartTap, kLevels)},
+             40,
+             [](const Outcome& o) {
+                 EXPECT_EQ(o.Lines("PopAndPush : GamePanel"), 1u) << o.log;
+                 EXPECT_EQ(o.Count("Push : SelectLevelPanel"), 0u) << "the start panel left";
+             }},
+        Flow{"LevelsAndItsClose", nullptr,
+             Join({Twice(10, kLevels), Twice(30, kListClose), {Tap(50, kStart)}}), 80,
+             [](const Outcome& o) {
+                 EXPECT_EQ(o.Lines("Push : SelectLevelPanel"), 1u) << o.log;
+                 EXPECT_EQ(o.Lines("Pop"), 1u) << o.log;
+                 EXPECT_EQ(o.FrameOf("PopAndPush : GamePanel"), 50) << "the start panel is back";
+             }},
+        Flow{"ALevelTile", [](GameFlows& f) { f.WriteSave(3, true); },
+             Join({{Tap(10, kLevels)}, Twice(30, LevelButton(2))}), 60,
+             [](const Outcome& o) {
+                 EXPECT_EQ(o.Lines("PopAndPush : GamePanel"), 1u) << o.log;
+                 EXPECT_EQ(o.Lines("Pop"), 1u) << o.log;
+                 EXPECT_EQ(o.Lines("done ..."), 1u) << o.log;
+                 EXPECT_EQ(LevelsPlayed(o), (std::vector<int>{2}));
+             }},
+        Flow{"TheGamePanelsLevelListAndItsClose", nullptr,
+             Join({{Tap(kStartTap, kStart)}, Twice(40, kGameLevels), Twice(60, kListClose)}), 80,
+             [](const Outcome& o) {
+                 EXPECT_EQ(o.Lines("Push : SelectLevelPanel"), 1u) << o.log;
+                 EXPECT_EQ(o.Lines("Pop"), 1u) << o.log;
+                 EXPECT_EQ(LevelsPlayed(o), (std::vector<int>{1}));
+             }},
+        Flow{"TryAgain", nullptr,
+             Join({{Tap(kStartTap, kStart), Tap(kLoseTap, kPlayArea)}, Twice(kGameOver, kRestart)}),
+             kGameOver + 30,
+             [](const Outcome& o) {
+                 EXPECT_EQ(o.Lines("PopAndPush : GamePanel"), 2u) << "start, then one restart";
+                 EXPECT_EQ(LevelsPlayed(o), (std::vector<int>{1, 1})) << "counted once";
+                 EXPECT_LE(o.Calls("ads", "InterstitialAd.Create").size(), 1u);
+                 EXPECT_EQ(o.Calls("ads", "InterstitialAd.Create").size(),
+                           o.Calls("ads", "InterstitialAd.Closed").size());
+             }}),
+    FlowName);
+
+// Back (Escape, Android's back) steps out of what is in front: an overlay closes, a game
+// panel or a game-over panel goes back to the start panel, and only the start panel quits.
+class BackKey : public PlayerFlow {};
+
+TEST_P(BackKey, GoesOneStepBack) {
+    const Flow& flow = GetParam();
+    if (flow.before) flow.before(*this);
+    const Outcome o = Play(flow.taps, flow.frames);
+    ASSERT_EQ(o.status, 0) << o.log;
+    flow.check(o);
+}
+
+std::string Back(int frame) {
+    return "--back " + std::to_string(frame);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tapfall, BackKey,
+    ::testing::Values(
+        Flow{"TheStartPanelQuits",
+             nullptr,
+             {Back(20)},
+             200,
+             [](const Outcome& o) { EXPECT_EQ(o.LastFrame(), 20) << o.log; }},
+        Flow{"TheLevelListClosesThenTheStartPanelQuits",
+             nullptr,
+             {Tap(10, kLevels), Back(30), Back(50)},
+             200,
+             [](const Outcome& o) {
+                 EXPECT_EQ(o.FrameOf("Pop", 30), 30) << o.log;
+                 EXPECT_EQ(o.LastFrame(), 50) << o.log;
+             }},
+        Flow{"TheGamePanelGoesToTheStartPanel",
+             nullptr,
+             {Tap(kStartTap, kStart), Back(40), Tap(60, kStart)},
+             80,
+             [](const Outcome& o) {
+                 EXPECT_EQ(o.FrameOf("PopAndPush : StartPanel"), 40) << o.log;
+                 EXPECT_EQ(o.FrameOf("PopAndPush : GamePanel", 41), 60) << "Play works again";
+                 EXPECT_EQ(LevelsPlayed(o), (std::vector<int>{1, 1}));
+                 EXPECT_EQ(o.Calls("analytics", "LogEvent", "Panel").size(), 2u);
+             }},
+        Flow{"TheSettingsGroupClosesFirst",
+             nullptr,
+             {Tap(kStartTap, kStart), Tap(30, kSettings), Back(40), Back(50), Tap(70, kLevels)},
+             80,
+             [](const Outcome& o) {
+                 EXPECT_EQ(o.FrameOf("PopAndPush : StartPanel"), 50) << o.log;
+                 EXPECT_EQ(o.FrameOf("Push : SelectLevelPanel"), 70) << "nothing quit";
+             }},
+        Flow{"TheLevelListOverTheGamePanelCloses",
+             nullptr,
+             {Tap(kStartTap, kStart), Tap(40, kGameLevels), Back(60)},
+             80,
+             [](const Outcome& o) {
+                 EXPECT_EQ(o.FrameOf("Pop", 41), 60) << o.log;
+                 EXPECT_EQ(o.Count("PopAndPush : StartPanel"), 0u) << o.log;
+             }},
+        Flow{"TheGameOverPanelGoesToTheStartPanel",
+             nullptr,
+             {Tap(kStartTap, kStart), Tap(kLoseTap, kPlayArea), Back(kGameOver),
+              Tap(kGameOver + 20, kLevels)},
+             kGameOver + 40,
+             [](const Outcome& o) {
+                 EXPECT_EQ(o.FrameOf("PopAndPush : StartPanel"), kGameOver) << o.log;
+                 EXPECT_EQ(o.FrameOf("Push : SelectLevelPanel"), kGameOver + 20)
+                     << "the start panel is in front";
+             }}),
+    FlowName);
+
+// A loss shows its failed piece first: the game-over panel replaces the game panel on the
+// frame of the failure, its buttons act only once its card has come in.
+TEST_F(GameFlows, TheGameOverCardEntersLateButTheLossIsOnItsFrame) {
+    const Outcome o = Play({Tap(kStartTap, kStart), Tap(kLoseTap, kPlayArea),
+                            Tap(kLoseTap + 75, kRestart), Tap(kGameOver, kRestart)},
+                           kGameOver + 10);
+    ASSERT_EQ(o.status, 0) << o.log;
+    const int over = o.FrameOf("PopAndPush : GameOverPanel");
+    ASSERT_GT(over, kLoseTap) << o.log;
+    EXPECT_LT(over, kLoseTap + 75) << "the early tap comes while the card enters";
+    // The failure's touch and the outcome share a frame (or the outcome is the next one).
+    int touch = -1;
+    for (int f = o.FrameOf("self : ", kLoseTap); f >= 0 && f <= over;
+         f = o.FrameOf("self : ", f + 1))
+        touch = f;
+    ASSERT_GE(touch, kLoseTap) << o.log;
+    EXPECT_LE(over - touch, 1) << o.log;
+    EXPECT_EQ(o.FrameOf("PopAndPush : GamePanel", over), kGameOver)
+        << "the tap during the entrance did nothing; the one after it restarted";
+}
+
+// A level list opened while the losing pieces fall stays on top; the game-over panel
+// follows once it closes, in place of the game panel, and the stack does not grow.
+TEST_F(GameFlows, ALossWhileTheLevelListIsOpenWaitsForItToClose) {
+    const int close = kLoseTap + 150;
+    const Outcome o =
+        Play({Tap(kStartTap, kStart), Tap(kLoseTap, kPlayArea), Tap(kLoseTap + 5, kGameLevels),
+              Tap(close, kListClose), Tap(close + 60, kRestart)},
+             close + 80);
+    ASSERT_EQ(o.status, 0) << o.log;
+    EXPECT_EQ(o.FrameOf("Push : SelectLevelPanel"), kLoseTap + 5) << o.log;
+    EXPECT_EQ(o.FrameOf("Pop", kLoseTap + 6), close) << o.log;
+    EXPECT_EQ(o.FrameOf("PopAndPush : GameOverPanel"), close + 1) << o.log;
+    EXPECT_EQ(o.Lines("PopAndPush : GameOverPanel"), 1u);
+    EXPECT_EQ(o.FrameOf("PopAndPush : GamePanel", close), close + 60) << "restart works";
+    EXPECT_EQ(LevelsPlayed(o), (std::vector<int>{1, 1}));
+}
+
+// A win while the level list is open loads the next level behind it, and the list shows
+// that level unlocked at once: choosing it plays it.
+TEST_F(GameFlows, AWinWhileTheLevelListIsOpenUnlocksTheNextLevelInIt) {
+    const int win = kMapOfStart + kWinAfterMap;
+    const Outcome o = Play({Tap(kStartTap, kStart), Tap(win, kPlayArea), Tap(win + 3, kGameLevels),
+                            Tap(win + 150, LevelButton(2))},
+                           win + 180);
+    ASSERT_EQ(o.status, 0) << o.log;
+    EXPECT_NE(o.save.find("LevelId=2"), std::string::npos) << o.save;
+    EXPECT_EQ(o.FrameOf("PopAndPush : GamePanel", win + 4), win + 150) << o.log;
+    EXPECT_EQ(LevelsPlayed(o), (std::vector<int>{1, 2, 2}));
+}
+
+// Winning the last level ends the game: the ending panel, no reload of the same level;
+// the game knows it after a restart, and its level list replays any level.
+TEST_F(GameFlows, WinningTheLastLevelEndsTheGame) {
+    WriteSave(28, true);
+    // The level's winning taps, from the checker that proves every level winnable.
+    const std::string check =
+        Capture(Bin("tapfall-levelcheck").string() + " --json " +
+                (Bin("content") / "resources/Level/Map28.json").string() + " 2>/dev/null");
+    const json schedule = json::parse(check)["levels"][0]["schedule"];
+    ASSERT_FALSE(schedule.empty()) << check;
+    std::vector<std::string> taps = {Tap(kStartTap, kStart)};
+    int last = kMapOfStart;
+    for (const json& frame : schedule) {
+        last = kMapOfStart + frame.get<int>();
+        taps.push_back(Tap(last, kPlayArea));
+    }
+    const Outcome o = Play(taps, last + 240);
+    ASSERT_EQ(o.status, 0) << o.log;
+    EXPECT_GT(o.FrameOf("PopAndPush : EndingPanel"), last) << o.log;
+    EXPECT_EQ(LevelsPlayed(o), (std::vector<int>{28})) << "no reload of level 28";
+    EXPECT_NE(o.save.find("GameComplete=true"), std::string::npos) << o.save;
+    EXPECT_EQ(o.Calls("analytics", "LogEvent", "CompleteLevel").size(), 1u);
+
+    // The list opens on the page holding level 28; the third tile of its first row is 19.
+    const Outcome again = Play({Tap(10, kLevels), Tap(30, LevelButton(3))}, 60);
+    ASSERT_EQ(again.status, 0) << again.log;
+    EXPECT_NE(again.save.find("GameComplete=true"), std::string::npos) << again.save;
+    EXPECT_EQ(LevelsPlayed(again), (std::vector<int>{28, 19})) << "this run replays level 19";
+}
+
 // The sound switch is saved at once and holds in the next run: no effect is asked for.
 TEST_F(GameFlows, TheSoundSwitchHoldsAcrossRuns) {
     const Outcome first = Play({Tap(kStartTap, kStart), Tap(30, kSettings), Tap(40, kSound)}, 60);
@@ -327,7 +577,7 @@ TEST_F(GameFlows, TheSoundSwitchHoldsAcrossRuns) {
 // About half the restarts show an interstitial: a draw above 50 of 0..99, 49 in 100.
 TEST_F(GameFlows, RestartsShowAnInterstitialAboutHalfTheTime) {
     std::vector<std::string> taps = {Tap(kStartTap, kStart), Tap(kLoseTap, kPlayArea)};
-    constexpr int kRestarts = 100, kCycle = 210;
+    constexpr int kRestarts = 100, kCycle = 260;
     int restart = kGameOver;
     for (int i = 0; i < kRestarts; ++i, restart += kCycle) {
         taps.push_back(Tap(restart, kRestart));
@@ -344,6 +594,14 @@ TEST_F(GameFlows, RestartsShowAnInterstitialAboutHalfTheTime) {
     EXPECT_LE(shown, 68u);
     for (const json& c : o.Calls("ads", "InterstitialAd.Create"))
         EXPECT_EQ((c["frame"].get<int>() - kGameOver) % kCycle, 0) << "only a restart asks for one";
+    // No ad network here: each ad closes in the frame it is shown, so no frame is blank,
+    // and the restarted level is on screen two frames after the restart.
+    const auto shows = o.Calls("ads", "InterstitialAd.Show");
+    const auto closes = o.Calls("ads", "InterstitialAd.Closed");
+    ASSERT_EQ(shows.size(), closes.size());
+    for (size_t i = 0; i < shows.size(); ++i)
+        EXPECT_EQ(closes[i]["frame"], shows[i]["frame"]) << "ad " << i;
+    EXPECT_EQ(LevelsPlayed(o).size(), size_t(kRestarts) + 1);
 }
 
 }  // namespace

@@ -40,6 +40,9 @@ TEST(FormatTest, CompositeFormatting) {
         {"{0,6:f1}", {-1.25}, "  -1.2"},
     };
     for (const Case& c : cases) EXPECT_EQ(FormatArgs(c.format, c.args), c.expected) << c.format;
+    // The widest padding there is, either way.
+    EXPECT_EQ(Format("{0,1024}", "x"), std::string(1023, ' ') + "x");
+    EXPECT_EQ(Format("{0,-1024}", "x"), "x" + std::string(1023, ' '));
 }
 
 TEST(FormatTest, ErrorsTheCallerCanCatch) {
@@ -50,6 +53,13 @@ TEST(FormatTest, ErrorsTheCallerCanCatch) {
         {"{x}", {int64_t{1}}, "bad placeholder"},
         {"{0:Q}", {int64_t{1}}, "unknown format"},
         {"{0:D2}", {1.5}, "needs an integer"},
+        // A width from the text never turns into any amount of memory, nor into a
+        // negation that overflows.
+        {"{0,777777777}", {int64_t{0}}, "wider than the 1024 characters"},
+        {"{0,-2147483648}", {int64_t{0}}, "wider than the 1024 characters"},
+        {"{0,1025}", {int64_t{0}}, "wider than the 1024 characters"},
+        {"{0,-9223372036854775808}", {int64_t{0}}, "wider than the 1024 characters"},
+        {"{0,99999999999999999999}", {int64_t{0}}, "bad alignment"},
     };
     for (const Case& c : bad) {
         try {

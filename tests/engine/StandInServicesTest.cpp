@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -43,6 +44,7 @@ std::vector<nlohmann::json> FileLines(const fs::path& file) {
 TEST(AdsStandInTest, AnInterstitialLoadsOnALaterFrameAndATapClosesIt) {
     World world;
     AdsStandIn& ads = AdsStandIn::Current();
+    ads.SetShowsPlaceholder(true);
     auto first = InterstitialAd::Create("unit/1");
     auto second = InterstitialAd::Create("unit/1");
     std::vector<int> loaded;
@@ -81,6 +83,7 @@ TEST(AdsStandInTest, AnInterstitialLoadsOnALaterFrameAndATapClosesIt) {
 TEST(AdsStandInTest, OverTheUiThePlaceholderTakesTheTapThatClosesIt) {
     World world;
     world.GetSystem<Screen>().SetSize(720, 1280);
+    AdsStandIn::Current().SetShowsPlaceholder(true);
     GameObject& canvas = world.CreateObject("Canvas");
     canvas.AddComponent<Canvas>();
     world.CreateObject("EventSystem").AddComponent<EventSystem>();
@@ -104,6 +107,45 @@ TEST(AdsStandInTest, OverTheUiThePlaceholderTakesTheTapThatClosesIt) {
     Input::Current().Tap({360, 640});
     world.Step(0.02f);
     EXPECT_EQ(clicks, 1);
+}
+
+// Without an ad network the ad is recorded as shown and closes in the same call: nothing
+// covers the screen. With the placeholder asked for, the back key closes it as a tap does,
+// and the key goes no further.
+TEST(AdsStandInTest, AShownInterstitialClosesAtOnceOrOnTheBackKey) {
+    struct Case {
+        const char* name;
+        bool placeholder;
+        bool back;
+        bool showingAfterShow;
+        bool backLeftForOthers;
+    };
+    for (const Case& c : {Case{"no network", false, false, false, false},
+                          Case{"no network, back", false, true, false, true},
+                          Case{"placeholder, back", true, true, true, false}}) {
+        SCOPED_TRACE(c.name);
+        World world;
+        AdsStandIn& ads = AdsStandIn::Current();
+        ads.SetShowsPlaceholder(c.placeholder);
+        auto ad = InterstitialAd::Create("unit/5");
+        int closed = 0;
+        ad->AddLoadedHandler([](InterstitialAd& sender, const AdEventArgs&) { sender.Show(); });
+        ad->AddClosedHandler([&](InterstitialAd&) { ++closed; });
+        ad->LoadAd(AdRequest{});
+        world.Step(0.02f);
+        EXPECT_EQ(ad->IsShowing(), c.showingAfterShow);
+        EXPECT_EQ(world.Find("AdPlaceholder") != nullptr, c.showingAfterShow);
+        EXPECT_EQ(closed, c.showingAfterShow ? 0 : 1);
+        if (!c.back) continue;
+        Input::Current().PushBack();
+        world.Step(0.02f);
+        EXPECT_FALSE(ad->IsShowing());
+        EXPECT_EQ(world.Find("AdPlaceholder"), nullptr);
+        EXPECT_EQ(closed, 1) << "closed once";
+        EXPECT_EQ(Input::Current().BackPressed(), c.backLeftForOthers);
+        const Names calls = ads.Log().CallNames();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "InterstitialAd.Closed"), 1);
+    }
 }
 
 TEST(AdsStandInTest, ShowingBeforeTheLoadIsRecordedAndIgnored) {

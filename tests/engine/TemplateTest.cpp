@@ -425,6 +425,45 @@ TEST_F(TemplateTest, BadDataNamesTheFileAndTheJsonPath) {
     EXPECT_TRUE(world.Roots().empty());
 }
 
+// A reference a component declares required is checked once every field is read: data
+// that leaves it out, sets it to null or gives an empty list is refused with the file, the
+// component's path and what to set it to, and nothing of it stays.
+TEST_F(TemplateTest, ARequiredReferenceLeftEmptyIsRefusedNamingFileAndPath) {
+    const std::string needs = "TplNeeds on \"b\" needs ";
+    struct Case {
+        const char* name;
+        const char* fields;
+        std::string error;  // empty: loads
+    } cases[] = {
+        {"all set", R"("m_target": {"ref": "a"}, "m_list": [{"ref": "a"}])", ""},
+        {"target left out", R"("m_list": [{"ref": "a"}])",
+         "needs.json: /children/1/components/0: " + needs +
+             "\"m_target\", which is missing or empty; set it to the object it follows"},
+        {"target null", R"("m_target": null, "m_list": [{"ref": "a"}])",
+         "needs.json: /children/1/components/0: " + needs +
+             "\"m_target\", which is missing or empty; set it to the object it follows"},
+        {"empty list", R"("m_target": {"ref": "a"}, "m_list": [])",
+         "needs.json: /children/1/components/0: " + needs +
+             "\"m_list\", which is missing or empty; set it to the objects it lines up"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string json =
+            std::string(R"({"name": "root", "children": [{"name": "a", "id": "a"},
+                {"name": "b", "components": [{"type": "TplNeeds", )") +
+            c.fields + "}]}]}";
+        try {
+            GameObject& root = Instantiate(*Template::Parse(json, "needs.json"));
+            EXPECT_EQ(c.error, "") << "loaded";
+            world.Destroy(root);
+        } catch (const TemplateError& e) {
+            EXPECT_EQ(e.what(), c.error);
+        }
+        world.Step(0.02f);
+        EXPECT_EQ(LiveRoots(world), 0);
+    }
+}
+
 // `objects` objects, each the only child of the one before.
 std::string NestedChildren(size_t objects) {
     std::string json;

@@ -3,6 +3,7 @@
 ENGINE_REGISTER_COMPONENT(TplMover);
 ENGINE_REGISTER_COMPONENT(TplGroup);
 ENGINE_REGISTER_COMPONENT(TplShape);
+ENGINE_REGISTER_COMPONENT(TplNeeds);
 ENGINE_REGISTER_COMPONENT(TplBox);
 
 void TplMover::Reflect(engine::TypeBuilder<TplMover>& type) {
@@ -28,4 +29,10 @@ void TplShape::Reflect(engine::TypeBuilder<TplShape>& type) {
 
 void TplBox::Reflect(engine::TypeBuilder<TplBox>& type) {
     type.Base<TplShape>().Field("m_extent", &TplBox::m_extent);
+}
+
+void TplNeeds::Reflect(engine::TypeBuilder<TplNeeds>& type) {
+    type.Required("m_target", &TplNeeds::m_target, "the object it follows")
+        .Required("m_list", &TplNeeds::m_list, "the objects it lines up")
+        .Field("m_optional", &TplNeeds::m_optional);
 }

@@ -72,5 +72,14 @@ public:
     glm::vec3 m_extent{1.0f};
 };
 
+// Works only with the references it declares required.
+class TplNeeds : public engine::Component {
+public:
+    static void Reflect(engine::TypeBuilder<TplNeeds>& type);
+    engine::Ref<engine::GameObject> m_target;
+    std::vector<engine::Ref<engine::GameObject>> m_list;
+    float m_optional = 0.0f;
+};
+
 // Never registered: cloning an object that carries one must fail loudly.
 class TplUnregistered : public engine::Component {};

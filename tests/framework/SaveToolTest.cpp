@@ -1,13 +1,18 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <tuple>
 
 #include "ProgressRecord.h"
 #include "framework/storage/XStorageCodec.h"
+#include "framework/storage/XStorageData.h"
 #include "framework/storage/XStorageFile.h"
 
 extern char** environ;
@@ -16,6 +21,23 @@ namespace fs = std::filesystem;
 using Corvel::XStorageCodec;
 
 using fwtest::XGameData;
+
+namespace written {
+// The record as the game writes it today: the framework's two values and whether the game
+// is complete. Files with only the first two (older saves, the fixtures) read as well.
+class XGameData : public Corvel::XStorageData {
+public:
+    int32_t LevelId = 1;
+    bool IsOpenSound = false;
+    bool GameComplete = false;
+
+    static constexpr auto StorageFields() {
+        return std::tuple{Corvel::XStorageField{"LevelId", &XGameData::LevelId},
+                          Corvel::XStorageField{"IsOpenSound", &XGameData::IsOpenSound},
+                          Corvel::XStorageField{"GameComplete", &XGameData::GameComplete}};
+    }
+};
+}  // namespace written
 
 namespace {
 
@@ -37,7 +59,9 @@ protected:
     void TearDown() override { fs::remove_all(m_dir); }
 
     // Runs the tool built beside this test binary, capturing its output. With
-    // asOrdinaryUser a run as root drops to the user "nobody", so that permissions count.
+    // asOrdinaryUser a run as root gives up the superuser's right to pass over file
+    // permissions, so that they count; it stays the owner of everything the test made and of
+    // the folders down to the tool, wherever the checkout and the temporary folder are.
     ToolRun Tool(std::vector<std::string> args, bool asOrdinaryUser = false) {
         const fs::path tool = fs::read_symlink("/proc/self/exe").parent_path() / "tapfall-save";
         const std::string out = (m_dir / "stdout").string(), err = (m_dir / "stderr").string();
@@ -52,9 +76,10 @@ protected:
         if (pid == 0) {
             dup2(outFd, 1);
             dup2(errFd, 2);
-            constexpr unsigned kNobody = 65534;
+            // Out of the bounding set, the rights are not given back when the tool starts.
             if (asOrdinaryUser && geteuid() == 0 &&
-                (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
+                (prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) != 0 ||
+                 prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0) != 0))
                 _exit(126);
             execve(tool.c_str(), argv.data(), environ);
             _exit(127);
@@ -89,23 +114,24 @@ TEST_F(SaveToolTest, ShowsFilesMadeByTheOpensslTool) {
     const fs::path fixtures = fs::path(TAPFALL_TEST_FIXTURES) / "storage";
     ToolRun run = Tool({"show", (fixtures / "level3-sound-on.data").string()});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "LevelId=3\nIsOpenSound=true\n");
+    EXPECT_EQ(run.out, "LevelId=3\nIsOpenSound=true\nGameComplete=false\n");
     run = Tool({"show", (fixtures / "level17-sound-off.data").string()});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "LevelId=17\nIsOpenSound=false\n");
+    EXPECT_EQ(run.out, "LevelId=17\nIsOpenSound=false\nGameComplete=false\n");
 }
 
 TEST_F(SaveToolTest, WritesWhatTheGameWritesAndReadsItBack) {
     const std::string file = (m_dir / "data").string();
     Put("data", "an older file");
     ASSERT_EQ(Tool({"write", file, "--level", "12", "--sound", "off"}).status, 0);
-    XGameData expected;
+    written::XGameData expected;
     expected.LevelId = 12;
     EXPECT_EQ(Corvel::XStorageFile::Read(file), XStorageCodec::EncodeFile(expected, true, kKey));
-    EXPECT_EQ(Tool({"show", file}).out, "LevelId=12\nIsOpenSound=false\n");
+    EXPECT_EQ(Tool({"show", file}).out, "LevelId=12\nIsOpenSound=false\nGameComplete=false\n");
 
     ASSERT_EQ(Tool({"write", file, "--sound", "on", "--level", "4", "--key", kOtherKey}).status, 0);
-    EXPECT_EQ(Tool({"show", file, "--key", kOtherKey}).out, "LevelId=4\nIsOpenSound=true\n");
+    EXPECT_EQ(Tool({"show", file, "--key", kOtherKey}).out,
+              "LevelId=4\nIsOpenSound=true\nGameComplete=false\n");
     const ToolRun wrongKey = Tool({"show", file});
     EXPECT_EQ(wrongKey.status, 1);
     EXPECT_NE(wrongKey.err.find("another key"), std::string::npos) << wrongKey.err;
@@ -203,7 +229,7 @@ TEST_F(SaveToolTest, PathsThatCannotBeReachedAreErrorsWithStatus1) {
     }
     fs::permissions(m_dir / "locked", fs::perms::owner_all);
     EXPECT_EQ(Tool({"show", (m_dir / "locked" / "data").string()}).out,
-              "LevelId=1\nIsOpenSound=true\n");
+              "LevelId=1\nIsOpenSound=true\nGameComplete=false\n");
 }
 
 }  // namespace

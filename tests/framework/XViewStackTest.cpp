@@ -43,6 +43,21 @@ protected:
                 FAIL() << "unknown op " << op;
         }
     }
+
+    // A fresh scene, facade and stack.
+    void ResetStack() {
+        XUIInfo::Clear();
+        for (auto& [name, view] : views) world.Destroy(view->GetGameObject());
+        world.Destroy(*canvas);
+        world.Destroy(*eventSystem);
+        world.Destroy(*world.Find("UIRegister"));
+        world.Destroy(*world.Find("GameManager"));
+        world.Step(0.0f);
+        facade = fwtest::TestFacade::Make();
+        XFacade::SetCurrent(facade);
+        views.clear();
+        BuildScene(kPanels);
+    }
 };
 
 const std::vector<std::string> kAtStart = {"push:InitPanel", "push:StartPanel", "step"};
@@ -133,17 +148,7 @@ TEST_F(XViewStackTest, EveryNavigationOfTheGameCallsTheLifecycleInOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // A fresh scene for every case.
-        XUIInfo::Clear();
-        for (auto& [name, view] : views) world.Destroy(view->GetGameObject());
-        world.Destroy(*canvas);
-        world.Destroy(*eventSystem);
-        world.Destroy(*world.Find("UIRegister"));
-        world.Destroy(*world.Find("GameManager"));
-        world.Step(0.0f);
-        facade = fwtest::TestFacade::Make();
-        XFacade::SetCurrent(facade);
-        BuildScene(kPanels);
+        ResetStack();
 
         Run(c.before);
         g_viewLog.clear();
@@ -262,13 +267,87 @@ TEST_F(XViewStackTest, AViewPushedAgainWhileClosingStaysActive) {
     }
 }
 
-TEST_F(XViewStackTest, StoppingTheViewsRoutinesNeverCancelsItsEnteringRoutine) {
-    ui->Push("StartPanel");
-    ui->Pop();  // OnExit stops the view's own routines
+// The entering routine runs on the UI manager: the view stopping its own routines leaves it
+// alone. Only popping the context before the view entered ends it: a view whose request is
+// gone never enters, and its closing routine leaves it inactive.
+TEST_F(XViewStackTest, AViewEntersUnlessItsContextIsPoppedFirst) {
+    struct Case {
+        const char* name;
+        bool pop;
+        Log calls;
+    };
+    for (const Case& c :
+         {Case{"own routines stopped",
+               false,
+               {"StartPanel.OnEnterBefore", "|", "StartPanel.OnEnter"}},
+          Case{"context popped", true, {"StartPanel.OnEnterBefore", "StartPanel.OnExit", "|"}}}) {
+        SCOPED_TRACE(c.name);
+        g_viewLog.clear();
+        ui->Push("StartPanel");
+        if (c.pop)
+            ui->Pop();
+        else
+            views["StartPanel"]->StopAllRoutines();
+        Step();
+        EXPECT_EQ(WithoutInit(g_viewLog), c.calls);
+        EXPECT_EQ(Active("StartPanel"), !c.pop);
+        EXPECT_EQ(ui->IsOpen("StartPanel"), !c.pop);
+        if (!c.pop) ui->Pop();
+        Step();
+    }
+}
+
+// A view asked for again before it entered is asked for once: the repeat is dropped, the
+// view enters once. Asked for again once it has entered, it is entered again. Only the
+// view in front and entered counts as in front.
+TEST_F(XViewStackTest, AViewAskedForTwiceBeforeItEntersIsAskedForOnce) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> before, action;
+        Log calls;
+        std::vector<std::string> stack;
+    };
+    const std::vector<Case> cases = {
+        {"replaced twice in a frame",
+         kAtGameOver,
+         {"poppush:GamePanel", "poppush:GamePanel", "step"},
+         {"GameOverPanel.OnExit", "GamePanel.OnEnterBefore", "|", "GamePanel.OnEnter"},
+         {"InitPanel", "GamePanel"}},
+        {"pushed twice in a frame",
+         kAtStart,
+         {"push:SelectLevelPanel", "push:SelectLevelPanel", "step"},
+         {"StartPanel.OnPause", "SelectLevelPanel.OnEnterBefore", "|", "SelectLevelPanel.OnEnter"},
+         {"InitPanel", "StartPanel", "SelectLevelPanel"}},
+        {"asked again a frame later",
+         kAtGame,
+         {"poppush:GamePanel", "step", "poppush:GamePanel", "step"},
+         {"GamePanel.OnExit", "GamePanel.OnEnterBefore", "|", "GamePanel.OnEnter",
+          "GamePanel.OnExit", "GamePanel.OnEnterBefore", "|", "GamePanel.OnEnter"},
+         {"InitPanel", "GamePanel"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetStack();
+        Run(c.before);
+        g_viewLog.clear();
+        Run(c.action);
+        EXPECT_EQ(WithoutInit(g_viewLog), c.calls);
+        EXPECT_EQ(StackNames(), c.stack);
+    }
+}
+
+TEST_F(XViewStackTest, OnlyTheEnteredViewOnTopIsInFront) {
+    Run(kAtStart);
+    EXPECT_TRUE(views["StartPanel"]->IsFront());
+    EXPECT_FALSE(views["InitPanel"]->IsFront()) << "paused below";
+    ui->Push("SelectLevelPanel");
+    EXPECT_FALSE(views["StartPanel"]->IsFront());
+    EXPECT_FALSE(views["SelectLevelPanel"]->IsFront()) << "still on its way in";
     Step();
-    EXPECT_EQ(WithoutInit(g_viewLog),
-              (Log{"StartPanel.OnEnterBefore", "StartPanel.OnExit", "|", "StartPanel.OnEnter"}));
-    EXPECT_FALSE(Active("StartPanel")) << "its closing routine, started after, deactivates it";
+    EXPECT_TRUE(views["SelectLevelPanel"]->IsFront());
+    ui->Pop();
+    EXPECT_FALSE(views["SelectLevelPanel"]->IsFront()) << "closing";
+    EXPECT_TRUE(views["StartPanel"]->IsFront()) << "resumed";
 }
 
 TEST_F(XViewStackTest, EveryCallGetsTheViewsOwnContextWithItsBundle) {

@@ -79,7 +79,8 @@ protected:
         panel->m_setting = engine::Ref<engine::GameObject>(&setting);
         panel->m_click = engine::Ref<XCircle>(&click.AddComponent<XCircle>());
         reg.m_views.emplace_back(panel);
-        for (const char* name : {"SelectLevelPanel", "GameOverPanel"}) {
+        for (const char* name :
+             {"SelectLevelPanel", "GameOverPanel", "EndingPanel", "StartPanel"}) {
             auto& object = world.CreateObject(name, &canvas.GetTransform());
             object.SetActive(false);
             others[name] = &object.AddComponent<FixtureView>();

@@ -85,6 +85,12 @@ TEST(LevelCheckTool, ShippedLevelsKeepTheStandard) {
             << run.output;
     EXPECT_NE(run.output.find("widest window"), std::string::npos);
     EXPECT_NE(run.output.find("28 levels checked"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("WARNING"), std::string::npos)
+        << "every piece tint stands out from its background: " << run.output;
+    for (int n = 1; n <= 28; ++n)
+        EXPECT_NE(run.output.find("Level/Map" + std::to_string(n) + ".json: ramp ok"),
+                  std::string::npos)
+            << n;
 }
 
 TEST(LevelCheckTool, BrokenLevelsFailNamingTheFileAndTheReason) {
@@ -110,6 +116,19 @@ TEST(LevelCheckTool, BrokenLevelsFailNamingTheFileAndTheReason) {
         {"two_maps.json", "the template has 2 XMaps (on \"Map\", \"SecondMap\")"},
         {"disabled_map.json", "the XMap on \"Map\" is disabled"},
         {"inactive_root.json", "the root object \"Map\" is inactive"},
+        // A map that never arrives, or arrives before it left, and a level drawn too small.
+        {"never_in_view.json",
+         "the XMap on \"Map\" has m_appearTime 1E+30: the map slides so long that the player "
+         "never sees it whole"},
+        {"negative_appear.json", "m_appearTime -1: the map cannot slide for a negative time"},
+        {"tiny_root.json", "piece \"Piece\" is 1E-30 by 1E-30 units in the world"},
+        {"too_many_pieces.json", "the level has 40 pieces, over the size rule's 32"},
+        // Taps that land, but not as a player sees a landing: only off screen, or only with
+        // the piece hanging over its ground's edge.
+        {"off_screen.json",
+         "no tap in turn 1 lands every piece in a way that counts: 18 tap frames land them "
+         "only while the map slides in (it is in view from frame 42) or a piece is off screen"},
+        {"off_centre.json", "and 7 leave a piece resting off its centre over its ground"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -218,6 +237,9 @@ TEST(LevelCheckTool, JsonAndReportCarryTheFiguresOfEveryLevel) {
         smallestShare = std::min(smallestShare, turn["share"].get<double>());
     }
     EXPECT_EQ(first["narrowestWindowMs"], narrowest);
+    EXPECT_EQ(first["windowAfterSlideInMs"], narrowest);
+    EXPECT_EQ(first["inViewFrame"], 42);
+    EXPECT_EQ(first["narrowestOverlap"], 0.5) << "the second piece lands beside the first";
     EXPECT_EQ(first["narrowestShare"], smallestShare);
     EXPECT_EQ(first["schedule"].size(), 2u);
     EXPECT_EQ(report["levels"][1]["narrowestWindowMs"], 150.0);
@@ -240,24 +262,57 @@ TEST(LevelCheckTool, JsonAndReportCarryTheFiguresOfEveryLevel) {
     EXPECT_NE(chart.find(">150</text>"), std::string::npos) << "narrow.json's bar is labelled";
 }
 
-TEST(LevelCheckTool, PlayReplaysASchedule) {
-    ToolRun won = RunTool("--play " + ShippedLevel(2).string() + " --taps 60,134");
-    EXPECT_EQ(won.status, 0);
-    EXPECT_NE(won.output.find("outcome: won, 0 pieces left"), std::string::npos) << won.output;
+TEST(LevelCheckTool, PlayTellsAScriptHowTheScheduleEnded) {
+    struct Case {
+        const char* taps;
+        int status;
+        const char* outcome;
+    };
+    const Case cases[] = {
+        {"361,456", 0, "outcome: won, 0 pieces left"},
+        // The second piece dropped onto the first.
+        {"361,520", 1, "outcome: lost, 1 piece left"},
+        // No tap while anything travels: play runs out of frames.
+        {"9000", 3, "outcome: not finished, 2 pieces left"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.taps);
+        ToolRun run = RunTool("--play " + ShippedLevel(2).string() + " --taps " + c.taps);
+        EXPECT_EQ(run.status, c.status) << run.output;
+        EXPECT_NE(run.output.find(c.outcome), std::string::npos) << run.output;
+    }
     ToolRun bad = RunTool("--play " + ShippedLevel(1).string() + " --taps x");
     EXPECT_EQ(bad.status, 2);
+}
+
+TEST(LevelCheckTool, TheRampNeverWidensAgainInTheEarlyLevels) {
+    // Level 1 is two_turns.json (narrowest 117 ms), level 2 narrow.json (150 ms): wider.
+    ScratchDir content("tapfall-levelcheck-ramp");
+    const fs::path dir = content.path / "resources" / "Level";
+    fs::create_directories(dir);
+    fs::copy_file(Fixture("two_turns.json"), dir / "Map1.json");
+    fs::copy_file(Fixture("narrow.json"), dir / "Map2.json");
+    ToolRun run = RunTool("--content-dir " + content.path.string() + " --all");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("Level/Map1.json: ramp ok"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Level/Map2.json: FAILED: the ramp: its narrowest window 150 ms "
+                              "is wider than level 1's 117 ms: levels 1 to 5 never narrow and "
+                              "then widen again"),
+              std::string::npos)
+        << run.output;
 }
 
 TEST(LevelCheck, PlayReportsEachTurnAndRefusedTaps) {
     auto level = Load(ShippedLevel(2));
     // The first tap lands the first piece; a tap while it falls is refused; the second
     // piece is dropped straight onto the first one.
-    levelcheck::PlayResult r = levelcheck::Play(*level, {60, 70, 163});
+    levelcheck::PlayResult r = levelcheck::Play(*level, {361, 370, 520});
     ASSERT_GE(r.turns.size(), 2u);
     EXPECT_EQ(r.turns[0].outcome, levelcheck::TurnOutcome::Landed);
-    EXPECT_EQ(r.refusedTaps, std::vector<int>{70});
-    EXPECT_EQ(r.turns[0].periodFrames, 240);
-    EXPECT_EQ(r.turns[1].tapFrame, 163);
+    EXPECT_EQ(r.refusedTaps, std::vector<int>{370});
+    EXPECT_EQ(r.turns[0].periodFrames, 480);
+    EXPECT_EQ(r.inViewFrame, 42) << "0.7 s of slide-in";
+    EXPECT_EQ(r.turns[1].tapFrame, 520);
     EXPECT_EQ(r.outcome, levelcheck::PlayResult::Outcome::Lost);
     EXPECT_EQ(r.leftCount, 1);
 }
@@ -266,28 +321,62 @@ TEST(LevelCheck, SameScheduleSameOutcome) {
     auto level = Load(ShippedLevel(3));
     auto a = levelcheck::Play(*level, {227});
     auto b = levelcheck::Play(*level, {227});
+    // Two speeds of 5 s and 3 s per back-and-forth: the search covers their 15 s together.
+    levelcheck::LivePlay play(*level);
+    ASSERT_TRUE(play.RunToTurn({}, 0));
+    EXPECT_EQ(play.Result().turns[0].periodFrames, 900);
     EXPECT_EQ(a.outcome, levelcheck::PlayResult::Outcome::Won);
     EXPECT_EQ(a.frames, b.frames);
     EXPECT_EQ(a.leftCount, b.leftCount);
 }
 
+// A branched sweep of one turn against replays of the schedule from the first frame, at
+// every `stride`-th frame of one period; returns the frames that landed.
+int ExpectSweepMatchesReplays(const engine::Template& level, const std::vector<int>& before,
+                              int turn, int stride) {
+    levelcheck::LivePlay play(level);
+    if (!play.RunToTurn(before, turn)) return 0;
+    const levelcheck::TurnRecord record = play.Result().turns[turn];
+    const int count = std::min(record.periodFrames, 600);
+    std::vector<levelcheck::TapResult> branched = levelcheck::ForkSweep(play, count, 3);
+    EXPECT_EQ(play.Result().turns.size(), static_cast<size_t>(turn) + 1)
+        << "the play itself was never tapped";
+    EXPECT_EQ(branched.size(), static_cast<size_t>(count));
+    int landed = 0;
+    for (int i = 0; i < count; i += stride) {
+        std::vector<int> schedule = before;
+        schedule.push_back(record.startFrame + i);
+        const levelcheck::TapResult replay = levelcheck::PlayTurn(level, schedule, turn);
+        EXPECT_EQ(branched[i].outcome, replay.outcome) << "frame " << schedule.back();
+        EXPECT_EQ(branched[i], replay) << "frame " << schedule.back();
+        landed += branched[i].outcome == levelcheck::TurnOutcome::Landed;
+    }
+    return landed;
+}
+
 TEST(LevelCheck, BranchedSweepAgreesWithReplaysFromTheFirstFrame) {
     auto level = Load(Fixture("two_turns.json"));
-    levelcheck::LivePlay play(*level);
-    ASSERT_TRUE(play.RunToTurn({15}, 1));
-    const levelcheck::TurnRecord turn = play.Result().turns[1];
-    std::vector<levelcheck::TurnOutcome> branched =
-        levelcheck::ForkSweep(play, turn.periodFrames, 3);
-    EXPECT_EQ(play.Result().turns.size(), 2u) << "the play itself was never tapped";
-    ASSERT_EQ(branched.size(), static_cast<size_t>(turn.periodFrames));
-    int landed = 0;
-    for (int i = 0; i < turn.periodFrames; ++i) {
-        const int frame = turn.startFrame + i;
-        EXPECT_EQ(branched[i], levelcheck::PlayTurn(*level, {15, frame}, 1)) << "frame " << frame;
-        landed += branched[i] == levelcheck::TurnOutcome::Landed;
-    }
+    levelcheck::LivePlay probe(*level);
+    ASSERT_TRUE(probe.RunToTurn({15}, 1));
+    const int period = probe.Result().turns[1].periodFrames;
+    const int landed = ExpectSweepMatchesReplays(*level, {15}, 1, 1);
     EXPECT_GT(landed, 0);
-    EXPECT_LT(landed, turn.periodFrames) << "the turn both lands and fails somewhere";
+    EXPECT_LT(landed, period) << "the turn both lands and fails somewhere";
+}
+
+TEST(LevelCheck, BranchedSweepsAgreeWithReplaysOnEveryShippedAndBrokenLevel) {
+#ifdef TAPFALL_SANITIZED
+    GTEST_SKIP() << "a replay per sampled frame of every level";
+#endif
+    for (int n = 1; n <= 28; ++n) {
+        SCOPED_TRACE("level " + std::to_string(n));
+        ExpectSweepMatchesReplays(*Load(ShippedLevel(n)), {}, 0, 13);
+    }
+    for (const char* name : {"unwinnable.json", "off_screen.json", "off_centre.json", "void.json",
+                             "shifted_frames.json", "narrow.json"}) {
+        SCOPED_TRACE(name);
+        ExpectSweepMatchesReplays(*Load(Fixture(name)), {}, 0, 7);
+    }
 }
 
 TEST(LevelCheck, CheckFindsASchedulePlayConfirms) {

@@ -222,6 +222,8 @@ protected:
         auto& label =
             world.CreateObject("Left", &overObject.GetTransform()).AddComponent<engine::Text>();
         over = &overObject.AddComponent<XGameOverPanel>();
+        // Navigation is what these cases follow; the card's entrance is timed elsewhere.
+        over->m_enterDelay = over->m_enterTime = 0.0f;
         over->m_leftInfo = engine::Ref<engine::Text>(&label);
 
         game = &Panel("GamePanel").AddComponent<StubPanel>();
@@ -310,9 +312,13 @@ TEST_F(MenuPanelsTest, LeaderboardButtonsLeaveTheStackAlone) {
     BuildScene();
     StartUp();
     start->OnOpenRank();
-    over->OnOpenRank();
     Step();
     EXPECT_EQ(Stack(), (Names{"InitPanel", "StartPanel"}));
+    ui->PopAndPush("GameOverPanel");
+    Step();
+    over->OnOpenRank();
+    Step();
+    EXPECT_EQ(Stack(), (Names{"InitPanel", "GameOverPanel"}));
     EXPECT_EQ(std::count(services.calls.begin(), services.calls.end(), "GameCenter"), 2);
 }
 
@@ -496,6 +502,10 @@ TEST_F(MenuPanelsTest, RestartShowsAnAdOnDrawsAboveFifty) {
     for (int i = 0; i < kRestarts; ++i) {
         if (reference.Range(0, 100) > 50) ++expected;
         over->OnRestart();
+        over->OnRestart();  // a second tap in the same frame draws nothing
+        Step();
+        ui->PopAndPush("GameOverPanel");
+        Step();
     }
     ASSERT_GT(expected, 0);
     ASSERT_LT(expected, kRestarts);

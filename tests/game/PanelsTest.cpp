@@ -19,6 +19,7 @@
 #include "engine/ui/Text.h"
 #include "framework/core/XBundle.h"
 #include "framework/core/XContext.h"
+#include "framework/log/XLog.h"
 #include "framework/plugins/IAds.h"
 #include "framework/plugins/IGameCenter.h"
 #include "framework/ui/XUIInfo.h"
@@ -187,6 +188,7 @@ TEST_F(StarFieldTest, OneStarIsFlashedInTurnByBothRoutines) {
 }
 
 TEST_F(StarFieldTest, GroupWithoutStarsReportsInsteadOfTwinklingFromNothing) {
+    Corvel::XLog::OpenLog(Corvel::XLog::LogType::All);  // start-up cases may have closed it
     auto& group = world.CreateObject("Empty").AddComponent<XStarGroup>();
     std::vector<std::string> errors;
     engine::ScopedConsoleSink sink([&](engine::LogLevel, const std::string& text,

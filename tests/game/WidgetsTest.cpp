@@ -48,20 +48,28 @@ TEST_F(WidgetsTest, TheSoundSwitchFlipsTheStoredSettingAndFollowsItOnEveryEnable
     EXPECT_EQ(image.GetSprite(), close) << "changed elsewhere while hidden";
 }
 
-TEST_F(WidgetsTest, TheLikeButtonOpensTheStorePage) {
-    Lines opened;
-    auto previous = engine::SetUrlLauncher([&](const std::string& url) {
-        opened.push_back(url);
-        return true;
-    });
-    auto& object = world.CreateObject("Like");
-    auto& button = object.AddComponent<engine::Button>();
-    object.AddComponent<XLike>();
-    Frames(1);
-    button.Click();
-    engine::SetUrlLauncher(previous);
-    ASSERT_FALSE(XLike::StoreUrl().empty());
-    EXPECT_EQ(opened, Lines{XLike::StoreUrl()});
+// With a store page configured the button opens it; without one it is hidden.
+TEST_F(WidgetsTest, TheLikeButtonOpensTheStorePageOrIsHiddenWithoutOne) {
+    const std::string configured = XLike::StoreUrl();
+    for (const std::string url : {"https://store.test/apps/tapfall", ""}) {
+        SCOPED_TRACE(url);
+        XLike::SetStoreUrl(url);
+        Lines opened;
+        auto previous = engine::SetUrlLauncher([&](const std::string& address) {
+            opened.push_back(address);
+            return true;
+        });
+        auto& object = world.CreateObject("Like");
+        auto& button = object.AddComponent<engine::Button>();
+        object.AddComponent<XLike>();
+        Frames(1);
+        EXPECT_EQ(object.ActiveSelf(), !url.empty());
+        if (object.ActiveSelf()) button.Click();
+        engine::SetUrlLauncher(previous);
+        EXPECT_EQ(opened, url.empty() ? Lines{} : Lines{url});
+        engine::Destroy(object);
+    }
+    XLike::SetStoreUrl(configured);
 }
 
 TEST_F(WidgetsTest, TheFrameRateSettlesAtTheSteadyRateAndIsRenewedTwiceASecond) {

@@ -251,9 +251,10 @@ TEST_F(XIntroTest, OpenIntroPressesTheHandWithAWhiteRingUntilCloseIntro) {
     EXPECT_EQ(presses, (std::vector<int>{6}));
 }
 
-// Scene data that leaves out a part gets an error naming the object and what to set;
-// the rest still works.
-TEST_F(XCircleTest, MissingPartsAreNamedAndTheRestStillRuns) {
+// A ring without its picture gets an error naming the object, and the rest still works; a
+// tutorial whose data leaves out its hand or ring is refused as it loads, naming the file,
+// the component's path and what to set (one made by code without them still runs).
+TEST_F(XCircleTest, MissingPartsAreNamedOrRefusedAndTheRestStillRuns) {
     std::vector<std::string> errors;
     engine::ScopedConsoleSink sink(
         [&errors](engine::LogLevel level, const std::string& m, const engine::Object*) {
@@ -265,10 +266,19 @@ TEST_F(XCircleTest, MissingPartsAreNamedAndTheRestStillRuns) {
     tutorial.AddComponent<XIntro>();
     world.Step(0.05f);
 
-    ASSERT_EQ(errors.size(), 3u);
+    ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("\"BareRing\" has no Image"), std::string::npos) << errors[0];
-    EXPECT_NE(errors[1].find("\"Tutorial\" has no m_hand"), std::string::npos) << errors[1];
-    EXPECT_NE(errors[2].find("\"Tutorial\" has no m_circle"), std::string::npos) << errors[2];
+    try {
+        engine::Instantiate(*engine::Template::Parse(
+            R"({"name": "Panel", "children": [{"name": "Hand", "id": "hand"},
+                {"name": "Tutorial", "components": [{"type": "XIntro", "m_hand": {"ref": "hand"}}]}]})",
+            "Panels/Intro.json"));
+        ADD_FAILURE() << "a tutorial without its ring loaded";
+    } catch (const engine::TemplateError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Panels/Intro.json: /children/1/components/0: XIntro on \"Tutorial\" needs "
+                  "\"m_circle\", which is missing or empty; set it to the tutorial's own ring");
+    }
 
     ring.Open({3.0f, 4.0f, 0.0f}, false);
     EXPECT_EQ(ring.GetTransform().LocalPosition(), glm::vec3(3.0f, 4.0f, 0.0f));

@@ -113,7 +113,14 @@ TEST_F(XGamePanelTest, WinningGoesOnToTheFurthestUnlockedLevel) {
     Model().CurrentLevelID = 28;
     panel->OnEnter(Corvel::XContext::Create("GamePanel"));
     Frames(3);
-    win(28);  // the last level has no successor
+    // The last level has no successor: its win ends the game instead of replaying it.
+    analytics.clear();
+    XGame::Controller().SendEvent("GameOver", true);
+    EXPECT_TRUE(Model().IsGameComplete());
+    EXPECT_EQ(Count(analytics, "PlayCount LevelId=28"), 0) << "no reload";
+    Frames(1);
+    EXPECT_EQ(TopView(), "EndingPanel");
+    EXPECT_NE(panel->Map(), nullptr) << "the won map stays behind the ending";
 }
 
 TEST_F(XGamePanelTest, DestroyMapEndsTheMapAndIsHarmlessWithoutOne) {

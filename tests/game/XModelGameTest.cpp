@@ -41,7 +41,7 @@ TEST_F(XModelGameTest, CompleteLevelRules) {
     const Case cases[] = {
         {3, 1, 3, false},     // an earlier level won again
         {27, 27, 28, true},   // unlocks the last level
-        {28, 28, 28, false},  // nothing beyond the last
+        {28, 27, 28, false},  // an earlier level won again with the last unlocked
     };
     for (const Case& c : cases) {
         auto& model = Model();
@@ -57,6 +57,49 @@ TEST_F(XModelGameTest, CompleteLevelRules) {
         EXPECT_EQ(model.LastLevelID(), c.expectedLast) << c.last << "/" << c.current;
         EXPECT_EQ(analytics.size(), c.reported ? 1u : 0u) << c.last << "/" << c.current;
     }
+}
+
+// The record as a file holds it, written past the tool's and the model's range checks.
+void PutRecord(const std::filesystem::path& file, const std::string& values) {
+    const std::string document =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><XGameData>" + values + "</XGameData>";
+    Corvel::XStorageFile::Write(
+        file, Corvel::XStorageCodec::Encrypt(document, Corvel::DefaultStorageKey()));
+}
+
+// Below, with the merge cases.
+void SaveAsAnotherGame(const std::filesystem::path& dataDir, int level, bool sound);
+
+// Winning the last level completes the game once: saved, reported, kept across a restart;
+// a record written before completion was kept reads as not complete.
+TEST_F(XModelGameTest, WinningTheLastLevelCompletesTheGameOnce) {
+    PutRecord(dataDir / "data", "<LevelId>28</LevelId><IsOpenSound>true</IsOpenSound>");
+    auto& model = Restart();
+    EXPECT_FALSE(model.IsGameComplete());
+    EXPECT_TRUE(model.IsLevelDone(27));
+    EXPECT_FALSE(model.IsLevelDone(28));
+    struct Win {
+        int level;
+        std::vector<std::string> reported;
+    };
+    for (const Win& w : {Win{27, {}}, Win{28, {"CompleteLevel LevelId=28"}}, Win{28, {}}}) {
+        SCOPED_TRACE(w.level);
+        analytics.clear();
+        model.CurrentLevelID = w.level;
+        model.CompleteLevel();
+        EXPECT_EQ(model.IsGameComplete(), w.level == 28);
+        EXPECT_EQ(analytics, w.reported);
+        EXPECT_EQ(model.LastLevelID(), 28);
+    }
+    // Another game that never completed it saves meanwhile; this one's next save keeps it.
+    SaveAsAnotherGame(dataDir, 28, true);
+    model.SetIsOpenSound(false);
+    model.SetIsOpenSound(true);
+    auto& again = Restart();
+    EXPECT_TRUE(again.IsGameComplete()) << "the ending survives a restart and another game";
+    EXPECT_TRUE(again.IsLevelDone(28));
+    EXPECT_FALSE(again.IsLevelDone(29));
+    EXPECT_TRUE(again.IsOpenSound());
 }
 
 TEST_F(XModelGameTest, SoundSwitchIsSavedAtOnce) {
@@ -83,14 +126,6 @@ TEST_F(XModelGameTest, UnreadableFileGivesTheDefaultRecordAndStaysUntilTheNextSa
     std::ifstream kept(copies[0]);
     std::string text((std::istreambuf_iterator<char>(kept)), {});
     EXPECT_EQ(text, "not base64 at all") << "...but a copy of what was there is kept";
-}
-
-// The record as a file holds it, written past the tool's and the model's range checks.
-void PutRecord(const std::filesystem::path& file, const std::string& values) {
-    const std::string document =
-        "<?xml version=\"1.0\" encoding=\"utf-8\"?><XGameData>" + values + "</XGameData>";
-    Corvel::XStorageFile::Write(
-        file, Corvel::XStorageCodec::Encrypt(document, Corvel::DefaultStorageKey()));
 }
 
 TEST_F(XModelGameTest, TheFurthestLevelIsALevelWhateverTheFileSays) {

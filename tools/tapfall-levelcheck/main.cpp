@@ -6,7 +6,9 @@
 //   tapfall-levelcheck --play FILE --taps 120,300
 //
 // Exit status: 0 when every checked level is winnable, keeps the template rules and
-// leaves every turn a wide enough window; 1 when one does not; 2 for a usage error.
+// leaves every turn a wide enough window (and, with --all, the levels keep the ramp); 1
+// when one does not; 2 for a usage error. --play exits 0 when the schedule wins the level,
+// 1 when it loses it or the level cannot be played, and 3 when play ends without either.
 
 #include <sched.h>
 #include <unistd.h>
@@ -18,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
@@ -26,6 +29,7 @@
 #include <vector>
 
 #include "engine/core/Format.h"
+#include "engine/render/ImageFile.h"
 #include "engine/resources/RegularFile.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/Template.h"
@@ -42,6 +46,19 @@ constexpr double kDefaultMinWindowMs = 80.0;
 // The first levels teach; every turn of theirs must forgive a quarter of a second.
 constexpr int kEarlyLevels = 5;
 constexpr double kEarlyWindowMs = 250.0;
+// From the first level past the early ones, each level's narrowest window stays within
+// these factors of the level before it, unless content/README.md lists it as a rest.
+constexpr double kRampNarrowest = 0.8;
+constexpr double kRampWidest = 1.25;
+// A piece's tint against its level's background, by the WCAG contrast formula, over the
+// rows of the background picture the pieces travel across (from the top: the camera at
+// y 1 sees 12.4 units up and down at the map's depth; paths run between y 1.6 and 4.6,
+// grounds reach down to -1.5), each row by its mean colour.
+constexpr double kMinContrast = 3.0;
+constexpr double kBandTop = 0.33, kBandBottom = 0.55;
+constexpr int kBackgrounds = 10;
+// --play's exit status when the schedule neither wins nor loses the level.
+constexpr int kPlayUnfinished = 3;
 
 int Usage(const std::string& why) {
     std::cerr << "tapfall-levelcheck: " << why << "\n"
@@ -165,7 +182,103 @@ int PlayCommand(const fs::path& file, const std::string& taps) {
     std::cout << "  outcome: " << outcome << ", " << r.leftCount
               << (r.leftCount == 1 ? " piece" : " pieces") << " left, after " << r.frames
               << " frames\n";
-    return 0;
+    return r.outcome == PlayResult::Outcome::Won    ? 0
+           : r.outcome == PlayResult::Outcome::Lost ? 1
+                                                    : kPlayUnfinished;
+}
+
+// WCAG relative luminance of an sRGB colour with channels 0 to 1.
+double Luminance(double r, double g, double b) {
+    auto linear = [](double c) {
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+}
+
+double ContrastRatio(double la, double lb) {
+    if (la < lb) std::swap(la, lb);
+    return (la + 0.05) / (lb + 0.05);
+}
+
+std::string Hex(double r, double g, double b) {
+    auto byte = [](double c) {
+        return static_cast<int>(std::lround(std::clamp(c, 0.0, 1.0) * 255));
+    };
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02X%02X%02X", byte(r), byte(g), byte(b));
+    return text;
+}
+
+// The luminances of level `number`'s background band, sampled; empty when the picture
+// cannot be found or read.
+struct Band {
+    std::string picture;  // resource path
+    double darkest = 0.0, lightest = 0.0;
+    bool found = false;
+};
+
+Band BackgroundBand(int number) {
+    Band band;
+    band.picture = engine::Format("{0}/3.png", (number - 1) % kBackgrounds + 1);
+    for (const fs::path& root : engine::Resources::SearchRoots()) {
+        std::error_code ec;
+        const fs::path file = root / band.picture;
+        if (!fs::is_regular_file(file, ec)) continue;
+        try {
+            auto image = engine::LoadTexturePng(file.string());
+            const int w = image->Width(), h = image->Height();
+            const auto& px = image->Pixels();
+            band.darkest = INFINITY;
+            band.lightest = -INFINITY;
+            for (int y = static_cast<int>(h * kBandTop); y < static_cast<int>(h * kBandBottom);
+                 y += 4) {
+                double sum[3] = {0, 0, 0};
+                for (int x = 0; x < w; ++x)
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += px[(static_cast<size_t>(y) * w + x) * 4 + c] / 255.0;
+                double l = Luminance(sum[0] / w, sum[1] / w, sum[2] / w);
+                band.darkest = std::min(band.darkest, l);
+                band.lightest = std::max(band.lightest, l);
+            }
+            band.found = band.darkest <= band.lightest;
+        } catch (const std::exception&) {
+            band.found = false;
+        }
+        break;
+    }
+    return band;
+}
+
+// The levels content/README.md names as rests from the ramp, each with its reason: the
+// rows of the table under the heading "### Rests" (| level | reason |).
+std::map<int, std::string> RampRests(const fs::path& readme) {
+    std::map<int, std::string> rests;
+    std::ifstream in(readme);
+    bool inside = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("#", 0) == 0) {
+            inside = line == "### Rests";
+            continue;
+        }
+        if (!inside || line.rfind("|", 0) != 0) continue;
+        std::stringstream row(line.substr(1));
+        std::string level, reason;
+        std::getline(row, level, '|');
+        std::getline(row, reason, '|');
+        auto trim = [](std::string t) {
+            t.erase(0, t.find_first_not_of(" "));
+            t.erase(t.find_last_not_of(" ") + 1);
+            return t;
+        };
+        try {
+            size_t used = 0;
+            int n = std::stoi(trim(level), &used);
+            if (used == trim(level).size() && !trim(reason).empty()) rests[n] = trim(reason);
+        } catch (const std::exception&) {
+            // The header row and its rule are not levels.
+        }
+    }
+    return rests;
 }
 
 // One checked level, as the text report, the JSON and the chart see it.
@@ -176,7 +289,22 @@ struct Verdict {
     CheckResult check;
     std::string error;                  // could not be loaded or played
     std::vector<std::string> failures;  // every reason the level fails
+    std::vector<std::string> notes;     // what was sampled rather than searched whole
+    std::string ramp;                   // the ramp rule's verdict, with --all
+    struct Tint {
+        std::string piece, hex;
+        double ratio;
+    };
+    std::vector<Tint> tints;  // each piece's contrast against the background band
+    std::string background;
+    double bandDarkest = -1, bandLightest = -1;  // its luminances
     bool Pass() const { return failures.empty(); }
+    double NarrowestOverlap() const {
+        double overlap = INFINITY;
+        for (const TurnWindow& t : check.turns)
+            if (t.narrowestOverlap >= 0) overlap = std::min(overlap, double(t.narrowestOverlap));
+        return overlap;
+    }
     bool HasWindows() const { return check.winnable && !check.turns.empty(); }
     double NarrowestMs() const {
         double ms = INFINITY;
@@ -217,8 +345,37 @@ Verdict CheckLevel(const fs::path& path, const std::string& name, int number, in
         v.error = "cannot be played: " + r.error;
         v.failures.push_back(v.error);
     } else if (r.problems.empty() && !r.winnable) {
-        v.failures.push_back(
-            engine::Format("no tap in turn {0} lands every piece", r.blockedTurn + 1));
+        std::string why = engine::Format("no tap in turn {0} lands every piece", r.blockedTurn + 1);
+        if (r.inViewFrame < 0)
+            why += " while the map is in view: it never finished sliding in";
+        else if (r.blocked.blindFrames || r.blocked.offCentreFrames)
+            why += engine::Format(
+                " in a way that counts: {0} tap frames land them only while the map slides in "
+                "(it is in view from frame {1}) or a piece is off screen, and {2} leave a piece "
+                "resting off its centre over its ground; move the paths or grounds so the "
+                "winning taps come in view and over the ground's middle",
+                r.blocked.blindFrames, r.inViewFrame, r.blocked.offCentreFrames);
+        v.failures.push_back(why);
+    }
+    for (const TurnWindow& t : r.turns)
+        if (t.Sampled())
+            v.notes.push_back(engine::Format(
+                "turn {0}: the pieces' joint period is {1} frames; searched its frames {2}-{3} "
+                "only",
+                t.turn + 1, t.periodFrames, t.searchFirst, t.searchFirst + t.searchFrames - 1));
+    if (number >= 1) {
+        Band band = BackgroundBand(number);
+        v.background = band.picture;
+        if (band.found) {
+            v.bandDarkest = band.darkest;
+            v.bandLightest = band.lightest;
+            for (const PieceTint& tint : PieceTints(*level.tmpl)) {
+                const double l = Luminance(tint.r, tint.g, tint.b);
+                const double ratio =
+                    std::min(ContrastRatio(l, band.darkest), ContrastRatio(l, band.lightest));
+                v.tints.push_back({tint.piece, Hex(tint.r, tint.g, tint.b), ratio});
+            }
+        }
     }
     const bool early = number >= 1 && number <= kEarlyLevels;
     const double required = early ? std::max(minWindowMs, kEarlyWindowMs) : minWindowMs;
@@ -252,7 +409,8 @@ void PrintText(const Verdict& v) {
     if (r.winnable)
         std::cout << "winnable in " << r.turns.size() << (r.turns.size() == 1 ? " turn" : " turns");
     else
-        std::cout << "UNWINNABLE: no tap in turn " << r.blockedTurn + 1 << " lands every piece";
+        std::cout << "UNWINNABLE: "
+                  << (v.failures.empty() ? std::string("no winning schedule") : v.failures[0]);
     std::cout << engine::Format(" ({0} plays, {1:f1} s)", r.playsRun, v.seconds) << "\n";
     if (r.winnable) {
         std::cout << "  schedule (frames at 60 fps):";
@@ -264,10 +422,64 @@ void PrintText(const Verdict& v) {
                       << "; widest window " << Ms(t.WindowMs()) << " (frames " << t.windowFirst
                       << "-" << t.windowLast << "); all land at "
                       << engine::Format("{0:f1}", 100.0 * t.Share()) << "% of one "
-                      << Ms(t.periodFrames * 1000.0 / kFramesPerSecond)
-                      << " back-and-forth period\n";
+                      << Ms(t.periodFrames * 1000.0 / kFramesPerSecond) << " joint period";
+            if (t.narrowestOverlap >= 0)
+                std::cout << engine::Format("; rests {0:f0}% over its support at the least",
+                                            100.0 * t.narrowestOverlap);
+            std::cout << "\n";
         }
+        for (const std::string& n : v.notes) std::cout << "  note: " << n << "\n";
+    }
+    for (const Verdict::Tint& t : v.tints)
+        std::cout << engine::Format("  tint of {0} {1}: contrast {2:f2}:1 against {3}{4}\n",
+                                    t.piece, t.hex, t.ratio, v.background,
+                                    t.ratio < kMinContrast ? " (WARNING: under 3:1)" : "");
+    if (r.winnable)
         for (const std::string& f : v.failures) std::cout << "  FAILED: " << f << "\n";
+}
+
+// The ramp over the shipped levels, in order: the early levels never narrow then widen
+// again, and each later level's narrowest window stays near the one before it. A failing
+// level is told why; the verdicts get the rule's word either way.
+void JudgeRamp(std::vector<Verdict>& verdicts, const std::map<int, std::string>& rests) {
+    const Verdict* previous = nullptr;
+    for (Verdict& v : verdicts) {
+        if (!v.number) continue;
+        const Verdict* before = previous;
+        previous = &v;
+        if (!v.HasWindows()) {
+            v.ramp = "not judged: no winning schedule";
+            continue;
+        }
+        if (!before || !before->HasWindows() || before->number != v.number - 1) {
+            v.ramp = "ok";
+            continue;
+        }
+        const double now = v.NarrowestMs(), was = before->NarrowestMs();
+        std::string fault;
+        if (v.number <= kEarlyLevels) {
+            if (now > was + 1e-9)
+                fault = engine::Format(
+                    "its narrowest window {0} is wider than level {1}'s {2}: levels 1 to {3} "
+                    "never narrow and then widen again",
+                    Ms(now), before->number, Ms(was), kEarlyLevels);
+        } else if (now > kRampWidest * was + 1e-9 || now < kRampNarrowest * was - 1e-9) {
+            fault = engine::Format(
+                "its narrowest window {0} is {1:f2} times level {2}'s {3}, outside {4} to {5}",
+                Ms(now), now / was, before->number, Ms(was), kRampNarrowest, kRampWidest);
+        }
+        auto rest = rests.find(v.number);
+        if (fault.empty()) {
+            v.ramp = "ok";
+        } else if (rest != rests.end() && v.number > kEarlyLevels) {
+            v.ramp = "rest: " + rest->second;
+        } else {
+            v.ramp = "fails: " + fault;
+            v.failures.push_back(
+                "the ramp: " + fault +
+                "; retune the level, or list it as a rest with its reason in content/README.md "
+                "(### Rests)");
+        }
     }
 }
 
@@ -288,14 +500,22 @@ nlohmann::json ToJson(const std::vector<Verdict>& verdicts, double minWindowMs, 
         json schedule = json::array();
         for (const TurnWindow& t : v.check.turns) {
             schedule.push_back(t.tapFrame);
-            turns.push_back({{"turn", t.turn + 1},
-                             {"tapFrame", t.tapFrame},
-                             {"windowFirst", t.windowFirst},
-                             {"windowLast", t.windowLast},
-                             {"windowMs", Round(t.WindowMs(), 1)},
-                             {"periodFrames", t.periodFrames},
-                             {"winningFrames", t.winningFrames},
-                             {"share", Round(t.Share(), 4)}});
+            turns.push_back(
+                {{"turn", t.turn + 1},
+                 {"tapFrame", t.tapFrame},
+                 {"windowFirst", t.windowFirst},
+                 {"windowLast", t.windowLast},
+                 {"windowMs", Round(t.WindowMs(), 1)},
+                 {"periodFrames", t.periodFrames},
+                 {"searchFirst", t.searchFirst},
+                 {"searchFrames", t.searchFrames},
+                 {"sampled", t.Sampled()},
+                 {"blindFrames", t.blindFrames},
+                 {"offCentreFrames", t.offCentreFrames},
+                 {"narrowestOverlap",
+                  t.narrowestOverlap >= 0 ? json(Round(t.narrowestOverlap, 3)) : json()},
+                 {"winningFrames", t.winningFrames},
+                 {"share", Round(t.Share(), 4)}});
         }
         json level = {{"name", v.name},
                       {"pass", v.Pass()},
@@ -306,6 +526,24 @@ nlohmann::json ToJson(const std::vector<Verdict>& verdicts, double minWindowMs, 
                       {"schedule", schedule},
                       {"turns", turns}};
         if (v.number) level["level"] = v.number;
+        level["notes"] = v.notes;
+        level["inViewFrame"] = v.check.inViewFrame;
+        // Windows are searched from the frame the map is in view, so this is the window
+        // after the slide-in.
+        level["windowAfterSlideInMs"] = v.HasWindows() ? json(Round(v.NarrowestMs(), 1)) : json();
+        level["ramp"] = v.ramp.empty() ? json() : json(v.ramp);
+        level["narrowestOverlap"] =
+            std::isfinite(v.NarrowestOverlap()) ? json(Round(v.NarrowestOverlap(), 3)) : json();
+        json tints = json::array();
+        for (const Verdict::Tint& t : v.tints)
+            tints.push_back({{"piece", t.piece},
+                             {"color", t.hex},
+                             {"contrast", Round(t.ratio, 2)},
+                             {"warning", t.ratio < kMinContrast}});
+        level["tints"] = tints;
+        if (!v.background.empty()) level["background"] = v.background;
+        if (v.bandDarkest >= 0)
+            level["backgroundBandLuminance"] = {Round(v.bandDarkest, 4), Round(v.bandLightest, 4)};
         level["narrowestWindowMs"] = v.HasWindows() ? json(Round(v.NarrowestMs(), 1)) : json();
         level["narrowestShare"] = v.HasWindows() ? json(Round(v.NarrowestShare(), 4)) : json();
         levels.push_back(level);
@@ -314,7 +552,11 @@ nlohmann::json ToJson(const std::vector<Verdict>& verdicts, double minWindowMs, 
                 {"minWindowMs", minWindowMs},
                 {"seconds", Round(seconds, 2)},
                 {"levels", levels}};
-    if (all) out["earlyWindowMs"] = {{"levels", kEarlyLevels}, {"ms", kEarlyWindowMs}};
+    if (all) {
+        out["earlyWindowMs"] = {{"levels", kEarlyLevels}, {"ms", kEarlyWindowMs}};
+        out["ramp"] = {{"narrowest", kRampNarrowest}, {"widest", kRampWidest}};
+    }
+    out["minContrast"] = kMinContrast;
     return out;
 }
 
@@ -378,9 +620,10 @@ std::string ReportSvg(const std::vector<Verdict>& verdicts, double minWindowMs, 
       << "Difficulty ramp: " << verdicts.size() << (verdicts.size() == 1 ? " level" : " levels")
       << "</text>\n"
       << "<text x=\"" << num(left) << "\" y=\"42\" fill=\"#555\">Each level by its hardest "
-      << "turn: the narrowest of the turns' widest winning windows, and the smallest share "
-      << "</text>\n<text x=\"" << num(left) << "\" y=\"56\" fill=\"#555\">of one "
-      << "back-and-forth period at which a tap wins. Red: the level fails.</text>\n";
+      << "turn: the narrowest of the turns' widest winning windows (taps in view, pieces "
+      << "centred), and the</text>\n<text x=\"" << num(left)
+      << "\" y=\"56\" fill=\"#555\">smallest share of the pieces' joint period at which a "
+      << "tap wins. Red: the level fails (a rule, the ramp or a window).</text>\n";
 
     // One panel: a y axis with grid lines, bars, and their value labels.
     auto panel = [&](double y0, const std::string& title, const std::vector<double>& axis,
@@ -453,7 +696,7 @@ std::string ReportSvg(const std::vector<Verdict>& verdicts, double minWindowMs, 
 
     const double sharesTop = windowsBottom + gap;
     const double sharesBottom = panel(
-        sharesTop, "Smallest winning share of one period (%)", {0, 20, 40, 60, 80, 100},
+        sharesTop, "Smallest winning share of the joint period (%)", {0, 20, 40, 60, 80, 100},
         [&](auto v) {
             if constexpr (std::is_same_v<decltype(v), double>)
                 return v / 100.0 * panelHeight;
@@ -568,6 +811,16 @@ int main(int argc, char** argv) {
                                           static_cast<int>(targets.size()), jobs, minWindowMs));
         }
         if (!json) PrintText(verdicts.back());
+    }
+    if (all) {
+        JudgeRamp(verdicts, RampRests(engine::Resources::Root().parent_path() / "README.md"));
+        if (!json)
+            for (const Verdict& v : verdicts)
+                if (!v.ramp.empty()) {
+                    std::cout << v.name << ": ramp " << v.ramp << "\n";
+                    if (v.ramp.rfind("fails", 0) == 0)
+                        std::cout << v.name << ": FAILED: " << v.failures.back() << "\n";
+                }
     }
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

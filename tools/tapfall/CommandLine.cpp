@@ -104,6 +104,8 @@ const char* CommandLineUsage() {
            "                         origin bottom-left, 360,640 is the screen's centre at any\n"
            "                         size); frames count from 1, the first frame the game steps;\n"
            "                         repeatable, several taps may share a frame\n"
+           "  --back FRAME           press the back key (Escape, Android's back) on frame FRAME\n"
+           "                         (repeatable)\n"
            "  --screenshot FRAME:F.png\n"
            "                         save what frame FRAME drew to F.png (windowed; repeatable)\n"
            "  --screenshot F.png     save the last frame drawn to F.png (windowed); a picture\n"
@@ -193,6 +195,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
                 return parsed;
             }
             o.taps.push_back(tap);
+        } else if (a == "--back") {
+            const std::string* v = value("a frame number, such as 120");
+            if (!v) return parsed;
+            uint64_t frame = 0;
+            if (!ParseNumber(*v, frame) || frame == 0) {
+                parsed.error = "--back expects a frame from 1, such as 120, not '" + *v + "'";
+                return parsed;
+            }
+            o.backs.push_back(frame);
         } else if (a == "--background") {
             const std::string* v = value("FRAME:FRAMES, such as 120:30");
             if (!v) return parsed;

@@ -1,0 +1,13 @@
+#include "game/startup/XLeaderboardControls.h"
+
+#include "engine/ui/Button.h"
+#include "framework/plugins/XPluginSDK.h"
+#include "game/startup/XGame.h"
+
+void XLeaderboardControls::Apply(engine::GameObject& panel) {
+    auto* plugins = XGame::PluginsSDK();
+    const bool shown = plugins && plugins->HasLeaderboard();
+    for (engine::Button* button : panel.GetComponentsInChildren<engine::Button>(true))
+        for (const engine::ButtonBinding& binding : button->OnClick().Bindings())
+            if (binding.method == "OnOpenRank") button->GetGameObject().SetActive(shown);
+}

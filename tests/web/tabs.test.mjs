@@ -1,0 +1,49 @@
+// Two tabs of the page share the browser's storage: progress one of them makes is never
+// undone by what the other saves later, and the other learns of it without a reload.
+
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+
+import {
+  keptProgress, launch, openStartPanel, phoneContext, servePage, storedProgress, tapElement,
+  waitFor, watchProblems, winLevelOne,
+} from './lib.mjs';
+
+const settled = async (page) => !(await page.evaluate(() => Module.persistPending()));
+
+test('a tab opened before another wins a level never takes that level back', async (t) => {
+  const { url } = await servePage(t);
+  const browser = await launch(t);
+  const context = await phoneContext(browser);
+  const a = await context.newPage(), b = await context.newPage();
+  const problems = [...[a, b].map(watchProblems)];
+  await openStartPanel(a, url);
+  await openStartPanel(b, url);
+
+  // A wins level 1.
+  await a.bringToFront();
+  await winLevelOne(a);
+  await waitFor('A\'s win to be kept', async () => /^LevelId=2$/m.test((await keptProgress(a)) || ''), 60);
+  // B, still open, hears of it.
+  await waitFor('B to learn of it', async () =>
+    /^LevelId=2$/m.test((await storedProgress(b, 'tab-b-learnt.bin')) || ''), 30);
+
+  // B changes the sound switch, which saves what B holds.
+  const soundBefore = /^IsOpenSound=(\w+)$/m.exec(await storedProgress(b, 'tab-b-before-sound.bin'))[1];
+  await b.bringToFront();
+  await tapElement(b, 'StartPanel/StartButton');
+  await tapElement(b, 'GamePanel/SettingButton');
+  await tapElement(b, 'GamePanel/Setting/Sound');
+  const kept = await waitFor('B\'s sound choice to be kept', async () => {
+    const progress = await keptProgress(b);
+    return progress && !progress.includes(`IsOpenSound=${soundBefore}`) && (await settled(b)) ? progress : null;
+  }, 60);
+  assert.match(kept, /^LevelId=2$/m, 'the sound switch in the other tab took level 2 back');
+
+  // A reloads: level 2 is still open, with B's sound choice.
+  await a.bringToFront();
+  await a.reload();
+  await a.waitForFunction(() => window.tapfallTimings && window.tapfallTimings.firstFrame, null, { timeout: 120000 });
+  assert.equal(await storedProgress(a, 'tab-a-reloaded.bin'), kept);
+  assert.deepEqual(problems.flat(), []);
+});
