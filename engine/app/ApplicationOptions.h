@@ -16,8 +16,9 @@ namespace engine {
 // minimised window skips are not counted.
 struct ScriptedTap {
     uint64_t frame = 1;
-    // Canvas reference units: 720 x 1280, origin bottom-left, mapped to the screen the way
-    // a root Canvas with default settings maps them (360,640 is the screen's centre).
+    // Canvas reference units: 720 x 1280 (1280 x 720 on a landscape screen), origin
+    // bottom-left, mapped to the screen the way a root Canvas with default settings maps
+    // them (the reference's middle is the screen's centre).
     glm::vec2 position{0.0f};
 };
 

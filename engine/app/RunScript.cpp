@@ -6,10 +6,9 @@
 namespace engine {
 
 glm::vec2 ReferencePointToScreen(glm::vec2 reference, glm::ivec2 screen) {
-    const glm::vec2 size(screen);
-    const float scale =
-        CanvasScaleFactor(size, kCanvasReferenceResolution, kCanvasMatchWidthOrHeight);
-    return size * 0.5f + (reference - kCanvasReferenceResolution * 0.5f) * scale;
+    const CanvasFit fit = FitCanvas(glm::vec2(screen), glm::vec4(0.0f), kCanvasReferenceResolution,
+                                    kCanvasMatchWidthOrHeight, kCanvasScaleMode);
+    return fit.centre + (reference - fit.reference * 0.5f) * fit.scale;
 }
 
 void RunScript::BeforeStep(World& world, uint64_t frame) const {

@@ -45,8 +45,8 @@ std::string Shortest(double v, bool isFloat) {
         std::snprintf(whole, sizeof whole, "%.0f", std::fabs(v));
         fixed = whole;
     } else if (exponent >= 0) {
-        fixed = digits.substr(0, static_cast<size_t>(exponent + 1)) + "." +
-                digits.substr(static_cast<size_t>(exponent + 1));
+        const size_t point = static_cast<size_t>(exponent) + 1;
+        fixed = digits.substr(0, point) + "." + digits.substr(point);
     } else {
         fixed = "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
     }

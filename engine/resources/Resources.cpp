@@ -241,7 +241,7 @@ namespace {
 // the same below the working directory when the executable has none there (a copied or
 // installed program run from a data folder).
 fs::path ResourcesBesideExecutable(const char* folder) {
-    const fs::path relative = fs::path(folder) / "resources";
+    fs::path relative = fs::path(folder) / "resources";
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {

@@ -107,9 +107,9 @@ public:
     // Adds the loader of T for files with these extensions (tried in this order). The
     // function takes a std::filesystem::path or a ResourceFile and returns shared_ptr<T>.
     template <class T, class F>
-    static void RegisterLoader(std::vector<std::string> extensions, F load) {
+    static void RegisterLoader(const std::vector<std::string>& extensions, F load) {
         RegisterLoaderUntyped(
-            typeid(T), TypeName<T>(), std::move(extensions),
+            typeid(T), TypeName<T>(), extensions,
             [load = std::move(load)](const ResourceFile& file) -> std::shared_ptr<void> {
                 if constexpr (std::is_invocable_v<F&, const ResourceFile&>)
                     return std::shared_ptr<T>(load(file));

@@ -440,7 +440,7 @@ private:
                 }
             }
         } catch (...) {
-            if (rootActive) m_world.Destroy(go);  // the caller removes roots it got back
+            if (rootActive != nullptr) m_world.Destroy(go);  // the caller removes roots it got back
             throw;
         }
         return go;
@@ -565,7 +565,7 @@ private:
         try {
             ApplyInstanceKeys(node, go, rootActive);
         } catch (...) {
-            if (rootActive) m_world.Destroy(go);
+            if (rootActive != nullptr) m_world.Destroy(go);
             throw;
         }
         return go;

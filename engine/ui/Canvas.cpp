@@ -17,30 +17,40 @@ ENGINE_REGISTER_COMPONENT(Canvas);
 void Canvas::Reflect(TypeBuilder<Canvas>& type) {
     type.Field("m_referenceResolution", &Canvas::m_referenceResolution)
         .Field("m_matchWidthOrHeight", &Canvas::m_matchWidthOrHeight)
+        .Field("m_scaleMode", &Canvas::m_scaleMode)
         .Field("m_sortingOrder", &Canvas::m_sortingOrder)
         .Field("m_overrideSorting", &Canvas::m_overrideSorting);
 }
 
-float Canvas::ScaleFactor() const {
+CanvasFit Canvas::Fit() const {
     const Screen& screen = GetWorld().GetSystem<Screen>();
-    return CanvasScaleFactor({float(screen.Width()), float(screen.Height())}, m_referenceResolution,
-                             m_matchWidthOrHeight);
+    return FitCanvas({float(screen.Width()), float(screen.Height())}, screen.SafeAreaInsets(),
+                     m_referenceResolution, m_matchWidthOrHeight, m_scaleMode);
+}
+
+float Canvas::ScaleFactor() const {
+    return Fit().scale;
 }
 
 glm::vec2 Canvas::Size() const {
-    const Screen& screen = GetWorld().GetSystem<Screen>();
-    return glm::vec2(float(screen.Width()), float(screen.Height())) / ScaleFactor();
+    const CanvasFit fit = Fit();
+    return fit.area / fit.scale;
 }
 
 UIPlacement Canvas::RootPlacement() const {
     const Screen& screen = GetWorld().GetSystem<Screen>();
-    const float scale = ScaleFactor();
+    const glm::vec2 screenSize(float(screen.Width()), float(screen.Height()));
+    const CanvasFit fit = Fit();
+    const glm::mat4 units = glm::scale(glm::mat4(1.0f), glm::vec3(fit.scale, fit.scale, 1.0f));
     UIPlacement out;
-    out.toScreen = glm::translate(glm::mat4(1.0f), glm::vec3(float(screen.Width()) * 0.5f,
-                                                             float(screen.Height()) * 0.5f, 0.0f));
-    out.toScreen = glm::scale(out.toScreen, glm::vec3(scale, scale, 1.0f));
-    const glm::vec2 size = Size();
+    out.toScreen = glm::translate(glm::mat4(1.0f), glm::vec3(fit.centre, 0.0f)) * units;
+    const glm::vec2 size = fit.area / fit.scale;
     out.rect = {-size * 0.5f, size};
+    out.landscape = fit.landscape;
+    out.screenToScreen =
+        glm::translate(glm::mat4(1.0f), glm::vec3(screenSize * 0.5f, 0.0f)) * units;
+    const glm::vec2 full = screenSize / fit.scale;
+    out.screenRect = {-full * 0.5f, full};
     return out;
 }
 

@@ -4,11 +4,14 @@
 // children are in front.
 //
 // Layout happens in canvas units: the screen scaled so that the reference resolution
-// (720 x 1280, portrait) fits. The scale matches the screen's width, its height, or a
-// blend of the two in log space (0 = width, 1 = height). The default matches the height,
-// so a portrait layout always fits top to bottom: a wider window widens the canvas
-// (stretched elements stretch, anchored ones keep to their anchors), a narrower one
-// narrows it the same way. The canvas ignores its own Transform.
+// (720 x 1280, portrait) fits. By default (CanvasScaleMode::FitReference, Screen.h) the
+// whole reference rectangle fits inside the screen's safe area, turned to 1280 x 720 on
+// a landscape area: a taller or wider screen only adds room around it (stretched elements
+// stretch, anchored ones keep to their anchors), so an element placed inside the
+// reference rectangle is on screen at every shape. The canvas's rectangle is the safe
+// area; an element marked to fill the screen (RectTransform.h) reaches under its margins.
+// The other mode matches the screen's width, its height, or a blend of the two in log
+// space (0 = width, 1 = height). The canvas ignores its own Transform.
 //
 // Layers. The UI is drawn as layers, each a subtree: every root canvas (no Canvas above
 // it) is one, and so is a canvas nested below another with m_overrideSorting set. A
@@ -45,6 +48,10 @@ public:
     void SetReferenceResolution(glm::vec2 r) { m_referenceResolution = r; }
     float MatchWidthOrHeight() const { return m_matchWidthOrHeight; }
     void SetMatchWidthOrHeight(float match) { m_matchWidthOrHeight = match; }
+    CanvasScaleMode ScaleMode() const { return m_scaleMode; }
+    void SetScaleMode(CanvasScaleMode mode) { m_scaleMode = mode; }
+    // The scale, the reference as turned, and the safe area, for the current screen.
+    CanvasFit Fit() const;
     // Layers draw in increasing order; equal ones in the order they were enabled; negative
     // ones behind the 3D world. A nested canvas's order counts only with OverrideSorting.
     int SortingOrder() const { return m_sortingOrder; }
@@ -55,7 +62,7 @@ public:
 
     // Screen pixels per canvas unit, for the current screen size.
     float ScaleFactor() const;
-    // The canvas area in canvas units.
+    // The canvas area (the screen's safe area) in canvas units.
     glm::vec2 Size() const;
     // The canvas area and its mapping to screen pixels (its centre at the screen's).
     UIPlacement RootPlacement() const;
@@ -76,6 +83,7 @@ public:
 private:
     glm::vec2 m_referenceResolution = kCanvasReferenceResolution;
     float m_matchWidthOrHeight = kCanvasMatchWidthOrHeight;
+    CanvasScaleMode m_scaleMode = kCanvasScaleMode;
     int m_sortingOrder = 0;
     bool m_overrideSorting = false;
 };

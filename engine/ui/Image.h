@@ -17,6 +17,13 @@ public:
     // Fits the sprite inside the rectangle, centred, keeping its width-to-height ratio.
     bool PreserveAspect() const { return m_preserveAspect; }
     void SetPreserveAspect(bool preserve) { m_preserveAspect = preserve; }
+    // Fills the whole rectangle keeping the sprite's ratio, cutting what overhangs: a
+    // backdrop picture on any screen shape. CropAlign says which part stays in view
+    // (0,0 keeps the bottom-left, 0.5,0.5 the middle, 0.5,0 the bottom edge).
+    bool CropToFill() const { return m_cropToFill; }
+    void SetCropToFill(bool crop) { m_cropToFill = crop; }
+    glm::vec2 CropAlign() const { return m_cropAlign; }
+    void SetCropAlign(glm::vec2 align) { m_cropAlign = align; }
     // Sizes the element to the sprite's pixels (for elements anchored at one point).
     void SetNativeSize();
 
@@ -25,6 +32,8 @@ public:
 private:
     std::shared_ptr<Sprite> m_sprite;
     bool m_preserveAspect = false;
+    bool m_cropToFill = false;
+    glm::vec2 m_cropAlign{0.5f};
 };
 
 }  // namespace engine

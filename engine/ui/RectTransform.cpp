@@ -15,7 +15,25 @@ void RectTransform::Reflect(TypeBuilder<RectTransform>& type) {
         .Field("m_anchorMax", &RectTransform::m_anchorMax)
         .Field("m_pivot", &RectTransform::m_pivot)
         .Field("m_sizeDelta", &RectTransform::m_sizeDelta)
-        .Field("m_anchoredPosition", &RectTransform::m_anchoredPosition);
+        .Field("m_anchoredPosition", &RectTransform::m_anchoredPosition)
+        .Field("m_landscapeAnchorMin", &RectTransform::m_landscapeAnchorMin)
+        .Field("m_landscapeAnchorMax", &RectTransform::m_landscapeAnchorMax)
+        .Field("m_landscapeSizeDelta", &RectTransform::m_landscapeSizeDelta)
+        .Field("m_landscapeAnchoredPosition", &RectTransform::m_landscapeAnchoredPosition)
+        .Field("m_fillScreen", &RectTransform::m_fillScreen);
+}
+
+RectTransform::Layout RectTransform::LayoutFor(bool landscape) const {
+    Layout out{m_anchorMin, m_anchorMax, m_pivot, m_sizeDelta, m_anchoredPosition};
+    if (!landscape) return out;
+    auto pick = [](glm::vec2 landscapeValue, glm::vec2& value) {
+        if (landscapeValue.x < kSameAsPortrait) value = landscapeValue;
+    };
+    pick(m_landscapeAnchorMin, out.anchorMin);
+    pick(m_landscapeAnchorMax, out.anchorMax);
+    pick(m_landscapeSizeDelta, out.sizeDelta);
+    pick(m_landscapeAnchoredPosition, out.anchoredPosition);
+    return out;
 }
 
 namespace {
@@ -35,13 +53,15 @@ const Canvas* TopCanvas(const Transform& element, std::vector<const Transform*>*
     return top;
 }
 
-Rect2D ChildRect(const Rect2D& parent, const RectTransform& rt) {
-    glm::vec2 size = parent.size * (rt.AnchorMax() - rt.AnchorMin()) + rt.SizeDelta();
-    return {-rt.Pivot() * size, size};
+Rect2D ChildRect(const Rect2D& parent, const RectTransform::Layout& l) {
+    glm::vec2 size = parent.size * (l.anchorMax - l.anchorMin) + l.sizeDelta;
+    return {-l.pivot * size, size};
 }
 
 // The rectangle alone, without the matrices.
 Rect2D RectOf(const Transform& element) {
+    if (auto placement = PlacementOf(element)) return placement->rect;
+    // Off any active canvas: laid out as portrait against the nearest canvas's area.
     const GameObject& go = element.GetGameObject();
     if (const Canvas* canvas = go.GetComponent<Canvas>(); canvas && canvas->IsRootCanvas()) {
         glm::vec2 size = canvas->Size();
@@ -50,7 +70,7 @@ Rect2D RectOf(const Transform& element) {
     const RectTransform* rt = go.GetComponent<RectTransform>();
     if (!rt) return {};
     Rect2D parent = element.Parent() ? RectOf(*element.Parent()) : Rect2D{};
-    return ChildRect(parent, *rt);
+    return ChildRect(parent, rt->LayoutFor(false));
 }
 
 }  // namespace
@@ -90,15 +110,26 @@ std::optional<Rect2D> RectTransform::ScreenRect() const {
 }
 
 UIPlacement PlaceChild(const UIPlacement& parent, const Transform& child) {
+    UIPlacement out = parent;
     const RectTransform* rt = child.GetComponent<RectTransform>();
-    if (!rt) return {parent.toScreen * child.LocalMatrix(), Rect2D{}};
-    const glm::vec2 span = rt->AnchorMax() - rt->AnchorMin();
+    if (!rt) {
+        out.toScreen = parent.toScreen * child.LocalMatrix();
+        out.rect = Rect2D{};
+        return out;
+    }
+    if (rt->FillScreen()) {
+        // The screen's rectangle, centred on the screen, whatever the parent's place.
+        out.toScreen = parent.screenToScreen * child.LocalMatrix();
+        out.rect = parent.screenRect;
+        return out;
+    }
+    const RectTransform::Layout l = rt->LayoutFor(parent.landscape);
+    const glm::vec2 span = l.anchorMax - l.anchorMin;
     const glm::vec2 anchorPoint =
-        parent.rect.min + parent.rect.size * (rt->AnchorMin() + span * rt->Pivot());
-    const glm::vec2 pivotAt = anchorPoint + rt->AnchoredPosition();
-    UIPlacement out;
+        parent.rect.min + parent.rect.size * (l.anchorMin + span * l.pivot);
+    const glm::vec2 pivotAt = anchorPoint + l.anchoredPosition;
     out.toScreen = glm::translate(parent.toScreen, glm::vec3(pivotAt, 0.0f)) * child.LocalMatrix();
-    out.rect = ChildRect(parent.rect, *rt);
+    out.rect = ChildRect(parent.rect, l);
     return out;
 }
 

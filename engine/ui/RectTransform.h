@@ -8,6 +8,12 @@
 //
 // Units are canvas units: screen pixels divided by the canvas scale factor (Canvas.h).
 // Screen positions are pixels with the origin at the bottom-left corner, y up.
+//
+// On a landscape canvas (Canvas.h) an element may take another place: each of
+// m_landscapeAnchorMin, m_landscapeAnchorMax, m_landscapeSizeDelta and
+// m_landscapeAnchoredPosition that is set replaces its portrait value there; one left
+// unset keeps the portrait value. An element with m_fillScreen covers the whole screen,
+// its safe-area margins included, whatever its anchors: backgrounds and backdrops.
 
 #include <array>
 #include <glm/glm.hpp>
@@ -49,6 +55,14 @@ public:
     void SetSizeDelta(glm::vec2 v) { m_sizeDelta = v; }
     void SetAnchoredPosition(glm::vec2 v) { m_anchoredPosition = v; }
 
+    bool FillScreen() const { return m_fillScreen; }
+    void SetFillScreen(bool fill) { m_fillScreen = fill; }
+    // The values the layout uses on a portrait or a landscape canvas.
+    struct Layout {
+        glm::vec2 anchorMin, anchorMax, pivot, sizeDelta, anchoredPosition;
+    };
+    Layout LayoutFor(bool landscape) const;
+
     // The rectangle in this element's own space (the pivot at the origin). On the canvas
     // object itself it is the canvas area.
     Rect2D Rect() const;
@@ -71,6 +85,14 @@ private:
     glm::vec2 m_pivot{0.5f};
     glm::vec2 m_sizeDelta{100.0f};
     glm::vec2 m_anchoredPosition{0.0f};
+    // Unset landscape values hold kSameAsPortrait: a number no layout uses, which a copy
+    // writes and reads back like any other.
+    static constexpr float kSameAsPortrait = 3.0e38f;
+    glm::vec2 m_landscapeAnchorMin{kSameAsPortrait};
+    glm::vec2 m_landscapeAnchorMax{kSameAsPortrait};
+    glm::vec2 m_landscapeSizeDelta{kSameAsPortrait};
+    glm::vec2 m_landscapeAnchoredPosition{kSameAsPortrait};
+    bool m_fillScreen = false;
 };
 
 // Where a child sits given its parent's placement. Children without a RectTransform are
@@ -78,6 +100,12 @@ private:
 struct UIPlacement {
     glm::mat4 toScreen{1.0f};
     Rect2D rect;
+    // Handed down from the root canvas: whether it is landscape, and its units laid over
+    // the whole screen (centred on it) with the screen's rectangle in them, for elements
+    // that fill the screen.
+    bool landscape = false;
+    glm::mat4 screenToScreen{1.0f};
+    Rect2D screenRect;
 };
 UIPlacement PlaceChild(const UIPlacement& parent, const Transform& child);
 // Screen point to a point in `placement`'s space; false when the element is collapsed

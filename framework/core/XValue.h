@@ -73,6 +73,9 @@ class XValue {
 public:
     XValue() = default;
     XValue(std::nullptr_t) {}
+    // The constraint keeps copies and moves of an XValue off this constructor; the static
+    // check does not read constraints, hence the exception.
+    // NOLINTBEGIN(bugprone-forwarding-reference-overload)
     template <class T>
     requires(!std::is_same_v<std::decay_t<T>, XValue> &&
              !std::is_same_v<std::decay_t<T>, std::nullptr_t>) XValue(T&& value) {
@@ -86,6 +89,7 @@ public:
         m_value = std::move(stored);
         m_text = &TextOf<S>;
     }
+    // NOLINTEND(bugprone-forwarding-reference-overload)
 
     // True for an empty reference (nothing stored, or a null handle or pointer).
     bool IsNull() const { return !m_value.has_value(); }

@@ -14,14 +14,15 @@ void XI18NLabel::Reflect(engine::TypeBuilder<XI18NLabel>& type) {
     type.Field("m_key", &XI18NLabel::m_key);
 }
 
+// A panel that opens during a frame is drawn at that frame's end, before Start runs:
+// the text goes in as the label is enabled, so no frame shows an empty caption. Start
+// still reports what is missing.
 void XI18NLabel::OnEnable() {
-    // Before the framework is up (a scene's first wake) Start fills the text and says what
-    // is missing; here only what is ready now is used.
     XFacade* facade = XFacade::Current();
-    XIl8NManager* il8n = facade ? facade->GetManager<XIl8NManager>() : nullptr;
-    auto* label = GetComponent<engine::Text>();
-    // Made in code, a label gets its key after it is added (and enabled).
-    if (il8n && label && !m_key.empty()) label->SetText(il8n->GetValueByKey(m_key));
+    if (m_key.empty() || !GetComponent<engine::Text>() || !facade ||
+        !facade->GetManager<XIl8NManager>())
+        return;
+    OnChangeLanguage(XEventParams{});
 }
 
 void XI18NLabel::Start() {

@@ -1,7 +1,6 @@
 #pragma once
-// Shows the current language's text for its key in the Text on its own object, from the
-// moment it is enabled (so a panel that opens is drawn with its words in its first frame)
-// and again whenever "OnChangeLanguage" is sent.
+// Shows the current language's text for its key in the Text on its own object, before
+// the first frame and again whenever "OnChangeLanguage" is sent.
 
 #include <string>
 

@@ -187,10 +187,12 @@ XStorageFile::FolderLock::FolderLock(const fs::path& file) {
     const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
     m_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (m_fd < 0) return;
-    // A save holds the lock for a few milliseconds. A program stopped while it held it
-    // must not freeze every other one: after two seconds the save goes ahead unlocked.
+    // A save holds the lock for a few milliseconds, but on a busy machine a write and its
+    // flush can take seconds, and a save that goes ahead unlocked may undo another's: so
+    // wait long. The kernel frees the lock of a program that died; only one stopped while it
+    // held it keeps it, and that must not freeze every other one for good.
     using Clock = std::chrono::steady_clock;
-    const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(2);
+    const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(30);
     while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno != EWOULDBLOCK && errno != EINTR) break;  // not lockable here
         if (Clock::now() >= giveUp) break;

@@ -25,7 +25,7 @@ public:
     // How many copies of unreadable versions of one file are kept; the oldest go first.
     static constexpr size_t kKeptCopies = 10;
     // A stored record is a few hundred bytes; anything near this is not one.
-    static constexpr engine::FileKind kStoredFile{"save file", 64 * 1024};
+    static constexpr engine::FileKind kStoredFile{"save file", uint64_t{64} * 1024};
     // What is still copied aside when it cannot be read: a file even larger is not a
     // damaged record but something else put there, and is left for the player to move.
     static constexpr engine::FileKind kCopiedFile{"save file", uint64_t{1} << 30};

@@ -89,6 +89,7 @@ struct Leader {
 // a leader could not start its workers.
 void CollectSome(std::vector<Leader>& running, std::vector<TapResult>& out) {
     std::vector<pollfd> fds;
+    fds.reserve(running.size());
     for (const Leader& l : running) fds.push_back({l.fd, POLLIN, 0});
     while (poll(fds.data(), fds.size(), -1) < 0)
         if (errno != EINTR) throw std::runtime_error(std::string("poll: ") + std::strerror(errno));

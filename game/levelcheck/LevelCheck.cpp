@@ -384,7 +384,10 @@ public:
             const int frame = seen.searchFirst + static_cast<int>(i);
             if (static_cast<int>(i) >= seen.searchFrames) {
                 // Past the period only to finish the window open at its end.
-                if (!t.Counts() || windows.empty() || windows.back().last != frame - 1) break;
+                // A window is at most the whole period: beyond, the motion repeats.
+                if (!t.Counts() || windows.empty() || windows.back().last != frame - 1 ||
+                    windows.back().Width() >= seen.searchFrames)
+                    break;
                 windows.back().last = frame;
                 continue;
             }
@@ -534,6 +537,7 @@ bool CheckMap(engine::GameObject& root, std::vector<std::string>& problems) {
     }
     if (maps.size() > 1) {
         std::vector<const engine::GameObject*> owners;
+        owners.reserve(maps.size());
         for (XMap* m : maps) owners.push_back(&m->GetGameObject());
         problems.push_back(engine::Format(
             "the template has {0} XMaps (on {1}): a level is played by exactly one; keep the "
@@ -755,8 +759,19 @@ std::vector<PieceTint> PieceTints(const engine::Template& level) {
                 engine::GameObject& piece = t.GetChild(i).GetGameObject();
                 auto* renderer = piece.GetComponent<engine::MeshRenderer>();
                 if (!renderer) continue;
-                glm::vec4 c = renderer->GetMaterial().Color();
-                tints.push_back({piece.Name(), group->GetGameObject().Name(), c.r, c.g, c.b});
+                const engine::Material& material = renderer->GetMaterial();
+                glm::vec4 c = material.Color();
+                glm::vec3 mean(1.0f);
+                if (const auto& texture = material.MainTexture();
+                    texture && !texture->Pixels().empty()) {
+                    const auto& px = texture->Pixels();
+                    glm::dvec3 sum(0.0);
+                    for (size_t p = 0; p + 3 < px.size(); p += 4)
+                        sum += glm::dvec3(px[p], px[p + 1], px[p + 2]) / 255.0;
+                    mean = glm::vec3(sum / double(px.size() / 4));
+                }
+                tints.push_back({piece.Name(), group->GetGameObject().Name(), c.r, c.g, c.b,
+                                 c.r * mean.r, c.g * mean.g, c.b * mean.b});
             }
         }
     } catch (const std::exception&) {

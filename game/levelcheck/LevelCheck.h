@@ -163,11 +163,13 @@ struct CheckOptions {
 
 CheckResult Check(const engine::Template& level, const CheckOptions& options = {});
 
-// The tint of each piece (its material's colour), in the order the groups play them.
+// The tint of each piece (its material's colour), in the order the groups play them, and
+// the colour it is drawn in: the tint times its texture's mean colour.
 struct PieceTint {
     std::string piece;
     std::string group;
     float r = 1.0f, g = 1.0f, b = 1.0f;
+    float shownR = 1.0f, shownG = 1.0f, shownB = 1.0f;
 };
 std::vector<PieceTint> PieceTints(const engine::Template& level);
 

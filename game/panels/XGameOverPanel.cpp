@@ -8,6 +8,7 @@
 #include "engine/core/Transform.h"
 #include "engine/ui/CanvasGroup.h"
 #include "framework/core/XContext.h"
+#include "framework/il8n/XIl8NManager.h"
 #include "framework/log/XLog.h"
 #include "game/startup/XGame.h"
 #include "game/startup/XLeaderboardControls.h"
@@ -36,7 +37,10 @@ void XGameOverPanel::OnEnter(const std::shared_ptr<Corvel::XContext>& context) {
     XLeaderboardControls::Apply(GetGameObject());
     if (m_levelInfo && context && context->Bundle()) {
         const int level = context->Bundle()->GetInt("LevelId");
-        m_levelInfo->SetText(level > 0 ? std::to_string(level) : std::string());
+        auto* texts = XGame::Il18Manager();
+        m_levelInfo->SetText(level <= 0 ? std::string()
+                             : texts    ? texts->GetValueByKey("LevelNumber", level)
+                                        : std::to_string(level));
     }
     m_cardIn = false;
     StartRoutine(CrontabEnterCard());

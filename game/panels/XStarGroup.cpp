@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/render/Screen.h"
+#include "engine/ui/RectTransform.h"
 #include "framework/log/XLog.h"
 
 ENGINE_REGISTER_COMPONENT(XStarGroup);
@@ -76,9 +77,14 @@ std::vector<float> XStarGroup::GetSizes(int count) const {
 
 glm::vec2 XStarGroup::GetRandomPosition(const std::vector<glm::vec2>& points) const {
     auto& random = engine::Random::Current();
+    // Stars sit in the group's own units: on a canvas that is its rectangle (the screen in
+    // canvas units, which are screen pixels only when the canvas scale is 1).
     const auto& screen = engine::Screen::Current();
-    const float halfW = screen.Width() / 2.0f;
-    const float halfH = screen.Height() / 2.0f;
+    glm::vec2 half(screen.Width() / 2.0f, screen.Height() / 2.0f);
+    if (const auto* rect = GetComponent<engine::RectTransform>(); rect && rect->GetCanvas())
+        half = rect->Rect().size * 0.5f;
+    const float halfW = half.x;
+    const float halfH = half.y;
     int tries = kDraws;
     while (true) {
         const glm::vec2 candidate(random.Range(-halfW, halfW), random.Range(-halfH, halfH));

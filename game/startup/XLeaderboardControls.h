@@ -1,5 +1,6 @@
 #pragma once
-// The controls that open the leaderboard (buttons bound to a panel's OnOpenRank) show only
+// The controls that open the leaderboard (buttons bound to a panel's OnOpenRank, and the
+// captions showing the "Rank" text) show only
 // where a leaderboard stands behind the plug-in hub. Elsewhere a press would open nothing
 // the player can see, so they are hidden, on every panel alike.
 

@@ -33,14 +33,17 @@ namespace {
 using tapfall_test::TempFolder;
 
 TEST(AppScript, ReferencePointsMapAsTheDefaultCanvasMapsThem) {
-    // The centre is the centre at any size; the canvas matches the screen's height.
-    for (glm::ivec2 screen : {glm::ivec2(720, 1280), glm::ivec2(1080, 1920), glm::ivec2(1600, 900),
+    // The reference rectangle fits whole, centred: its centre is the screen's at any size,
+    // turned on a landscape screen (1280 x 720, centre 640,360).
+    for (glm::ivec2 screen : {glm::ivec2(720, 1280), glm::ivec2(1080, 1920), glm::ivec2(1440, 3200),
                               glm::ivec2(320, 480)})
         EXPECT_EQ(ReferencePointToScreen({360, 640}, screen), glm::vec2(screen) * 0.5f);
+    EXPECT_EQ(ReferencePointToScreen({640, 360}, {1600, 900}), glm::vec2(800, 450));
     EXPECT_EQ(ReferencePointToScreen({0, 0}, {1080, 1920}), glm::vec2(0, 0));
     EXPECT_EQ(ReferencePointToScreen({720, 1280}, {1080, 1920}), glm::vec2(1080, 1920));
-    // A wider screen widens the canvas around its centre.
-    EXPECT_EQ(ReferencePointToScreen({0, 1280}, {1440, 1280}), glm::vec2(360, 1280));
+    // A taller screen adds room above and below; a wider one at the sides.
+    EXPECT_EQ(ReferencePointToScreen({0, 1280}, {1440, 3200}), glm::vec2(0, 2880));
+    EXPECT_EQ(ReferencePointToScreen({0, 1280}, {1200, 1280}), glm::vec2(240, 1280));
 }
 
 struct FrameRecorder : Component {
@@ -88,7 +91,8 @@ TEST(AppHeadless, StopsWhenTheWorldAsksToQuit) {
 // Scripted taps go through Input and the UI as a touch does: a button at the canvas point
 // is clicked on the frame given, whatever the screen's size and shape.
 TEST(AppHeadless, ScriptedTapsClickTheButtonAtTheirCanvasPoint) {
-    for (glm::ivec2 size : {glm::ivec2(720, 1280), glm::ivec2(1080, 1920), glm::ivec2(1600, 900)}) {
+    for (glm::ivec2 size :
+         {glm::ivec2(720, 1280), glm::ivec2(1080, 1920), glm::ivec2(1080, 2400)}) {
         ApplicationOptions o;
         o.headless = true;
         o.width = size.x, o.height = size.y;

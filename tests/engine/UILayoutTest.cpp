@@ -4,6 +4,7 @@
 
 #include "engine/core/World.h"
 #include "engine/render/Screen.h"
+#include "engine/resources/Template.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 
@@ -39,6 +40,7 @@ protected:
 };
 
 TEST_F(UILayoutTest, PortraitLayoutKeepsItsAnchorsOnEveryWindowShape) {
+    canvas.GetComponent<Canvas>()->SetScaleMode(CanvasScaleMode::MatchWidthOrHeight);
     Transform& root = canvas.GetTransform();
     RectTransform& background = Element("Background", root, {0, 0}, {1, 1}, {0, 0}, {0, 0});
     RectTransform& corner = Element("Corner", root, {1, 1}, {1, 1}, {100, 50}, {-20, -20}, {1, 1});
@@ -72,6 +74,7 @@ TEST_F(UILayoutTest, PortraitLayoutKeepsItsAnchorsOnEveryWindowShape) {
 
 TEST_F(UILayoutTest, MatchSettingBlendsWidthAndHeightInLogSpace) {
     Canvas& c = *canvas.GetComponent<Canvas>();
+    c.SetScaleMode(CanvasScaleMode::MatchWidthOrHeight);
     world.GetSystem<Screen>().SetSize(1440, 640);  // twice as wide, half as tall
     const struct {
         float match, scale;
@@ -82,6 +85,58 @@ TEST_F(UILayoutTest, MatchSettingBlendsWidthAndHeightInLogSpace) {
     }
     world.GetSystem<Screen>().SetSize(0, 0);  // a minimised window keeps a usable layout
     EXPECT_FLOAT_EQ(c.ScaleFactor(), 1.0f);
+}
+
+// The default rule: the reference rectangle fits whole inside the safe area (turned on a
+// landscape one); a card placed inside it stays inside the safe area, a bar anchored to
+// the top keeps to the safe area's top, a filling layer covers the whole screen, and a
+// landscape place replaces only the values it sets.
+TEST_F(UILayoutTest, TheReferenceFitsInsideTheSafeAreaAndTurnsOnLandscape) {
+    Transform& root = canvas.GetTransform();
+    RectTransform& card = Element("Card", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {700, 1200}, {0, 0});
+    RectTransform& top = Element("Top", root, {0, 1}, {1, 1}, {0, 100}, {0, 0}, {0.5f, 1});
+    RectTransform& fill = Element("Fill", top.GetTransform(), {0, 0}, {0, 0}, {10, 10}, {5, 5});
+    fill.SetFillScreen(true);
+    // Written as scene data: its landscape place moves it right and keeps its size.
+    const auto setLandscape = Template::Parse(
+        R"({"name": "L", "components": [{"type": "RectTransform", "m_sizeDelta": [200, 100],
+             "m_anchoredPosition": [0, 300], "m_landscapeAnchoredPosition": [400, 0]}]})",
+        "landscape.json");
+    RectTransform& turned = *Instantiate(*setLandscape, &root).GetComponent<RectTransform>();
+
+    struct Shape {
+        glm::vec2 screen;
+        glm::vec4 insets;  // left, bottom, right, top
+        float scale;
+        bool landscape;
+    } shapes[] = {
+        {{720, 1280}, {}, 1.0f, false},
+        {{1440, 3200}, {}, 2.0f, false},                  // 9:20: room above and below
+        {{1170, 2532}, {0, 102, 0, 141}, 1.625f, false},  // a notched phone at 3x
+        {{1536, 2048}, {}, 1.6f, false},                  // 3:4: room at the sides
+        {{1280, 720}, {}, 1.0f, true},
+        {{2532, 1170}, {141, 63, 141, 0}, 1.5375f, true},
+    };
+    for (const Shape& s : shapes) {
+        SCOPED_TRACE(testing::Message() << s.screen.x << "x" << s.screen.y);
+        world.GetSystem<Screen>().SetSize(int(s.screen.x), int(s.screen.y));
+        world.GetSystem<Screen>().SetSafeAreaInsets(s.insets);
+        const CanvasFit fit = canvas.GetComponent<Canvas>()->Fit();
+        EXPECT_NEAR(fit.scale, s.scale, 1e-4f);
+        EXPECT_EQ(fit.landscape, s.landscape);
+        const glm::vec2 safeMin(s.insets.x, s.insets.y);
+        const glm::vec2 safeMax = s.screen - glm::vec2(s.insets.z, s.insets.w);
+        const glm::vec2 centre = (safeMin + safeMax) * 0.5f;
+        const float k = s.scale;
+        if (!s.landscape)
+            ExpectRect(card.ScreenRect(), centre - k * glm::vec2(350, 600),
+                       centre + k * glm::vec2(350, 600));
+        ExpectRect(top.ScreenRect(), {safeMin.x, safeMax.y - k * 100}, safeMax);
+        ExpectRect(fill.ScreenRect(), {0, 0}, s.screen);
+        const glm::vec2 place = s.landscape ? glm::vec2(400, 0) : glm::vec2(0, 300);
+        ExpectRect(turned.ScreenRect(), centre + k * (place - glm::vec2(100, 50)),
+                   centre + k * (place + glm::vec2(100, 50)));
+    }
 }
 
 TEST_F(UILayoutTest, TransformOffsetsAndScalesAnElementAboutItsPivot) {

@@ -201,6 +201,21 @@ TEST_F(Il8NManagerTest, ALabelShowsItsTextAndFollowsLanguageChanges) {
         << console.Messages()[0];
 }
 
+// A panel opened during a frame is drawn at its end, before any Start: its captions are
+// already there.
+TEST_F(Il8NManagerTest, ALabelShowsItsTextOnTheFrameItsPanelOpens) {
+    engine::GameObject& panel = world.CreateObject("Panel");
+    panel.SetActive(false);
+    engine::GameObject& caption = world.CreateObject("Caption", &panel.GetTransform());
+    auto& text = caption.AddComponent<engine::Text>();
+    caption.AddComponent<XI18NLabel>().m_key = "Hello";
+    panel.SetActive(true);
+    EXPECT_EQ(text.GetText(), "Hello");
+    world.Step(0.02f);
+    EXPECT_EQ(text.GetText(), "Hello");
+    EXPECT_TRUE(console.Lines().empty());
+}
+
 using Il8NEngineTest = fwtest::FrameworkTest;
 
 TEST_F(Il8NEngineTest, TheShippedTableComesThroughTheEngineResources) {

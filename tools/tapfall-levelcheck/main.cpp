@@ -292,7 +292,7 @@ struct Verdict {
     std::vector<std::string> notes;     // what was sampled rather than searched whole
     std::string ramp;                   // the ramp rule's verdict, with --all
     struct Tint {
-        std::string piece, hex;
+        std::string piece, hex, shown;
         double ratio;
     };
     std::vector<Tint> tints;  // each piece's contrast against the background band
@@ -370,10 +370,12 @@ Verdict CheckLevel(const fs::path& path, const std::string& name, int number, in
             v.bandDarkest = band.darkest;
             v.bandLightest = band.lightest;
             for (const PieceTint& tint : PieceTints(*level.tmpl)) {
-                const double l = Luminance(tint.r, tint.g, tint.b);
+                // As drawn: the tint times the texture it colours.
+                const double l = Luminance(tint.shownR, tint.shownG, tint.shownB);
                 const double ratio =
                     std::min(ContrastRatio(l, band.darkest), ContrastRatio(l, band.lightest));
-                v.tints.push_back({tint.piece, Hex(tint.r, tint.g, tint.b), ratio});
+                v.tints.push_back({tint.piece, Hex(tint.r, tint.g, tint.b),
+                                   Hex(tint.shownR, tint.shownG, tint.shownB), ratio});
             }
         }
     }
@@ -431,9 +433,9 @@ void PrintText(const Verdict& v) {
         for (const std::string& n : v.notes) std::cout << "  note: " << n << "\n";
     }
     for (const Verdict::Tint& t : v.tints)
-        std::cout << engine::Format("  tint of {0} {1}: contrast {2:f2}:1 against {3}{4}\n",
-                                    t.piece, t.hex, t.ratio, v.background,
-                                    t.ratio < kMinContrast ? " (WARNING: under 3:1)" : "");
+        std::cout << engine::Format(
+            "  tint of {0} {1}, drawn {2}: contrast {3:f2}:1 against {4}{5}\n", t.piece, t.hex,
+            t.shown, t.ratio, v.background, t.ratio < kMinContrast ? " (WARNING: under 3:1)" : "");
     if (r.winnable)
         for (const std::string& f : v.failures) std::cout << "  FAILED: " << f << "\n";
 }
@@ -538,6 +540,7 @@ nlohmann::json ToJson(const std::vector<Verdict>& verdicts, double minWindowMs, 
         for (const Verdict::Tint& t : v.tints)
             tints.push_back({{"piece", t.piece},
                              {"color", t.hex},
+                             {"drawn", t.shown},
                              {"contrast", Round(t.ratio, 2)},
                              {"warning", t.ratio < kMinContrast}});
         level["tints"] = tints;
