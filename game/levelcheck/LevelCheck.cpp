@@ -768,7 +768,7 @@ std::vector<PieceTint> PieceTints(const engine::Template& level) {
                     glm::dvec3 sum(0.0);
                     for (size_t p = 0; p + 3 < px.size(); p += 4)
                         sum += glm::dvec3(px[p], px[p + 1], px[p + 2]) / 255.0;
-                    mean = glm::vec3(sum / double(px.size() / 4));
+                    mean = glm::vec3(sum / (double(px.size()) / 4.0));  // pixels: four bytes each
                 }
                 tints.push_back({piece.Name(), group->GetGameObject().Name(), c.r, c.g, c.b,
                                  c.r * mean.r, c.g * mean.g, c.b * mean.b});

@@ -47,3 +47,25 @@ test('a tab opened before another wins a level never takes that level back', asy
   assert.equal(await storedProgress(a, 'tab-a-reloaded.bin'), kept);
   assert.deepEqual(problems.flat(), []);
 });
+
+test('storage cleared while the page is open is opened again and the save kept', async (t) => {
+  const { url } = await servePage(t);
+  const browser = await launch(t);
+  const context = await phoneContext(browser);
+  const page = await context.newPage();
+  const problems = watchProblems(page);
+  await openStartPanel(page, url);
+  // As when the player clears the site's data with the tab open: the page's database goes.
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Storage.clearDataForOrigin', { origin: new URL(url).origin, storageTypes: 'indexeddb' });
+
+  await winLevelOne(page);
+  const kept = await waitFor('the win to be kept again', async () => {
+    const progress = await keptProgress(page);
+    return progress && (await settled(page)) ? progress : null;
+  }, 60);
+  assert.match(kept, /^LevelId=2$/m);
+  assert.equal(await page.evaluate(() => document.getElementById('notice').textContent), '',
+               'the player was told of a failure that was mended');
+  assert.deepEqual(problems, []);
+});

@@ -256,18 +256,18 @@ std::map<int, std::string> RampRests(const fs::path& readme) {
     std::ifstream in(readme);
     bool inside = false;
     for (std::string line; std::getline(in, line);) {
-        if (line.rfind("#", 0) == 0) {
+        if (line.rfind('#', 0) == 0) {
             inside = line == "### Rests";
             continue;
         }
-        if (!inside || line.rfind("|", 0) != 0) continue;
+        if (!inside || line.rfind('|', 0) != 0) continue;
         std::stringstream row(line.substr(1));
         std::string level, reason;
         std::getline(row, level, '|');
         std::getline(row, reason, '|');
         auto trim = [](std::string t) {
-            t.erase(0, t.find_first_not_of(" "));
-            t.erase(t.find_last_not_of(" ") + 1);
+            t.erase(0, t.find_first_not_of(' '));
+            t.erase(t.find_last_not_of(' ') + 1);
             return t;
         };
         try {
