@@ -1,6 +1,6 @@
 # The browser page, written to TAPFALL_WEB_OUTPUT: index.html, the service worker, the app
 # manifest and icons, and the program (tapfall.js, tapfall.wasm, tapfall.data with the
-# content, the generated pictures and sounds, and the font) under names that carry a hash of
+# content, the generated pictures, sounds and fonts) under names that carry a hash of
 # their bytes, each beside its gzip and brotli copies (tools/tapfall/web/publish.py).
 set(TAPFALL_WEB_OUTPUT ${CMAKE_BINARY_DIR}/page CACHE PATH "Folder the browser page is written to")
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
@@ -15,12 +15,8 @@ set(_publish ${CMAKE_SOURCE_DIR}/tools/tapfall/web/publish.py)
 set(_raw ${CMAKE_BINARY_DIR}/page-raw)
 
 # The data package keeps every file at the path the desktop build reads it from: resources
-# and scenes below content/ in the working folder, the generated content below generated/,
-# and the font where engine/render/FontPath.h looks.
-set(_font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
-if(NOT EXISTS ${_font})
-  message(FATAL_ERROR "${_font} is missing: install the Debian package fonts-dejavu-core")
-endif()
+# and scenes below content/ in the working folder, the generated content below generated/.
+# The fonts are there too, cut to the language tables' characters (content/CMakeLists.txt).
 file(GLOB_RECURSE _content CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/content/resources/* ${CMAKE_SOURCE_DIR}/content/scenes/*)
 
@@ -62,8 +58,7 @@ target_link_options(tapfall PRIVATE
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content/resources@/content/resources"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content/scenes@/content/scenes"
   "SHELL:--preload-file ${CMAKE_BINARY_DIR}/bin/generated/resources@/generated/resources"
-  "SHELL:--preload-file ${_web_pictures}@/generated/resources"
-  "SHELL:--preload-file ${_font}@${_font}")
+  "SHELL:--preload-file ${_web_pictures}@/generated/resources")
 
 # Publishing runs on every build (it is quick): the page, the service worker and the
 # manifest are sources of their own, and the folder must never hold half of two builds.

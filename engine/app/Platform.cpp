@@ -247,19 +247,30 @@ ELanguage LanguageFromLocale(std::string_view locale) {
     return ELanguage::Unknown;
 }
 
-ELanguage DeviceLanguage() {
+std::vector<ELanguage> DeviceLanguages() {
+    std::vector<ELanguage> languages;
+    auto add = [&](ELanguage language) {
+        if (language != ELanguage::Unknown &&
+            std::find(languages.begin(), languages.end(), language) == languages.end())
+            languages.push_back(language);
+    };
+    // The desktop's list comes from LANG and then LANGUAGE, the browser's from
+    // navigator.languages.
     if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
-        ELanguage found = ELanguage::Unknown;
-        for (SDL_Locale* l = locales; l->language && found == ELanguage::Unknown; ++l) {
+        for (SDL_Locale* l = locales; l->language; ++l) {
             std::string name = l->language;
             if (l->country) name += std::string("_") + l->country;
-            found = LanguageFromLocale(name);
+            add(LanguageFromLocale(name));
         }
         SDL_free(locales);
-        if (found != ELanguage::Unknown) return found;
     }
-    ELanguage fromEnvironment = FromEnvironment();
-    return fromEnvironment == ELanguage::Unknown ? ELanguage::English : fromEnvironment;
+    if (languages.empty()) add(FromEnvironment());
+    if (languages.empty()) add(ELanguage::English);
+    return languages;
+}
+
+ELanguage DeviceLanguage() {
+    return DeviceLanguages().front();
 }
 
 bool OpenURL(std::string_view url) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/app/Language.h"
 
@@ -50,9 +51,11 @@ private:
     std::function<void()> m_reload;
 };
 
-// The device's language: the first preferred locale the system reports, else the
-// LC_ALL, LC_MESSAGES or LANG environment variable; English when none names a language
-// of ELanguage.
+// The device's languages, most preferred first: the preferred locales the system reports
+// (on the desktop LANG, then the LANGUAGE list, else LC_ALL or LC_MESSAGES; in the browser
+// navigator.languages) that name a language of ELanguage, each once; English when none does.
+std::vector<ELanguage> DeviceLanguages();
+// The first of them.
 ELanguage DeviceLanguage();
 // The language of one locale name: "de", "de_DE.UTF-8", "zh-Hant-TW", "pt_BR"; Unknown when
 // it names no language of ELanguage (or is "C" or "POSIX").

@@ -3,25 +3,32 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <map>
+#include <set>
 
 #include "engine/core/Console.h"
+#include "engine/resources/Resources.h"
 
 namespace engine {
 
 namespace {
 
-// Fonts by pixel size, opened on first use and closed (with the library) at exit.
+const char* const kEllipsis = "\xE2\x80\xA6";  // U+2026, in every font the build makes
+
+// Fonts by file and pixel size, opened on first use and closed (with the library) at exit.
 class FontLibrary {
 public:
     ~FontLibrary() {
-        for (auto& [size, font] : m_fonts) TTF_CloseFont(font);
+        for (auto& [key, font] : m_fonts) TTF_CloseFont(font);
         if (m_initialised) TTF_Quit();
     }
 
-    TTF_Font* Get(int pixelSize) {
-        if (auto it = m_fonts.find(pixelSize); it != m_fonts.end()) return it->second;
+    TTF_Font* Get(const std::string& file, int pixelSize) {
+        const auto key = std::make_pair(file, pixelSize);
+        if (auto it = m_fonts.find(key); it != m_fonts.end()) return it->second;
         if (!m_initialised) {
             if (m_initFailed) return nullptr;
             if (TTF_Init() != 0) {
@@ -33,25 +40,29 @@ public:
             }
             m_initialised = true;
         }
-        TTF_Font* font = TTF_OpenFont(DefaultFontPath().c_str(), pixelSize);
+        TTF_Font* font = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), pixelSize);
         if (!font) {
-            if (!m_openReported) {
-                m_openReported = true;
-                Console::Error("text cannot be drawn: the font \"" + DefaultFontPath() +
-                               "\" does not open (" + TTF_GetError() +
-                               "); install the Debian package fonts-dejavu-core");
+            if (m_openReported.insert(file).second) {
+                Console::Error("text cannot be drawn: the font \"" + file + "\" does not open (" +
+                               TTF_GetError() +
+                               "); build the game again so that it cuts its fonts, and install "
+                               "the Debian packages fonts-dejavu-core and fonts-noto-cjk");
             }
             return nullptr;
         }
-        m_fonts.emplace(pixelSize, font);
+        m_fonts.emplace(key, font);
         return font;
     }
 
+    // Reports a character no font has once per character.
+    bool FirstReport(char32_t c) { return m_missingReported.insert(c).second; }
+
 private:
-    std::map<int, TTF_Font*> m_fonts;
+    std::map<std::pair<std::string, int>, TTF_Font*> m_fonts;
     bool m_initialised = false;
     bool m_initFailed = false;
-    bool m_openReported = false;
+    std::set<std::string> m_openReported;
+    std::set<char32_t> m_missingReported;
 };
 
 FontLibrary& Library() {
@@ -59,53 +70,371 @@ FontLibrary& Library() {
     return library;
 }
 
-int ToTtfAlign(LineAlign align) {
-    switch (align) {
-        case LineAlign::Center:
-            return TTF_WRAPPED_ALIGN_CENTER;
-        case LineAlign::Right:
-            return TTF_WRAPPED_ALIGN_RIGHT;
-        default:
-            return TTF_WRAPPED_ALIGN_LEFT;
+// Decodes one character at `i` (advancing it); a malformed byte reads as U+FFFD.
+char32_t NextChar(std::string_view s, size_t& i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+        ++i;
+        return b;
+    }
+    const int extra = (b >> 5) == 0x6 ? 1 : (b >> 4) == 0xE ? 2 : (b >> 3) == 0x1E ? 3 : -1;
+    if (extra < 0 || i + size_t(extra) >= s.size()) {
+        ++i;
+        return 0xFFFD;
+    }
+    char32_t c = extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
+    for (int k = 1; k <= extra; ++k) {
+        const auto n = static_cast<unsigned char>(s[i + size_t(k)]);
+        if ((n & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
+        c = (c << 6) | (n & 0x3F);
+    }
+    i += size_t(extra) + 1;
+    return c;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
     }
 }
 
+// Ideographs, kana, hangul and their punctuation: a line may break before and after them.
+bool IsCjk(char32_t c) {
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
+           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF);
+}
+// Closing marks that never start a line.
+bool NoBreakBefore(char32_t c) {
+    static constexpr char32_t kMarks[] = {U'、', U'。', U'，', U'．', U'！', U'？', U'）',
+                                          U'」', U'』', U'ー', U'・', U'：', U'；', U'…',
+                                          U'!',  U'?',  U'.',  U',',  U':',  U';',  U')'};
+    return std::find(std::begin(kMarks), std::end(kMarks), c) != std::end(kMarks);
+}
+
+int Width(TTF_Font* font, const std::string& text) {
+    int w = 0, h = 0;
+    if (text.empty() || TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0) return 0;
+    return w;
+}
+
+// Pieces a line may break between: a word with the blanks after it, or one CJK character.
+std::vector<std::string> Pieces(const std::string& line) {
+    std::vector<std::string> pieces;
+    std::string current;
+    bool inBlanks = false;
+    for (size_t i = 0; i < line.size();) {
+        const size_t start = i;
+        const char32_t c = NextChar(line, i);
+        const std::string bytes = line.substr(start, i - start);
+        const bool blank = c == ' ';
+        if (IsCjk(c) && !NoBreakBefore(c)) {
+            if (!current.empty()) pieces.push_back(std::move(current));
+            current = bytes;
+            inBlanks = false;
+            continue;
+        }
+        if (inBlanks && !blank && !NoBreakBefore(c)) {
+            pieces.push_back(std::move(current));
+            current.clear();
+        }
+        current += bytes;
+        inBlanks = blank;
+    }
+    if (!current.empty()) pieces.push_back(std::move(current));
+    return pieces;
+}
+
+std::string TrimEnd(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+// Breaks one paragraph into lines no wider than `width` where it can.
+std::vector<std::string> Wrap(TTF_Font* font, const std::string& paragraph, int width) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (const std::string& piece : Pieces(paragraph)) {
+        std::string candidate = line + piece;
+        if (!line.empty() && Width(font, TrimEnd(candidate)) > width) {
+            lines.push_back(TrimEnd(line));
+            line = piece;
+        } else {
+            line = std::move(candidate);
+        }
+    }
+    lines.push_back(TrimEnd(line));
+    return lines;
+}
+
+// The longest start of `line` that fits `width` with an ellipsis after it.
+std::string CutToWidth(TTF_Font* font, const std::string& line, int width) {
+    const int room = std::max(0, width - Width(font, kEllipsis));
+    int extent = 0, count = 0;
+    if (TTF_MeasureUTF8(font, line.c_str(), room, &extent, &count) != 0) count = 0;
+    // count is in characters: walk that many.
+    size_t bytes = 0;
+    for (int k = 0; k < count && bytes < line.size(); ++k) NextChar(line, bytes);
+    return TrimEnd(line.substr(0, bytes)) + kEllipsis;
+}
+
+std::vector<std::string> KnownFontFiles() {
+    std::vector<std::string> files;
+    for (const std::filesystem::path& root : Resources::SearchRoots()) {
+        std::error_code ec;
+        const std::filesystem::path folder = root / "fonts";
+        if (!std::filesystem::is_directory(folder, ec)) continue;
+        std::vector<std::string> here;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+            const std::string ext = entry.path().extension().string();
+            if (ext == ".ttf" || ext == ".otf") here.push_back(entry.path().string());
+        }
+        std::sort(here.begin(), here.end());
+        files.insert(files.end(), here.begin(), here.end());
+    }
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(SystemFontPath(), ec)) files.push_back(SystemFontPath());
+    return files;
+}
+
+bool Provides(TTF_Font* font, char32_t c) {
+    return c < 0x20 || c == 0x7F || TTF_GlyphIsProvided32(font, c);
+}
+
+std::vector<char32_t> Missing(TTF_Font* font, std::string_view text) {
+    std::vector<char32_t> missing;
+    for (size_t i = 0; i < text.size();) {
+        const char32_t c = NextChar(text, i);
+        if (!Provides(font, c) && std::find(missing.begin(), missing.end(), c) == missing.end())
+            missing.push_back(c);
+    }
+    return missing;
+}
+
+std::string Hex(char32_t c) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "U+%04X", unsigned(c));
+    return buffer;
+}
+
+// The size the glyph checks open fonts at; any size answers alike.
+constexpr int kProbeSize = 16;
+
 }  // namespace
 
-std::optional<RasterizedText> RasterizeText(std::string_view utf8, int pixelSize, LineAlign align) {
-    if (utf8.empty() || pixelSize < 1) return std::nullopt;
-    TTF_Font* font = Library().Get(pixelSize);
+std::vector<char32_t> MissingGlyphs(const std::string& font, std::string_view utf8) {
+    TTF_Font* face = Library().Get(FontFile(font), kProbeSize);
+    if (!face) {
+        std::vector<char32_t> all;
+        for (size_t i = 0; i < utf8.size();) {
+            const char32_t c = NextChar(utf8, i);
+            if (c >= 0x20 && std::find(all.begin(), all.end(), c) == all.end()) all.push_back(c);
+        }
+        return all;
+    }
+    return Missing(face, utf8);
+}
+
+TextLayout LayOutText(const TextLayoutRequest& request) {
+    TextLayout layout;
+    if (request.utf8.empty() || request.pixelSize < 1) return layout;
+
+    // Whatever the text, a label lays out a bounded amount of it.
+    std::string_view bounded = request.utf8;
+    if (bounded.size() > kMaxLabelBytes) {
+        size_t cut = kMaxLabelBytes;
+        while (cut > 0 && (static_cast<unsigned char>(bounded[cut]) & 0xC0) == 0x80) --cut;
+        bounded = bounded.substr(0, cut);
+        layout.shortened = true;
+    }
+
+    // The asked-for font when it has every character, else the first known one that does.
+    std::string file = FontFile(request.font);
+    TTF_Font* probe = Library().Get(file, kProbeSize);
+    std::vector<char32_t> missing = probe ? Missing(probe, bounded) : std::vector<char32_t>{};
+    if (!missing.empty()) {
+        for (const std::string& other : KnownFontFiles()) {
+            if (other == file) continue;
+            TTF_Font* candidate = Library().Get(other, kProbeSize);
+            if (candidate && Missing(candidate, bounded).empty()) {
+                file = other;
+                missing.clear();
+                break;
+            }
+        }
+    }
+    std::string text;
+    text.reserve(bounded.size());
+    for (size_t i = 0; i < bounded.size();) {
+        const char32_t c = NextChar(bounded, i);
+        if (c == '\r') continue;
+        if (std::find(missing.begin(), missing.end(), c) != missing.end()) {
+            if (Library().FirstReport(c))
+                Console::Error("the character " + Hex(c) +
+                               " is in no font the game has, so it is left out; add it to a "
+                               "language table so that the build keeps its glyph");
+            continue;
+        }
+        AppendUtf8(text, c);
+    }
+
+    std::vector<std::string> paragraphs;
+    for (size_t begin = 0; begin <= text.size();) {
+        size_t end = std::min(text.find('\n', begin), text.size());
+        if (int(paragraphs.size()) == kMaxLabelLines) {
+            layout.shortened = true;
+            break;
+        }
+        paragraphs.push_back(text.substr(begin, end - begin));
+        begin = end + 1;
+    }
+    // A trailing line feed adds no line.
+    if (paragraphs.size() > 1 && paragraphs.back().empty()) paragraphs.pop_back();
+
+    layout.fontFile = file;
+    struct Trial {
+        std::vector<std::string> lines;
+        int width = 0;
+        int height = 0;
+        bool fits = false;
+    };
+    auto tryAt = [&](int size) -> std::optional<Trial> {
+        TTF_Font* font = Library().Get(file, size);
+        if (!font) return std::nullopt;
+        Trial trial;
+        for (const std::string& paragraph : paragraphs) {
+            const bool narrow = request.boxWidth > 0 && Width(font, paragraph) > request.boxWidth;
+            if (request.wrap && narrow) {
+                for (std::string& line : Wrap(font, paragraph, request.boxWidth))
+                    trial.lines.push_back(std::move(line));
+            } else {
+                trial.lines.push_back(paragraph);
+            }
+        }
+        if (int(trial.lines.size()) > kMaxLabelLines) trial.lines.resize(size_t(kMaxLabelLines));
+        for (const std::string& line : trial.lines)
+            trial.width = std::max(trial.width, Width(font, line));
+        trial.height = TTF_FontLineSkip(font) * int(trial.lines.size() - 1) + TTF_FontHeight(font);
+        trial.fits = (request.boxWidth <= 0 || trial.width <= request.boxWidth) &&
+                     (request.boxHeight <= 0 || trial.height <= request.boxHeight);
+        return trial;
+    };
+
+    const int largest = request.pixelSize;
+    const int smallest =
+        std::clamp(request.minPixelSize > 0 ? request.minPixelSize : largest, 1, largest);
+    std::optional<Trial> chosen = tryAt(largest);
+    if (!chosen) return TextLayout{};
+    int size = largest;
+    if (!chosen->fits && smallest < largest) {
+        // The largest size that fits, found by halving: fitting only gets easier as the
+        // size goes down.
+        int low = smallest, high = largest - 1;
+        std::optional<Trial> best;
+        int bestSize = 0;
+        while (low <= high) {
+            const int mid = (low + high) / 2;
+            std::optional<Trial> trial = tryAt(mid);
+            if (trial && trial->fits) {
+                best = std::move(trial);
+                bestSize = mid;
+                low = mid + 1;
+            } else {
+                high = mid - 1;
+            }
+        }
+        if (best) {
+            chosen = std::move(best);
+            size = bestSize;
+        } else {
+            chosen = tryAt(smallest);
+            size = smallest;
+            if (!chosen) return TextLayout{};
+        }
+    }
+
+    TTF_Font* font = Library().Get(file, size);
+    const int limit =
+        request.boxWidth > 0 ? std::min(request.boxWidth, kMaxLinePixels) : kMaxLinePixels;
+    layout.pixelSize = size;
+    layout.fits = chosen->fits;
+    layout.width = 0;
+    for (std::string& line : chosen->lines) {
+        if (Width(font, line) > limit) {
+            line = CutToWidth(font, line, limit);
+            layout.shortened = true;
+        }
+        layout.width = std::max(layout.width, Width(font, line));
+    }
+    layout.lines = std::move(chosen->lines);
+    layout.height = chosen->height;
+    return layout;
+}
+
+std::optional<RasterizedText> RasterizeLayout(const TextLayout& layout, LineAlign align) {
+    if (layout.lines.empty() || layout.width <= 0 || layout.pixelSize < 1) return std::nullopt;
+    TTF_Font* font = Library().Get(layout.fontFile, layout.pixelSize);
     if (!font) return std::nullopt;
-    TTF_SetFontWrappedAlign(font, ToTtfAlign(align));
-    const std::string text(utf8);
-    // Wrap length 0 breaks lines at newlines only.
-    SDL_Surface* rendered =
-        TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255}, 0);
-    if (!rendered) {
-        // A text of newlines alone has nothing to show; anything else is worth a word.
-        if (text.find_first_not_of("\r\n") != std::string::npos)
-            Console::Error("the text \"" + text + "\" could not be rendered: " + TTF_GetError());
-        return std::nullopt;
-    }
-    // Bytes R, G, B, A in memory order, as the texture wants them.
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ABGR8888, 0);
-    SDL_FreeSurface(rendered);
-    if (!rgba) {
-        Console::Error("the text \"" + text + "\" could not be converted: " + SDL_GetError());
-        return std::nullopt;
-    }
+    const int skip = TTF_FontLineSkip(font);
     RasterizedText out;
-    out.width = rgba->w;
-    out.height = rgba->h;
-    out.rgba.resize(size_t(out.width) * size_t(out.height) * 4);
-    if (SDL_MUSTLOCK(rgba)) SDL_LockSurface(rgba);
-    const auto* src = static_cast<const uint8_t*>(rgba->pixels);
-    for (int y = 0; y < out.height; ++y)
-        std::memcpy(out.rgba.data() + size_t(y) * size_t(out.width) * 4,
-                    src + size_t(y) * size_t(rgba->pitch), size_t(out.width) * 4);
-    if (SDL_MUSTLOCK(rgba)) SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
+    out.width = layout.width;
+    out.height = layout.height;
+    out.rgba.assign(size_t(out.width) * size_t(out.height) * 4, 0);
+    for (size_t n = 0; n < layout.lines.size(); ++n) {
+        const std::string& line = layout.lines[n];
+        if (line.empty()) continue;
+        SDL_Surface* rendered =
+            TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255});
+        if (!rendered) {
+            Console::Error("the text \"" + line.substr(0, 80) +
+                           "\" could not be rendered: " + TTF_GetError());
+            continue;
+        }
+        // Bytes R, G, B, A in memory order, as the texture wants them.
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ABGR8888, 0);
+        SDL_FreeSurface(rendered);
+        if (!rgba) {
+            Console::Error("the text \"" + line.substr(0, 80) +
+                           "\" could not be converted: " + SDL_GetError());
+            continue;
+        }
+        const int w = std::min(rgba->w, out.width);
+        const int x0 = align == LineAlign::Left    ? 0
+                       : align == LineAlign::Right ? out.width - w
+                                                   : (out.width - w) / 2;
+        const int y0 = int(n) * skip;
+        if (SDL_MUSTLOCK(rgba)) SDL_LockSurface(rgba);
+        const auto* src = static_cast<const uint8_t*>(rgba->pixels);
+        for (int y = 0; y < rgba->h && y0 + y < out.height; ++y)
+            std::memcpy(out.rgba.data() + (size_t(y0 + y) * size_t(out.width) + size_t(x0)) * 4,
+                        src + size_t(y) * size_t(rgba->pitch), size_t(w) * 4);
+        if (SDL_MUSTLOCK(rgba)) SDL_UnlockSurface(rgba);
+        SDL_FreeSurface(rgba);
+    }
     return out;
+}
+
+std::optional<RasterizedText> RasterizeText(std::string_view utf8, int pixelSize, LineAlign align,
+                                            const std::string& font) {
+    TextLayoutRequest request;
+    request.utf8 = utf8;
+    request.font = font;
+    request.pixelSize = pixelSize;
+    return RasterizeLayout(LayOutText(request), align);
 }
 
 }  // namespace engine

@@ -1,8 +1,10 @@
 #include "engine/ui/Text.h"
 
+#include <algorithm>
 #include <cmath>
 
-#include "engine/ui/FontRasterizer.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/RectTransform.h"
 
 namespace engine {
 
@@ -12,7 +14,10 @@ void Text::Reflect(TypeBuilder<Text>& type) {
     type.Base<Graphic>()
         .Field("m_text", &Text::m_text)
         .Field("m_fontSize", &Text::m_fontSize)
-        .Field("m_alignment", &Text::m_alignment);
+        .Field("m_alignment", &Text::m_alignment)
+        .Field("m_font", &Text::m_font)
+        .Field("m_minFontSize", &Text::m_minFontSize)
+        .Field("m_wrap", &Text::m_wrap);
 }
 
 namespace {
@@ -24,16 +29,49 @@ int Row(TextAnchor a) {
 }  // 0 upper, 1 middle, 2 lower
 }  // namespace
 
+TextLayoutRequest Text::Request(int pixelSize, int boxWidth, int boxHeight) const {
+    TextLayoutRequest request;
+    request.utf8 = m_text;
+    request.font = m_font;
+    request.pixelSize = pixelSize;
+    // The minimum in pixels, at the scale the size was given for.
+    request.minPixelSize =
+        m_fontSize > 0
+            ? std::max(1, int(std::lround(double(pixelSize) * MinFontSize() / m_fontSize)))
+            : pixelSize;
+    request.boxWidth = boxWidth;
+    request.boxHeight = boxHeight;
+    request.wrap = m_wrap;
+    return request;
+}
+
+TextLayout Text::LayOut(float canvasScale) const {
+    const int pixelSize = static_cast<int>(std::lround(float(m_fontSize) * canvasScale));
+    glm::vec2 box(0.0f);
+    if (const auto* rect = GetGameObject().GetComponent<RectTransform>())
+        box = rect->Rect().size * canvasScale;
+    return LayOutText(Request(pixelSize, int(box.x + 0.5f), int(box.y + 0.5f)));
+}
+
 std::shared_ptr<Texture> Text::RenderedTexture(int pixelSize) {
+    return RenderedTexture(pixelSize, 0, 0);
+}
+
+std::shared_ptr<Texture> Text::RenderedTexture(int pixelSize, int boxWidth, int boxHeight) {
     const int align = Column(m_alignment);
     if (m_renderCount > 0 && m_renderedText == m_text && m_renderedSize == pixelSize &&
-        m_renderedAlign == align)
+        m_renderedAlign == align && m_renderedFont == m_font && m_renderedBoxWidth == boxWidth &&
+        m_renderedBoxHeight == boxHeight)
         return m_rendered;
     m_renderedText = m_text;
+    m_renderedFont = m_font;
     m_renderedSize = pixelSize;
     m_renderedAlign = align;
+    m_renderedBoxWidth = boxWidth;
+    m_renderedBoxHeight = boxHeight;
     ++m_renderCount;
-    auto pixels = RasterizeText(m_text, pixelSize, static_cast<LineAlign>(align));
+    auto pixels = RasterizeLayout(LayOutText(Request(pixelSize, boxWidth, boxHeight)),
+                                  static_cast<LineAlign>(align));
     if (!pixels) {
         m_rendered.reset();
         return nullptr;
@@ -51,7 +89,10 @@ void Text::AppendQuads(const GraphicDrawContext& context, CanvasDrawList& list) 
     const glm::vec4 color = DrawColor(context.groupAlpha);
     if (color.a <= 0.0f || context.canvasScale <= 0.0f) return;
     const int pixelSize = static_cast<int>(std::lround(float(m_fontSize) * context.canvasScale));
-    std::shared_ptr<Texture> texture = RenderedTexture(pixelSize);
+    const Rect2D& r = context.placement.rect;
+    const glm::vec2 box = r.size * context.canvasScale;
+    std::shared_ptr<Texture> texture =
+        RenderedTexture(pixelSize, int(box.x + 0.5f), int(box.y + 0.5f));
     if (!texture) {
         // A visible caption that shows nothing is one still waiting for its words.
         list.MarkIncomplete();
@@ -59,7 +100,6 @@ void Text::AppendQuads(const GraphicDrawContext& context, CanvasDrawList& list) 
     }
     const glm::vec2 texels(float(texture->Width()), float(texture->Height()));
     const glm::vec2 block = texels / context.canvasScale;
-    const Rect2D& r = context.placement.rect;
     glm::vec2 min;
     switch (Column(m_alignment)) {
         case 0:

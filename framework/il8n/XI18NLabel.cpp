@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Text.h"
 #include "framework/core/XFacade.h"
+#include "framework/il8n/XIl8N.h"
 #include "framework/il8n/XIl8NManager.h"
 #include "framework/log/XLog.h"
 
@@ -11,7 +12,7 @@ namespace Corvel {
 ENGINE_REGISTER_COMPONENT(XI18NLabel);
 
 void XI18NLabel::Reflect(engine::TypeBuilder<XI18NLabel>& type) {
-    type.Field("m_key", &XI18NLabel::m_key);
+    type.Field("m_key", &XI18NLabel::m_key).Field("m_language", &XI18NLabel::m_language);
 }
 
 // A panel that opens during a frame is drawn at that frame's end, before Start runs:
@@ -66,7 +67,34 @@ void XI18NLabel::OnChangeLanguage(const XEventParams& /*params*/) {
                     GetGameObject().Name());
         return;
     }
-    label->SetText(il8n->GetValueByKey(m_key));
+    ELanguage language = il8n->Language();
+    if (!m_language.empty()) {
+        if (std::optional<ELanguage> named = engine::LanguageFromName(m_language))
+            language = *named;
+        else
+            XLog::Error(this,
+                        "XI18NLabel on {0} names the language \"{1}\", which does not exist; "
+                        "write a language's name as in il8n/ (German, ChineseSimplified)",
+                        GetGameObject().Name(), m_language);
+    }
+    if (m_count)
+        label->SetText(il8n->PluralByKey(m_key, *m_count));
+    else if (!m_language.empty())
+        label->SetText(il8n->ValueByKeyIn(language, m_key));
+    else
+        label->SetText(il8n->GetValueByKey(m_key));
+    label->SetFont(il8n->FontOf(language));
+    XLog::Debug(this, "Label {0} : {1}", m_key, XIl8N::Clip(label->GetText()));
+}
+
+void XI18NLabel::SetCount(int64_t count) {
+    m_count = count;
+    OnChangeLanguage(XEventParams{});
+}
+
+void XI18NLabel::SetCountUnder(engine::GameObject& root, const std::string& key, int64_t count) {
+    for (XI18NLabel* label : root.GetComponentsInChildren<XI18NLabel>(true))
+        if (label->m_key == key) label->SetCount(count);
 }
 
 }  // namespace Corvel

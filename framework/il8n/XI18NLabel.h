@@ -1,12 +1,24 @@
 #pragma once
 // Shows the current language's text for its key in the Text on its own object, before
-// the first frame and again whenever "OnChangeLanguage" is sent.
+// the first frame and again whenever "OnChangeLanguage" is sent. The Text is drawn in
+// the language's font.
+//
+// A label given a count (SetCount) shows the key's plural form for that count, so the
+// caption under "1" reads "piece left" and under "2" "pieces left". A label whose
+// m_language names a language shows that language's text whatever the current one is
+// (each language's own name in the list of languages).
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/core/Component.h"
 #include "engine/core/TypeRegistry.h"
 #include "framework/core/XEventParams.h"
+
+namespace engine {
+class GameObject;
+}
 
 namespace Corvel {
 
@@ -22,12 +34,21 @@ public:
     void OnChangeLanguage(const XEventParams& params);
 
     const std::string& Key() const { return m_key; }
+    // Shows the plural form for `count` from now on (the text is refreshed at once).
+    void SetCount(int64_t count);
+    std::optional<int64_t> Count() const { return m_count; }
+
+    // Gives every label with `key` on `root` or below the count: a panel's captions
+    // follow the number they stand under.
+    static void SetCountUnder(engine::GameObject& root, const std::string& key, int64_t count);
 
     // Scene data.
     std::string m_key;
+    std::string m_language;  // a language's name; empty for the current language
 
 private:
     bool m_registered = false;
+    std::optional<int64_t> m_count;
 };
 
 }  // namespace Corvel

@@ -3,28 +3,50 @@
 //
 //   # a comment line, commas and all
 //   key,value
+//   @plural,one: n = 1
+//   PiecesLeft[one],piece left
+//   PiecesLeft[other],pieces left
 //
 // Lines end at LF, CR or CR LF. The key is everything before the first comma and the value
 // everything after it, blanks included; "\n" (backslash, n) in a value is a line feed.
-// A line without a comma or a repeated key throws XAssertException: no partial table.
+// A line without a comma, a repeated key or a plural rule that does not read throws
+// XAssertException naming the table and the line: no partial table.
+//
+// Keys that start with "@" are the table's settings: "@plural" is its plural rule
+// (XPluralRule.h; English's without one) and "@font" the font its texts are drawn in.
+// A key with a form in brackets, "PiecesLeft[few]", is that form of "PiecesLeft".
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "framework/il8n/XPluralRule.h"
+
 namespace Corvel {
 
 class XIl8N {
 public:
-    explicit XIl8N(std::string_view text);
+    // `source` names the table in error messages ("il8n/German.txt"); empty for none.
+    explicit XIl8N(std::string_view text, std::string_view source = {});
 
     // The value, or nothing when the key is absent.
     std::optional<std::string> ValueByKey(const std::string& key) const;
+    // The value of the form that `count` takes: "key[form]", else "key[other]", else "key".
+    std::optional<std::string> PluralValueByKey(const std::string& key, int64_t count) const;
+    const XPluralRule& PluralRule() const { return m_plural; }
+    // The value of "@font"; empty when the table names none.
+    std::string Font() const;
     size_t Count() const { return m_map.size(); }
+    const std::map<std::string, std::string>& Entries() const { return m_map; }
+
+    // A long text cut for a message: its start and how long it was.
+    static std::string Clip(std::string_view text, size_t keep = 80);
 
 private:
     std::map<std::string, std::string> m_map;
+    XPluralRule m_plural;
 };
 
 }  // namespace Corvel

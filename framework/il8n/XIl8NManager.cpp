@@ -6,7 +6,9 @@
 #include "engine/app/Platform.h"
 #include "engine/app/Preferences.h"
 #include "engine/resources/Resources.h"
+#include "framework/core/XController.h"
 #include "framework/core/XException.h"
+#include "framework/core/XFacade.h"
 #include "framework/log/XLog.h"
 
 namespace Corvel {
@@ -26,6 +28,7 @@ XIl8NManager::XIl8NManager() : m_defaultLanguage(ELanguage::English) {
         engine::Preferences::Shared().SetString(key, value);
     };
     m_platform.deviceLanguage = [] { return engine::DeviceLanguage(); };
+    m_platform.deviceLanguages = [] { return engine::DeviceLanguages(); };
     m_platform.loadText = [this](const std::string& path) -> std::optional<std::string> {
         auto asset = std::static_pointer_cast<engine::TextAsset>(
             engine::Resources::TryLoad(path, typeid(engine::TextAsset), m_loadError));
@@ -39,19 +42,34 @@ void XIl8NManager::Init() {
     m_supportList.clear();
 }
 
+bool XIl8NManager::IsSupported(ELanguage language) const {
+    return std::find(m_supportList.begin(), m_supportList.end(), language) != m_supportList.end();
+}
+
 ELanguage XIl8NManager::Language() {
-    std::string name = m_platform.getPreference ? m_platform.getPreference(kLanguageKey, "") : "";
-    if (name.empty()) {
-        const ELanguage device =
-            m_platform.deviceLanguage ? m_platform.deviceLanguage() : m_defaultLanguage;
-        name = engine::LanguageName(device);
-    }
-    return LanguageByString(name);
+    const std::string name =
+        m_platform.getPreference ? m_platform.getPreference(kLanguageKey, "") : "";
+    if (!name.empty()) return LanguageByString(name);
+    // The device lists the player's languages by preference: the first one offered wins.
+    std::vector<ELanguage> device;
+    if (m_platform.deviceLanguages)
+        device = m_platform.deviceLanguages();
+    else if (m_platform.deviceLanguage)
+        device.push_back(m_platform.deviceLanguage());
+    for (ELanguage language : device)
+        if (IsSupported(language)) return language;
+    return m_defaultLanguage;
 }
 
 void XIl8NManager::SetLanguage(ELanguage language) {
     if (m_platform.setPreference)
         m_platform.setPreference(kLanguageKey, engine::LanguageName(language));
+}
+
+void XIl8NManager::ChangeLanguage(ELanguage language) {
+    SetLanguage(language);
+    XFacade* facade = XFacade::Current();
+    if (facade && facade->Controller()) facade->Controller()->SendEvent("OnChangeLanguage");
 }
 
 ELanguage XIl8NManager::LanguageByString(const std::string& text) {
@@ -65,14 +83,14 @@ ELanguage XIl8NManager::LanguageByString(const std::string& text) {
             parsed = static_cast<ELanguage>(number);
     }
     if (!parsed) {
-        XLog::Error("language by string : {0} error : {1}", text,
-                    "'" + text +
+        const std::string shown = XIl8N::Clip(text, 40);
+        XLog::Error("language by string : {0} error : {1}", shown,
+                    "'" + shown +
                         "' is neither a language name (names are case-sensitive, as in "
                         "English) nor a language number");
         return m_defaultLanguage;
     }
-    if (std::find(m_supportList.begin(), m_supportList.end(), *parsed) == m_supportList.end())
-        return m_defaultLanguage;
+    if (!IsSupported(*parsed)) return m_defaultLanguage;
     return *parsed;
 }
 
@@ -93,23 +111,59 @@ const XIl8N& XIl8NManager::GetIl8N(ELanguage language) {
                          " is missing" + (m_loadError.empty() ? "" : " (" + m_loadError + ")") +
                          "; add it under content/resources");
     }
-    auto table = std::make_unique<XIl8N>(*text);
+    auto table = std::make_unique<XIl8N>(
+        *text, std::string("il8n/") + engine::LanguageName(language) + ".txt");
     return *m_il8nMap.emplace(language, std::move(table)).first->second;
+}
+
+std::string XIl8NManager::Lookup(ELanguage language, const std::string& key, const int64_t* count,
+                                 std::span<const engine::FormatArg> args) {
+    try {
+        const XIl8N& table = GetIl8N(language);
+        std::optional<std::string> pattern =
+            count ? table.PluralValueByKey(key, *count) : table.ValueByKey(key);
+        // A key that has forms, asked for without a count, gives its general form.
+        if (!pattern && !count) pattern = table.ValueByKey(key + "[other]");
+        if (!pattern) {
+            throw XKeyNotFoundException("the key '" + XIl8N::Clip(key) + "' is not in il8n/" +
+                                        engine::LanguageName(language) +
+                                        "; add it to that table (and to every other language)");
+        }
+        return engine::FormatArgs(*pattern, args);
+    } catch (const std::exception& e) {
+        // A value may be megabytes long: the message keeps its start.
+        XLog::Error("Value By Key ({0}) Error : {1}", XIl8N::Clip(key), XIl8N::Clip(e.what(), 400));
+        return "<Error>";
+    }
 }
 
 std::string XIl8NManager::ValueByKeyArgs(const std::string& key,
                                          std::span<const engine::FormatArg> args) {
+    ELanguage language = m_defaultLanguage;
     try {
-        const ELanguage language = Language();
-        std::optional<std::string> pattern = GetIl8N(language).ValueByKey(key);
-        if (!pattern) {
-            throw XKeyNotFoundException("the key '" + key + "' is not in il8n/" +
-                                        engine::LanguageName(language));
-        }
-        return engine::FormatArgs(*pattern, args);
+        language = Language();
     } catch (const std::exception& e) {
-        XLog::Error("Value By Key ({0}) Error : {1}", key, e.what());
+        XLog::Error("Value By Key ({0}) Error : {1}", XIl8N::Clip(key), XIl8N::Clip(e.what(), 400));
         return "<Error>";
+    }
+    return Lookup(language, key, nullptr, args);
+}
+
+std::string XIl8NManager::PluralByKeyArgs(const std::string& key, int64_t count,
+                                          std::span<const engine::FormatArg> args) {
+    return Lookup(Language(), key, &count, args);
+}
+
+std::string XIl8NManager::ValueByKeyIn(ELanguage language, const std::string& key) {
+    return Lookup(language, key, nullptr, {});
+}
+
+std::string XIl8NManager::FontOf(ELanguage language) {
+    try {
+        return GetIl8N(language).Font();
+    } catch (const std::exception&) {
+        // The lookup that shows the text reports the table's fault.
+        return {};
     }
 }
 

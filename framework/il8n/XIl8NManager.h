@@ -2,12 +2,13 @@
 // Localisation: decides the current language, loads and keeps one table per language, and
 // formats looked-up texts with arguments.
 //
-//   XGame::Il18Manager()->ValueByKey("LeftCount", 3)   // "3 left", or "<Error>"
+//   XGame::Il18Manager()->ValueByKey("LeftCount", 3)    // "3 left", or "<Error>"
+//   XGame::Il18Manager()->PluralByKey("PiecesLeft", 1)  // "piece left": the form for 1
 //
 // The current language is decided afresh on every lookup: the stored preference
-// "language", else the device's language; either is used only when it was added with
-// AddSupport, otherwise the default language (English). Lookups never fail: they log the
-// reason and return "<Error>".
+// "language" when it names a supported language, else the first of the device's preferred
+// languages that was added with AddSupport, otherwise the default language (English).
+// Lookups never fail: they log the reason and return "<Error>".
 
 #include <functional>
 #include <map>
@@ -36,6 +37,9 @@ struct XIl8NPlatform {
     std::function<ELanguage()> deviceLanguage;
     // The text resource at a path such as "il8n/English", or nothing when it is missing.
     std::function<std::optional<std::string>(const std::string& path)> loadText;
+    // The device's preferred languages, most preferred first; when set it is asked
+    // instead of deviceLanguage.
+    std::function<std::vector<ELanguage>()> deviceLanguages;
 };
 
 class XIl8NManager : public XManager {
@@ -48,10 +52,15 @@ public:
     void SetDefaultLanguage(ELanguage language) { m_defaultLanguage = language; }
     // No duplicate check: a language added twice is simply listed twice.
     void AddSupport(ELanguage language) { m_supportList.push_back(language); }
+    const std::vector<ELanguage>& SupportList() const { return m_supportList; }
+    bool IsSupported(ELanguage language) const;
 
     ELanguage Language();
     // Stores the name only; the caller sends "OnChangeLanguage" so that labels refresh.
     void SetLanguage(ELanguage language);
+    // The player's choice: stores it and sends "OnChangeLanguage", so every label shows
+    // the new language's text at once.
+    void ChangeLanguage(ELanguage language);
 
     // A name (exact case) or a number; unknown text logs an error and gives the default,
     // an unsupported language gives the default silently.
@@ -68,12 +77,30 @@ public:
     }
     std::string ValueByKeyArgs(const std::string& key, std::span<const engine::FormatArg> args);
 
+    // The form of the key that `count` takes in the current language, formatted with the
+    // count as "{0}" and the further arguments from "{1}" on.
+    template <class... Args>
+    std::string PluralByKey(const std::string& key, int64_t count, const Args&... args) {
+        const std::vector<engine::FormatArg> values{engine::FormatArg(count), ToFormatArg(args)...};
+        return PluralByKeyArgs(key, count, values);
+    }
+    std::string PluralByKeyArgs(const std::string& key, int64_t count,
+                                std::span<const engine::FormatArg> args);
+    // A key's text in a given language rather than the current one (a language's own name
+    // in the list of languages); "<Error>" as ValueByKey.
+    std::string ValueByKeyIn(ELanguage language, const std::string& key);
+    // The font a language's texts are drawn in (its table's "@font"); empty for the
+    // engine's default font, and when the table does not load.
+    std::string FontOf(ELanguage language);
+
     void SetPlatform(XIl8NPlatform platform) { m_platform = std::move(platform); }
     XIl8NPlatform& Platform() { return m_platform; }
 
 private:
     std::optional<std::string> Load(ELanguage language);
     const XIl8N& GetIl8N(ELanguage language);
+    std::string Lookup(ELanguage language, const std::string& key, const int64_t* count,
+                       std::span<const engine::FormatArg> args);
 
     ELanguage m_defaultLanguage;
     std::vector<ELanguage> m_supportList;

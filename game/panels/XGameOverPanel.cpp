@@ -8,6 +8,7 @@
 #include "engine/core/Transform.h"
 #include "engine/ui/CanvasGroup.h"
 #include "framework/core/XContext.h"
+#include "framework/il8n/XI18NLabel.h"
 #include "framework/il8n/XIl8NManager.h"
 #include "framework/log/XLog.h"
 #include "game/startup/XGame.h"
@@ -47,6 +48,8 @@ void XGameOverPanel::OnEnter(const std::shared_ptr<Corvel::XContext>& context) {
     // A request made without a bundle carries no count either.
     const int left = context && context->Bundle() ? context->Bundle()->GetInt("LeftCount") : 0;
     Corvel::XLog::Debug(this, "LeftCount : {0}", left);
+    // The caption agrees with the number: "1 piece left", "2 pieces left".
+    Corvel::XI18NLabel::SetCountUnder(GetGameObject(), "PiecesLeft", left);
     if (m_leftInfo) m_leftInfo->SetText(std::to_string(left));
 }
 

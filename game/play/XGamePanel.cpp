@@ -15,6 +15,7 @@
 #include "framework/core/ObjectExtension.h"
 #include "framework/core/XBundle.h"
 #include "framework/core/XContext.h"
+#include "framework/il8n/XI18NLabel.h"
 #include "framework/log/XLog.h"
 #include "framework/plugins/XPluginSDK.h"
 #include "framework/ui/XUIManager.h"
@@ -326,7 +327,11 @@ void XGamePanel::OnGameOver(const Corvel::XEventParams& args) {
 }
 
 void XGamePanel::OnUpdateLeft(const Corvel::XEventParams&) {
-    if (m_map && m_leftInfo) m_leftInfo->SetText(std::to_string(m_map->LeftCount()));
+    if (!m_map || !m_leftInfo) return;
+    const int left = m_map->LeftCount();
+    m_leftInfo->SetText(std::to_string(left));
+    // The caption under the number agrees with it: "1 piece left", "2 pieces left".
+    Corvel::XI18NLabel::SetCountUnder(GetGameObject(), "PiecesLeft", left);
 }
 
 void XGamePanel::OnDestroyMap(const Corvel::XEventParams&) {

@@ -36,4 +36,6 @@ public:
 
     // Registers the framework managers in the order their set-ups depend on one another.
     static void InitManager();
+    // The languages the game offers, in the order the list of languages shows them.
+    static const std::vector<Corvel::ELanguage>& Languages();
 };

@@ -63,9 +63,15 @@ std::string Tap(int frame, const std::string& element) {
     return "--tap " + std::to_string(frame) + ":@" + element;
 }
 
-// Where the scene lays out an element, read once per test program.
-std::string PlaceTap(const std::string& arg) {
+// The shipped scene, laid out once per test program.
+fixtures::SceneLayout& Scene() {
     static fixtures::SceneLayout scene;
+    return scene;
+}
+
+// Where the scene lays out an element.
+std::string PlaceTap(const std::string& arg) {
+    fixtures::SceneLayout& scene = Scene();
     const size_t at = arg.find(":@");
     if (arg.rfind("--tap ", 0) != 0 || at == std::string::npos) return arg;
     const glm::vec2 p = glm::round(scene.TapPoint(arg.substr(at + 2)));
@@ -158,8 +164,10 @@ protected:
     void TearDown() override { fs::remove_all(m_dir); }
 
 public:
-    Outcome Play(const std::vector<std::string>& args, int frames) {
-        std::string command = Bin("tapfall").string() +
+    // `environment` goes before the command: "LANG=de_DE.UTF-8 " sets the device's language.
+    Outcome Play(const std::vector<std::string>& args, int frames,
+                 const std::string& environment = "") {
+        std::string command = environment + Bin("tapfall").string() +
                               " --headless --seed 7 --log debug --data-dir " + m_dir.string() +
                               " --frames " + std::to_string(frames);
         for (const std::string& a : args) command += " " + PlaceTap(a);
@@ -602,6 +610,60 @@ TEST_F(GameFlows, RestartsShowAnInterstitialAboutHalfTheTime) {
     for (size_t i = 0; i < shows.size(); ++i)
         EXPECT_EQ(closes[i]["frame"], shows[i]["frame"]) << "ad " << i;
     EXPECT_EQ(LevelsPlayed(o).size(), size_t(kRestarts) + 1);
+}
+
+// The device's language shows first; the player's choice in the settings turns every
+// label, on open and closed panels, on the frame it is made, and holds in the next run.
+TEST_F(GameFlows, TheDeviceLanguageComesFirstAndThePlayersChoiceStays) {
+    // The list copies its first row for each language in the game's order, m_rows rows to
+    // a column: Japanese is the eleventh.
+    constexpr int kJapanese = 10;
+    std::ifstream in(fixtures::SceneLayout::SceneFile().parent_path().parent_path() / "resources" /
+                     "Panels" / "LanguagePanel.json");
+    const json panel = json::parse(in);
+    json list;
+    for (const json& component : panel["components"])
+        if (component["type"] == "XLanguagePanel") list = component;
+    ASSERT_FALSE(list.is_null());
+    const int rows = list["m_rows"].get<int>();
+    const glm::vec2 rowStep(list["m_rowStep"][0].get<float>(), list["m_rowStep"][1].get<float>());
+    const glm::vec2 columnStep(list["m_columnStep"][0].get<float>(),
+                               list["m_columnStep"][1].get<float>());
+    const glm::vec2 row =
+        glm::round(Scene().TapPoint("LanguagePanel/LanguageRow") +
+                   rowStep * float(kJapanese % rows) + columnStep * float(kJapanese / rows));
+    constexpr int kChoose = 60;
+    const std::string chooseJapanese = "--tap " + std::to_string(kChoose) + ":" +
+                                       std::to_string(int(row.x)) + "," +
+                                       std::to_string(int(row.y));
+
+    const Outcome first_run =
+        Play({Tap(kStartTap, "StartPanel/StartButton"), Tap(30, "GamePanel/SettingButton"),
+              Tap(40, "GamePanel/Setting/Language"), chooseJapanese},
+             kChoose + 20, "LANG=de_DE.UTF-8 LANGUAGE= ");
+    ASSERT_EQ(first_run.status, 0) << first_run.log;
+    const int german = first_run.FrameOf("Label Start : Spielen");
+    EXPECT_NE(german, -1) << first_run.log;
+    EXPECT_LT(german, kStartTap) << "the start panel shows German";
+    EXPECT_GT(first_run.FrameOf("Label PiecesLeft : Teil"), kStartTap)
+        << "the game panel opens in German";
+    EXPECT_EQ(first_run.FrameOf("Label Start : Play"), -1) << "no English on the way";
+    const int chosen = first_run.FrameOf("ChangeLanguage : Japanese");
+    ASSERT_GE(chosen, kChoose) << first_run.log;
+    // The start panel is closed by now; its label turns all the same, by the next frame.
+    for (const char* line : {"Label Start : プレイ", "Label PiecesLeft : 残りのピース",
+                             "Label Language : 言語", "Label Levels : ステージ"}) {
+        const int shown = first_run.FrameOf(line);
+        EXPECT_GE(shown, chosen) << line;
+        EXPECT_LE(shown, chosen + 1) << line << "\n" << first_run.log;
+    }
+
+    const Outcome second_run = Play({}, 20, "LANG=de_DE.UTF-8 LANGUAGE= ");
+    ASSERT_EQ(second_run.status, 0) << second_run.log;
+    const int japanese_again = second_run.FrameOf("Label Start : プレイ");
+    EXPECT_NE(japanese_again, -1) << second_run.log;
+    EXPECT_LT(japanese_again, kStartTap);
+    EXPECT_EQ(second_run.Count("Spielen"), 0u) << "the player's choice beats the device";
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "framework/il8n/XI18NLabel.h"
 #include "framework/il8n/XIl8N.h"
 #include "framework/il8n/XIl8NManager.h"
+#include "framework/il8n/XPluralRule.h"
+#include "framework/log/XLog.h"
 
 using namespace Corvel;
 
@@ -36,20 +38,81 @@ TEST(Il8NTableTest, ParsesLinesExactlyAsWritten) {
     EXPECT_EQ(XIl8N("").Count(), 0u);
 }
 
-TEST(Il8NTableTest, MalformedTablesThrow) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"A,1\nno comma here\n", "Parse Il8N error"},
-        {"A,1\n   \n", "Parse Il8N error"},  // blanks are an entry, not an empty line
-        {"A,1\r\nB,2\r\nA,3\r\n", "Parse Il8N dump key : A"},
-        {",x\n,y", "Parse Il8N dump key : "},
+TEST(Il8NTableTest, MalformedTablesThrowNamingTableAndLine) {
+    const std::string huge(10'000'000, 'x');
+    const std::pair<std::string, std::string> cases[] = {
+        {"A,1\nno comma here\n",
+         "Parse Il8N error (il8n/Test.txt line 2): \"no comma here\" has no comma"},
+        // Blanks are an entry, not an empty line.
+        {"A,1\n   \n", "Parse Il8N error (il8n/Test.txt line 2): \"   \" has no comma"},
+        {"A,1\r\nB,2\r\nA,3\r\n",
+         "Parse Il8N dump key : A (il8n/Test.txt line 3), first at line 1"},
+        {",x\n# c\n\n,y", "Parse Il8N dump key :  (il8n/Test.txt line 4), first at line 1"},
+        {"@plural,one n = 1\n",
+         "Parse Il8N error (il8n/Test.txt line 1): the plural rule's clause"},
+        // A value of megabytes is named by its start and its length, not printed whole.
+        {"A,1\n" + huge + "\n", "Parse Il8N error (il8n/Test.txt line 2): \"xxxx"},
+        {huge + ",1\n" + huge + ",2\n", "Parse Il8N dump key : xxxx"},
     };
     for (const auto& [text, message] : cases) {
         try {
-            XIl8N table(text);
-            ADD_FAILURE() << text << " parsed";
+            XIl8N table(text, "il8n/Test.txt");
+            ADD_FAILURE() << text.substr(0, 40) << " parsed";
         } catch (const XAssertException& e) {
-            EXPECT_STREQ(e.what(), message);
+            const std::string what = e.what();
+            EXPECT_TRUE(what.starts_with(message)) << what.substr(0, 300);
+            EXPECT_LT(what.size(), 400u) << "the message is cut";
         }
+    }
+}
+
+TEST(Il8NTableTest, PluralRulesPickEachLanguagesForm) {
+    struct Case {
+        const char* rule;  // nullptr: the table has none
+        std::vector<std::pair<int64_t, const char*>> forms;
+    };
+    const char* russian =
+        "one: n % 10 = 1 and n % 100 != 11; few: n % 10 = 2..4 and n % 100 != 12..14; many";
+    const Case cases[] = {
+        {nullptr, {{0, "other"}, {1, "one"}, {2, "other"}, {21, "other"}}},
+        {"one: n = 0, 1", {{0, "one"}, {1, "one"}, {2, "other"}, {-1, "one"}}},
+        {russian,
+         {{0, "many"},
+          {1, "one"},
+          {2, "few"},
+          {4, "few"},
+          {5, "many"},
+          {11, "many"},
+          {12, "many"},
+          {21, "one"},
+          {22, "few"},
+          {25, "many"},
+          {111, "many"},
+          {1001, "one"}}},
+        {"one: n = 1; few: n % 10 = 2..4 and n % 100 != 12..14; many",
+         {{1, "one"}, {2, "few"}, {5, "many"}, {21, "many"}, {22, "few"}, {112, "many"}}},
+        {"other", {{0, "other"}, {1, "other"}, {25, "other"}}},
+        {"zero: n = 0; one: n = 1 or n % 100 = 1..1 and n != 1",
+         {{0, "zero"}, {101, "one"}, {7, "other"}}},
+    };
+    for (const Case& c : cases) {
+        const XIl8N table(std::string(c.rule ? "@plural," + std::string(c.rule) + "\n" : "") +
+                          "Left[one],one left\nLeft[few],few left\nLeft[many],many left\n"
+                          "Left[zero],none left\nLeft[other],{0} left\n");
+        for (const auto& [count, form] : c.forms)
+            EXPECT_EQ(table.PluralRule().Form(count), form)
+                << (c.rule ? c.rule : "none") << " " << count;
+    }
+    // A form the table lacks falls back to "other", then to the plain key.
+    const XIl8N partial("@plural,one: n = 1; few: n = 2..4\nK[one],one\nK[other],rest\nP,plain\n");
+    EXPECT_EQ(partial.PluralValueByKey("K", 3), "rest");
+    EXPECT_EQ(partial.PluralValueByKey("K", 1), "one");
+    EXPECT_EQ(partial.PluralValueByKey("P", 1), "plain");
+    EXPECT_EQ(partial.PluralValueByKey("Q", 1), std::nullopt);
+
+    for (const char* bad : {"one: n = 1; one: n = 2", "many; one: n = 1", "one: n = 4..2",
+                            "one: m = 1", "one: n % 0 = 1", "single: n = 1", "one: n = 1;; few"}) {
+        EXPECT_THROW(XPluralRule{bad}, XAssertException) << bad;
     }
 }
 
@@ -71,6 +134,7 @@ protected:
                 if (it == resources.end()) return std::nullopt;
                 return it->second;
             },
+            {},
         });
     }
 
@@ -148,8 +212,12 @@ TEST_F(Il8NManagerTest, LookupsFormatOrReturnError) {
 
 TEST_F(Il8NManagerTest, ABrokenTableFailsEveryLookupAndIsTriedAgain) {
     const std::pair<std::string, std::vector<std::string>> cases[] = {
-        {"Hello,Hi\nHello,Again\n", {"Value By Key (Hello) Error : Parse Il8N dump key : Hello"}},
-        {"Hello,Hi\nno comma\n", {"Value By Key (Hello) Error : Parse Il8N error"}},
+        {"Hello,Hi\nHello,Again\n",
+         {"Value By Key (Hello) Error : Parse Il8N dump key : Hello (il8n/English.txt line 2), "
+          "first at line 1"}},
+        {"Hello,Hi\nno comma\n",
+         {"Value By Key (Hello) Error : Parse Il8N error (il8n/English.txt line 2): \"no comma\" "
+          "has no comma; write key,value, or start the line with # to make it a comment"}},
     };
     for (const auto& [text, logged] : cases) {
         resources["il8n/English"] = text;
@@ -174,6 +242,8 @@ TEST_F(Il8NManagerTest, ABrokenTableFailsEveryLookupAndIsTriedAgain) {
 }
 
 TEST_F(Il8NManagerTest, ALabelShowsItsTextAndFollowsLanguageChanges) {
+    // Labels say what they show at debug level; these checks are about faults.
+    XLog::CloseLog(XLog::LogType::Debug);
     il8n.AddSupport(ELanguage::German);
     engine::GameObject& object = world.CreateObject("Title");
     auto& text = object.AddComponent<engine::Text>();
@@ -201,9 +271,106 @@ TEST_F(Il8NManagerTest, ALabelShowsItsTextAndFollowsLanguageChanges) {
         << console.Messages()[0];
 }
 
+TEST_F(Il8NManagerTest, TheFirstSupportedDeviceLanguageWinsUnlessThePlayerChose) {
+    il8n.AddSupport(ELanguage::German);
+    il8n.AddSupport(ELanguage::Japanese);
+    using L = ELanguage;
+    const std::pair<std::vector<L>, L> cases[] = {
+        {{L::Dutch, L::Japanese, L::German}, L::Japanese},
+        {{L::German}, L::German},
+        {{L::Dutch, L::Thai}, L::English},
+        {{}, L::English},
+    };
+    for (const auto& [device, expected] : cases) {
+        il8n.Platform().deviceLanguages = [device = device] { return device; };
+        EXPECT_EQ(il8n.Language(), expected);
+    }
+    il8n.Platform().deviceLanguages = [] { return std::vector<L>{L::Japanese}; };
+    il8n.SetLanguage(L::German);
+    EXPECT_EQ(il8n.Language(), L::German) << "the player's choice beats the device";
+    EXPECT_TRUE(console.Lines().empty());
+}
+
+TEST_F(Il8NManagerTest, PluralKeysGiveTheFormForTheCount) {
+    resources["il8n/English"] =
+        "@plural,one: n = 1\nLeft[one],{0} piece left\nLeft[other],{0} pieces left\n"
+        "Of[other],{0} of {1}\n";
+    resources["il8n/Polish"] =
+        "@plural,one: n = 1; few: n % 10 = 2..4 and n % 100 != 12..14; many\n@font,Test\n"
+        "Left[one],{0} klocek\nLeft[few],{0} klocki\nLeft[many],{0} klocków\n";
+    EXPECT_EQ(il8n.PluralByKey("Left", 1), "1 piece left");
+    EXPECT_EQ(il8n.PluralByKey("Left", 2), "2 pieces left");
+    EXPECT_EQ(il8n.PluralByKey("Of", 3, 7), "3 of 7");
+    EXPECT_EQ(il8n.ValueByKey("Left", 9), "9 pieces left") << "no count: the general form";
+    il8n.AddSupport(ELanguage::Polish);
+    il8n.SetLanguage(ELanguage::Polish);
+    for (const auto& [count, text] : std::vector<std::pair<int, const char*>>{{1, "1 klocek"},
+                                                                              {3, "3 klocki"},
+                                                                              {5, "5 klocków"},
+                                                                              {22, "22 klocki"},
+                                                                              {25, "25 klocków"}})
+        EXPECT_EQ(il8n.PluralByKey("Left", count), text);
+    EXPECT_EQ(il8n.FontOf(ELanguage::Polish), "Test");
+    EXPECT_EQ(il8n.FontOf(ELanguage::English), "");
+    EXPECT_EQ(il8n.ValueByKeyIn(ELanguage::English, "Left"), "<Error>") << "{0} without a count";
+    EXPECT_TRUE(console.Lines().size() == 1u);
+}
+
+TEST_F(Il8NManagerTest, AHugeValueIsNamedByItsStartInTheLog) {
+    resources["il8n/English"] = "Big," + std::string(8'000'000, 'y') + "{7}\n";
+    EXPECT_EQ(il8n.ValueByKey("Big"), "<Error>");
+    ASSERT_EQ(console.Messages().size(), 1u);
+    EXPECT_TRUE(console.Messages()[0].starts_with("Value By Key (Big) Error : "))
+        << console.Messages()[0];
+    EXPECT_LT(console.Messages()[0].size(), 600u);
+}
+
+TEST_F(Il8NManagerTest, ChangingTheLanguageRefreshesEveryLabelAtOnce) {
+    // Labels say what they show at debug level; these checks are about faults.
+    XLog::CloseLog(XLog::LogType::Debug);
+    resources["il8n/English"] = "Hello,Hello\nLeft[one],piece left\nLeft[other],pieces left\n";
+    resources["il8n/German"] =
+        "Hello,Hallo\nLeft[one],Teil übrig\nLeft[other],Teile übrig\n@font,G\n";
+    il8n.AddSupport(ELanguage::German);
+    auto label = [&](const char* name, const char* key, bool active, const char* language = "") {
+        engine::GameObject& object = world.CreateObject(name);
+        auto& text = object.AddComponent<engine::Text>();
+        auto& l = object.AddComponent<XI18NLabel>();
+        l.m_key = key;
+        l.m_language = language;
+        object.SetActive(active);
+        return std::make_pair(&text, &l);
+    };
+    auto [hello, helloLabel] = label("Hello", "Hello", true);
+    auto [left, leftLabel] = label("Left", "Left", true);
+    auto [own, ownLabel] = label("Own", "Hello", true, "German");
+    world.Step(0.02f);
+    leftLabel->SetCount(1);
+    EXPECT_EQ(hello->GetText(), "Hello");
+    EXPECT_EQ(left->GetText(), "piece left");
+    EXPECT_EQ(own->GetText(), "Hallo") << "a label that names its language";
+    EXPECT_EQ(own->Font(), "G");
+    leftLabel->SetCount(2);
+    EXPECT_EQ(left->GetText(), "pieces left");
+
+    // A panel that is closed now still shows the new language when it opens.
+    hello->GetGameObject().SetActive(false);
+    il8n.ChangeLanguage(ELanguage::German);
+    EXPECT_EQ(preferences["language"], "German");
+    EXPECT_EQ(hello->GetText(), "Hallo");
+    EXPECT_EQ(hello->Font(), "G");
+    EXPECT_EQ(left->GetText(), "Teile übrig");
+    il8n.ChangeLanguage(ELanguage::English);
+    EXPECT_EQ(own->GetText(), "Hallo");
+    EXPECT_EQ(hello->Font(), "");
+    EXPECT_TRUE(console.Lines().empty());
+}
+
 // A panel opened during a frame is drawn at its end, before any Start: its captions are
 // already there.
 TEST_F(Il8NManagerTest, ALabelShowsItsTextOnTheFrameItsPanelOpens) {
+    // Labels say what they show at debug level; these checks are about faults.
+    XLog::CloseLog(XLog::LogType::Debug);
     engine::GameObject& panel = world.CreateObject("Panel");
     panel.SetActive(false);
     engine::GameObject& caption = world.CreateObject("Caption", &panel.GetTransform());

@@ -107,7 +107,8 @@ protected:
     fs::path m_dir;
 };
 
-const std::string kKey = "57016490253816047295061839402716";
+// The key this build writes with; the checked-in fixtures were made with the default one.
+const std::string kKey = Corvel::DefaultStorageKey();
 const std::string kOtherKey = "abcdefghijklmnopqrstuvwxyz012345";
 
 TEST_F(SaveToolTest, ShowsFilesMadeByTheOpensslTool) {

@@ -13,7 +13,8 @@ using fwtest::XGameData;
 
 namespace {
 
-const std::string kKey = "57016490253816047295061839402716";
+// The key this build writes with; the checked-in fixtures were made with the default one.
+const std::string kKey = Corvel::DefaultStorageKey();
 const std::string kBom = "\xEF\xBB\xBF";
 const std::string kDocument = kBom +
                               "<?xml version=\"1.0\" encoding=\"utf-8\"?><XGameData "

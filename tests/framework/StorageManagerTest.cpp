@@ -21,7 +21,8 @@ using fwtest::XGameData;
 
 namespace {
 
-const std::string kKey = "57016490253816047295061839402716";
+// The key this build writes with; the checked-in fixtures were made with the default one.
+const std::string kKey = Corvel::DefaultStorageKey();
 const std::string kOtherKey = "abcdefghijklmnopqrstuvwxyz012345";
 
 struct XNoteData : Corvel::XStorageData {

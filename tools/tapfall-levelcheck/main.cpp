@@ -34,13 +34,14 @@
 #include "engine/resources/Resources.h"
 #include "engine/resources/Template.h"
 #include "game/levelcheck/LevelCheck.h"
+#include "game/model/XGameData.h"
 
 namespace fs = std::filesystem;
 using namespace levelcheck;
 
 namespace {
 
-constexpr int kShippedLevels = 28;
+constexpr int kShippedLevels = XGameData::LastLevelId;
 // Five frames at 60 fps: a window narrower than this is luck, not skill.
 constexpr double kDefaultMinWindowMs = 80.0;
 // The first levels teach; every turn of theirs must forgive a quarter of a second.

@@ -1,0 +1,43 @@
+#include "game/panels/XLanguageItem.h"
+
+#include "engine/core/GameObject.h"
+#include "framework/log/XLog.h"
+#include "game/startup/XGame.h"
+
+ENGINE_REGISTER_COMPONENT(XLanguageItem);
+
+void XLanguageItem::Reflect(engine::TypeBuilder<XLanguageItem>& type) {
+    type.Field("m_label", &XLanguageItem::m_label)
+        .Field("m_mark", &XLanguageItem::m_mark)
+        .Method("OnSelect", &XLanguageItem::OnSelect);
+}
+
+void XLanguageItem::SetLanguage(Corvel::ELanguage language) {
+    m_language = language;
+    if (!m_label) {
+        Corvel::XLog::Error(this, "{0}",
+                            "XLanguageItem on \"" + GetGameObject().Name() +
+                                "\" has no m_label, so the language's name does not show; set it "
+                                "to the row's XI18NLabel");
+        return;
+    }
+    m_label->m_language = engine::LanguageName(language);
+    m_label->OnChangeLanguage(Corvel::XEventParams{});
+}
+
+void XLanguageItem::SetCurrent(bool current) {
+    if (m_mark) m_mark->SetEnabled(current);
+}
+
+void XLanguageItem::OnSelect() {
+    auto* il8n = XGame::Il18Manager();
+    if (!il8n) {
+        Corvel::XLog::Error(this, "{0}",
+                            "XLanguageItem found no XIl8NManager, so the language cannot change; "
+                            "register the managers at start-up");
+        return;
+    }
+    Corvel::XLog::Debug(this, "ChangeLanguage : {0}", engine::LanguageName(m_language));
+    il8n->ChangeLanguage(m_language);
+    if (auto* ui = XGame::UIManager()) ui->Pop();
+}
