@@ -39,7 +39,7 @@ GameObject& Box(World& world, std::string name, glm::vec3 position, glm::vec3 si
 // dropped onto the top row from 3 m and dropped again every simulated second (put back
 // with no velocity), so they keep falling, colliding and settling for as long as it runs;
 // nothing freezes them. One iteration is one fixed step of the world. Compare it with
-// `bare_bullet 30 60 240 SECONDS` (the same scene in Bullet alone at the same step).
+// `bare_bullet D S 240 SECONDS` (the same scene in Bullet alone at the same step).
 glm::vec3 DropPoint(int i) {
     return {1.5f * float(i % 10) + 0.25f, 3.0f, 0.0f};
 }
@@ -72,7 +72,12 @@ void BM_PhysicsStepMovingBodies(benchmark::State& state) {
     }
     state.counters["drops"] = static_cast<double>(drops);
 }
-BENCHMARK(BM_PhysicsStepMovingBodies)->Args({30, 60})->Unit(benchmark::kMicrosecond);
+// bench/compare_physics.sh runs these beside `bare_bullet D S 240`.
+BENCHMARK(BM_PhysicsStepMovingBodies)
+    ->Args({3, 6})
+    ->Args({30, 60})
+    ->Args({300, 600})
+    ->Unit(benchmark::kMicrosecond);
 
 // A world with a ground and a wall, a piece dropped from 3 m beside the wall, stepped at
 // 60 Hz until its first touch froze it (about 0.7 s of play).

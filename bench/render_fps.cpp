@@ -9,6 +9,8 @@
 #include <memory>
 
 #include "engine/app/Window.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
 #include "tests/fixtures/render/TestScene.h"
@@ -22,7 +24,32 @@ struct Session {
     std::unique_ptr<World> world;
     std::string error;
 
-    explicit Session(bool scene) {
+    // A level's screen with `pieces` pieces: a camera, a light, a wide ground and the pieces
+    // in a grid above it, each with a material of its own (as pieces have, to be tinted
+    // and marked failed) sharing one texture.
+    static void Pieces(World& world, int pieces) {
+        GameObject& cam = world.CreateObject("Main Camera");
+        cam.GetTransform().SetPosition({0.0f, 2.0f, 14.0f});
+        cam.AddComponent<Camera>();
+        world.CreateObject("Light").AddComponent<Light>().SetAmbient(glm::vec3(0.3f));
+        auto texture = render_fixture::HalvesTexture();
+        GameObject& ground = world.CreateObject("Ground");
+        ground.GetTransform().SetLocalScale({12.0f, 1.0f, 2.0f});
+        ground.AddComponent<MeshRenderer>().GetMaterial().SetMainTexture(texture);
+        const int columns = 40;
+        for (int i = 0; i < pieces; ++i) {
+            GameObject& piece = world.CreateObject("Piece");
+            piece.GetTransform().SetPosition(
+                {-6.0f + 0.3f * float(i % columns), 1.0f + 0.3f * float(i / columns), 0.0f});
+            piece.GetTransform().SetLocalScale(glm::vec3(0.2f));
+            Material& m = piece.AddComponent<MeshRenderer>().GetMaterial();
+            m.SetMainTexture(texture);
+            m.SetColor({1.0f, 0.6f, 0.2f, 1.0f});
+            m.SetFloat("_IsFail", i % 7 == 0 ? 1.0f : 0.0f);
+        }
+    }
+
+    explicit Session(bool scene, int pieces = 0) {
         try {
             window = std::make_unique<Window>(WindowSettings{720, 1280, "bench", false, false});
             window->SetSwapInterval(0);
@@ -34,7 +61,9 @@ struct Session {
         glm::ivec2 size = window->DrawableSize();
         world->GetSystem<Screen>().SetSize(size.x, size.y);
         world->GetSystem<RenderSystem>().AttachGraphics(window->IsEs());
-        if (scene)
+        if (pieces > 0)
+            Pieces(*world, pieces);
+        else if (scene)
             render_fixture::Build(*world);
         else
             world->CreateObject("Main Camera").AddComponent<Camera>();
@@ -99,8 +128,39 @@ void BM_RenderSceneToBareRatio(benchmark::State& state) {
     state.counters["scene_over_bare"] = bareSeconds / sceneSeconds;
 }
 
+// A level's screen with 1000 pieces against the same with one, frames interleaved in
+// blocks as above; "many_over_one" is the figure (time per frame, 1000 over 1).
+void BM_RenderThousandPiecesToOneRatio(benchmark::State& state) {
+    Session one(true, 1), many(true, 1000);
+    if (!one.window || !many.window) {
+        state.SkipWithError("no display; run under xvfb-run");
+        return;
+    }
+    for (int i = 0; i < 10; ++i) one.Frame(), many.Frame();
+    using Clock = std::chrono::steady_clock;
+    double oneSeconds = 0, manySeconds = 0;
+    const int block = 10;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        for (int i = 0; i < block; ++i) one.Frame();
+        auto t1 = Clock::now();
+        for (int i = 0; i < block; ++i) many.Frame();
+        auto t2 = Clock::now();
+        oneSeconds += std::chrono::duration<double>(t1 - t0).count();
+        manySeconds += std::chrono::duration<double>(t2 - t1).count();
+    }
+    const double frames = double(state.iterations()) * block;
+    state.counters["one_ms"] = 1e3 * oneSeconds / frames;
+    state.counters["many_ms"] = 1e3 * manySeconds / frames;
+    state.counters["many_over_one"] = manySeconds / oneSeconds;
+}
+
 BENCHMARK(BM_RenderBareWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RenderTestScene)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RenderSceneToBareRatio)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_RenderThousandPiecesToOneRatio)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
 
 }  // namespace

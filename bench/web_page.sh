@@ -38,7 +38,7 @@ for (let i = 1; i <= runs; ++i) {
   web.push(JSON.parse(fs.readFileSync(`${dir}/figures-${i}.json`, 'utf8')));
   const text = fs.readFileSync(`${dir}/native-${i}.txt`, 'utf8');
   native.push({
-    firstFrameMs: +/first-frame-ms (\S+)/.exec(text)[1],
+    firstFrameMs: +/first-complete-ms (\S+)/.exec(text)[1],
     frameMs: +/frame-ms (\S+)/.exec(text.replace(/first-frame-ms \S+/, ''))[1],
   });
 }
@@ -48,5 +48,5 @@ console.log(`page weight: ${w('pageBytes')} bytes, ${w('firstLoadSentBytes')} se
 for (const [name, f] of Object.entries(web[0].files))
   console.log(`  ${name}: ${f.bytes} bytes, ${f.gzipped ?? '-'} gzipped, ${f.brotli ?? '-'} brotli`);
 console.log(`browser: navigation to first frame ${w('firstFrameMs')} ms, to the start panel seen ${w('startPanelSeenMs')} ms, ${w('playFramesPerSecond')} frames/s while level 1 plays`);
-console.log(`desktop: first-frame-ms ${median(native.map((n) => n.firstFrameMs))}, frame-ms ${median(native.map((n) => n.frameMs))} (busy time of a frame)`);
+console.log(`desktop: first-complete-ms ${median(native.map((n) => n.firstFrameMs))}, frame-ms ${median(native.map((n) => n.frameMs))} (busy time of a frame)`);
 EOF

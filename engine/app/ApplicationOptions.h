@@ -51,8 +51,9 @@ struct ApplicationOptions {
     // through Input as a touch would be. A windowed run with a script steps its frames by
     // 1 / target frame rate, as a headless run does, so the script means the same in both.
     std::vector<ScriptedTap> taps;
-    // On exit, two lines on standard output: "first-frame-ms N" (process start to the end
-    // of the first presented frame) and "frame-ms N" (mean busy time of a frame).
+    // On exit, lines on standard output: "first-frame-ms N" (process start to the end of
+    // the first presented frame), "first-complete-ms N" (to the end of the first frame with
+    // every picture and caption drawn; windowed) and "frame-ms N" (mean busy time of a frame).
     bool printTimings = false;
     std::vector<ScriptedBackground> backgrounds;
     // The back key (Escape, Android's back) pressed at the start of these frames.

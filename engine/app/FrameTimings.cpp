@@ -47,8 +47,9 @@ double ProcessStartMs() {
 
 FrameTimings::FrameTimings(bool on) : m_enabled(on), m_processStart(on ? ProcessStartMs() : 0.0) {}
 
-void FrameTimings::FrameDone(double start, double end) {
+void FrameTimings::FrameDone(double start, double end, bool complete) {
     if (!m_enabled) return;
+    if (complete && m_firstCompleteEnd < 0.0) m_firstCompleteEnd = end;
     if (m_firstFrameEnd < 0.0) {
         m_firstFrameEnd = end;
         m_firstBusy = end - start;
@@ -62,7 +63,10 @@ void FrameTimings::Print() const {
     if (!m_enabled) return;
     const double first = m_firstFrameEnd < 0.0 ? 0.0 : m_firstFrameEnd - m_processStart;
     const double mean = m_busyFrames ? m_busy / double(m_busyFrames) : m_firstBusy;
-    std::printf("first-frame-ms %.1f\nframe-ms %.3f\n", first, mean);
+    std::printf("first-frame-ms %.1f\n", first);
+    if (m_firstCompleteEnd >= 0.0)
+        std::printf("first-complete-ms %.1f\n", m_firstCompleteEnd - m_processStart);
+    std::printf("frame-ms %.3f\n", mean);
     std::fflush(stdout);
 }
 

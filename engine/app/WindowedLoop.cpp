@@ -82,10 +82,12 @@ int RunWindowed(World& world, const ApplicationOptions& options,
         }
         window->Swap();
         if (timings.Enabled()) {
-            // The first frame counts once the GPU has shown it, and so does the last, so
-            // no queued work is left out of the mean.
-            if (frame == 1 || last || world.QuitRequested()) render.FinishGpu();
-            timings.FrameDone(startMs, NowMs());
+            // The first frame and the first complete one count once the GPU has shown them,
+            // and so does the last, so no queued work is left out of the mean.
+            const bool complete = render.LastFrameStats().complete;
+            if (frame == 1 || (complete && !timings.SawComplete()) || last || world.QuitRequested())
+                render.FinishGpu();
+            timings.FrameDone(startMs, NowMs(), complete);
         }
         if (target > 0)
             std::this_thread::sleep_until(frameStart +

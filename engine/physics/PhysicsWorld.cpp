@@ -8,6 +8,8 @@
 #include <limits>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/core/ComponentCast.h"
@@ -423,7 +425,9 @@ struct PhysicsWorld::Impl {
     }
 
     void DispatchTouches() {
-        std::vector<Touch> touches;
+        std::vector<Touch>& touches = m_touches;
+        touches.clear();
+        m_touchPairs.clear();
         for (int i = 0, n = dispatcher.getNumManifolds(); i < n; ++i) {
             const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
             btScalar deepest = std::numeric_limits<btScalar>::infinity();
@@ -440,8 +444,8 @@ struct PhysicsWorld::Impl {
             if (!touched) continue;
             auto* a = static_cast<Entry*>(m->getBody0()->getUserPointer());
             auto* b = static_cast<Entry*>(m->getBody1()->getUserPointer());
-            Consider(touches, a, b, deepest);
-            Consider(touches, b, a, deepest);
+            Consider(a, b, deepest);
+            Consider(b, a, deepest);
         }
         if (touches.empty()) return;
         // Bodies in creation order; each body's touches deepest first, then by creation.
@@ -469,14 +473,14 @@ struct PhysicsWorld::Impl {
             if (e->build.mode == Mode::Dynamic) WriteBack(*e);
     }
 
-    static void Consider(std::vector<Touch>& out, Entry* self, Entry* other, btScalar distance) {
+    // Two bodies may share more than one manifold; each pair is reported once.
+    void Consider(Entry* self, Entry* other, btScalar distance) {
         Rigidbody* body = self->body.Get();
         Collider* collider = other->collider.Get();
         if (self->build.mode != Mode::Dynamic || !body || !collider || body->HasTouched(*collider))
             return;
-        for (const Touch& t : out)
-            if (t.self == self && t.other == other) return;
-        out.push_back({self, other, distance});
+        if (!m_touchPairs.insert({self, other}).second) return;
+        m_touches.push_back({self, other, distance});
     }
 
     void DispatchBody(const Touch* first, const Touch* last) {
@@ -484,7 +488,7 @@ struct PhysicsWorld::Impl {
         Rigidbody* body = self.body.Get();
         if (!body || !body->IsActiveAndEnabled()) return;
         for (const Touch* t = first; t != last; ++t)
-            if (t->other->collider) body->m_touched.push_back(t->other->collider);
+            if (t->other->collider) body->m_touched.insert(t->other->collider.LifeBlock());
 
         // Listeners see the body where it first touched, which is where freezing leaves it.
         Transform& transform = self.object->GetTransform();
@@ -557,6 +561,14 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<Entry>> entries;
     // Keyed by the object's liveness block, which outlives the object while an entry holds it.
     std::unordered_map<const Liveness*, Entry*> byObject;
+    struct PairHash {
+        size_t operator()(const std::pair<Entry*, Entry*>& p) const {
+            return std::hash<Entry*>()(p.first) * 31 + std::hash<Entry*>()(p.second);
+        }
+    };
+    // A step's touches and the pairs among them, kept to reuse their memory.
+    std::vector<Touch> m_touches;
+    std::unordered_set<std::pair<Entry*, Entry*>, PairHash> m_touchPairs;
     uint64_t nextSerial = 0;
     double accumulator = 0.0;
     uint64_t steps = 0;

@@ -1,7 +1,5 @@
 #include "engine/physics/Rigidbody.h"
 
-#include <algorithm>
-
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -38,9 +36,7 @@ glm::vec3 Rigidbody::Velocity() const {
 }
 
 bool Rigidbody::HasTouched(const Collider& collider) const {
-    return std::any_of(m_touched.begin(), m_touched.end(), [&collider](const Ref<Collider>& c) {
-        return c.LifeBlock() == collider.Life();
-    });
+    return m_touched.count(collider.Life()) > 0;
 }
 
 void Rigidbody::OnEnable() {

@@ -7,6 +7,8 @@
 // transform like a collider without a body, and hears of no further touches.
 
 #include <glm/glm.hpp>
+#include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -79,8 +81,9 @@ private:
         ForceMode mode;
     };
     std::vector<PendingForce> m_pendingForces;
-    // Every collider this body has touched; each is reported once.
-    std::vector<Ref<Collider>> m_touched;
+    // Every collider this body has touched (by liveness block, which stays valid while held
+    // here); each is reported once, and asking costs the same however many it touched.
+    std::unordered_set<std::shared_ptr<Liveness>> m_touched;
 };
 
 }  // namespace engine

@@ -12,6 +12,8 @@
 // list keeps the last frame's quads until the next BeginFrame, so a test that asked can
 // read what would have been drawn.
 
+#include <algorithm>
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <memory>
 #include <span>
@@ -46,6 +48,15 @@ public:
     // The quads added so far are the ones behind the 3D world; the rest go in front. A
     // frame that never calls it has every quad in front.
     void EndBehind() { m_behind = m_quads.size(); }
+    // Something on screen is not drawn as it will be: a caption with no text yet, a text
+    // that could not be rendered. The frame is then not complete.
+    void MarkIncomplete() { m_incomplete = true; }
+    // The quads from here on are overlays (the frame-rate label), which do not make a
+    // screen: a frame of overlays alone shows nothing yet.
+    void BeginOverlay() { m_overlay = m_quads.size(); }
+    // The frame shows something besides overlays, and everything it shows is drawn in
+    // full: what the first screen's timing waits for.
+    bool Complete() const { return std::min(m_overlay, m_quads.size()) > 0 && !m_incomplete; }
     // Every quad, behind ones first.
     const std::vector<CanvasQuad>& Quads() const { return m_quads; }
     std::span<const CanvasQuad> Behind() const { return {m_quads.data(), m_behind}; }
@@ -55,6 +66,8 @@ public:
     void Clear() {
         m_quads.clear();
         m_behind = 0;
+        m_overlay = SIZE_MAX;
+        m_incomplete = false;
     }
 
     static CanvasDrawList& Current() { return World::Current().GetSystem<CanvasDrawList>(); }
@@ -62,6 +75,8 @@ public:
 private:
     std::vector<CanvasQuad> m_quads;
     size_t m_behind = 0;
+    size_t m_overlay = SIZE_MAX;
+    bool m_incomplete = false;
     bool m_keepFilled = false;
 };
 

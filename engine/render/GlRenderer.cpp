@@ -1,6 +1,7 @@
 #include "engine/render/GlRenderer.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <glm/gtc/type_ptr.hpp>
 #include <stdexcept>
@@ -39,20 +40,28 @@ std::string GlErrorName(GLenum error) {
     }
 }
 
+// Everything that differs between meshes comes per instance, so a run of meshes with the
+// same shape and texture is one draw.
 const char* kMeshVertex = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
-uniform mat4 u_model;
+layout(location = 3) in mat4 i_model;
+layout(location = 7) in mat3 i_normalMatrix;
+layout(location = 10) in vec4 i_color;
+layout(location = 11) in vec4 i_mainTexST;
+layout(location = 12) in float i_isFail;
 uniform mat4 u_viewProj;
-uniform mat3 u_normalMatrix;
-uniform vec4 u_mainTexST;
 out vec3 v_normal;
 out vec2 v_uv;
+out vec4 v_color;
+out float v_isFail;
 void main() {
-    v_normal = u_normalMatrix * a_normal;
-    v_uv = a_uv * u_mainTexST.xy + u_mainTexST.zw;
-    gl_Position = u_viewProj * u_model * vec4(a_position, 1.0);
+    v_normal = i_normalMatrix * a_normal;
+    v_uv = a_uv * i_mainTexST.xy + i_mainTexST.zw;
+    v_color = i_color;
+    v_isFail = i_isFail;
+    gl_Position = u_viewProj * i_model * vec4(a_position, 1.0);
 }
 )";
 
@@ -61,21 +70,21 @@ void main() {
 const char* kMeshFragment = R"(
 in vec3 v_normal;
 in vec2 v_uv;
+in vec4 v_color;
+in float v_isFail;
 uniform sampler2D u_mainTex;
-uniform vec4 u_color;
 uniform vec3 u_lightDir;
 uniform vec3 u_lightColor;
 uniform vec3 u_ambient;
-uniform float _IsFail;
 out vec4 o_color;
 void main() {
     // Images are stored top row first; v grows upwards on meshes.
-    vec4 base = texture(u_mainTex, vec2(v_uv.x, 1.0 - v_uv.y)) * u_color;
+    vec4 base = texture(u_mainTex, vec2(v_uv.x, 1.0 - v_uv.y)) * v_color;
     float diffuse = max(dot(normalize(v_normal), -u_lightDir), 0.0);
     vec3 lit = base.rgb * (u_ambient + u_lightColor * diffuse);
     float grey = dot(lit, vec3(0.299, 0.587, 0.114));
     vec3 failed = vec3(0.45 + 0.55 * grey, 0.08 * grey, 0.08 * grey);
-    o_color = vec4(mix(lit, failed, clamp(_IsFail, 0.0, 1.0)), base.a);
+    o_color = vec4(mix(lit, failed, clamp(v_isFail, 0.0, 1.0)), base.a);
 }
 )";
 
@@ -161,11 +170,7 @@ void Face(std::vector<float>& v, std::vector<uint16_t>& idx, glm::vec3 normal, g
 GlRenderer::GlRenderer(bool es) : m_es(es) {
     m_meshProgram = Link(es, kMeshVertex, kMeshFragment, "lit mesh");
     m_canvasProgram = Link(es, kCanvasVertex, kCanvasFragment, "canvas");
-    m_uModel = glGetUniformLocation(m_meshProgram, "u_model");
     m_uViewProj = glGetUniformLocation(m_meshProgram, "u_viewProj");
-    m_uNormal = glGetUniformLocation(m_meshProgram, "u_normalMatrix");
-    m_uColor = glGetUniformLocation(m_meshProgram, "u_color");
-    m_uSt = glGetUniformLocation(m_meshProgram, "u_mainTexST");
     m_uLightDir = glGetUniformLocation(m_meshProgram, "u_lightDir");
     m_uLightColor = glGetUniformLocation(m_meshProgram, "u_lightColor");
     m_uAmbient = glGetUniformLocation(m_meshProgram, "u_ambient");
@@ -173,6 +178,7 @@ GlRenderer::GlRenderer(bool es) : m_es(es) {
     m_uCanvasProj = glGetUniformLocation(m_canvasProgram, "u_projection");
     m_uCanvasTex = glGetUniformLocation(m_canvasProgram, "u_texture");
 
+    glGenBuffers(1, &m_instanceVbo);
     {
         std::vector<float> v;
         std::vector<uint16_t> idx;
@@ -250,6 +256,7 @@ GlRenderer::~GlRenderer() {
     glDeleteTextures(1, &m_white);
     glDeleteSamplers(1, &m_repeatSampler);
     glDeleteSamplers(1, &m_clampSampler);
+    glDeleteBuffers(1, &m_instanceVbo);
     for (Mesh* m : {&m_box, &m_quad}) {
         glDeleteVertexArrays(1, &m->vao);
         glDeleteBuffers(1, &m->vbo);
@@ -284,15 +291,25 @@ GlRenderer::Mesh GlRenderer::MakeMesh(const std::vector<float>& vertices,
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<void*>(6 * sizeof(float)));
+    glBindBuffer(GL_ARRAY_BUFFER, m_instanceVbo);
+    for (GLuint a = kFirstInstanceAttribute; a <= kLastInstanceAttribute; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
     glBindVertexArray(0);
     m.indexCount = GLsizei(indices.size());
     return m;
 }
 
 GLuint GlRenderer::TextureFor(const std::shared_ptr<Texture>& texture) {
-    if (!texture || texture->Width() <= 0 || texture->Height() <= 0 ||
-        texture->Pixels().size() < size_t(texture->Width()) * size_t(texture->Height()) * 4)
-        return m_white;
+    if (!texture || texture->Width() <= 0 || texture->Height() <= 0) return m_white;
+    auto found = m_textures.find(texture.get());
+    // Up to date: its pixels are not needed (and may have been dropped).
+    if (found != m_textures.end() && found->second.id &&
+        found->second.version == texture->Version() && found->second.source.lock() == texture) {
+        glBindTexture(GL_TEXTURE_2D, found->second.id);
+        return found->second.id;
+    }
     if (m_maxTextureSize > 0 &&
         (texture->Width() > m_maxTextureSize || texture->Height() > m_maxTextureSize)) {
         // Uploading would fail and draw black; say so once per picture and draw it plain.
@@ -304,18 +321,17 @@ GLuint GlRenderer::TextureFor(const std::shared_ptr<Texture>& texture) {
                            " pixels a side this GPU can draw; it is drawn plain white");
         return m_white;
     }
+    const std::vector<uint8_t>& pixels = texture->Pixels();
+    if (pixels.size() < size_t(texture->Width()) * size_t(texture->Height()) * 4) return m_white;
     GpuTexture& entry = m_textures[texture.get()];
-    // An entry left by a freed texture at the same address is not this one.
-    if (entry.id && entry.source.lock() != texture) entry.version = 0;
     if (!entry.id) glGenTextures(1, &entry.id);
     glBindTexture(GL_TEXTURE_2D, entry.id);
-    if (entry.version != texture->Version()) {
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->Width(), texture->Height(), 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, texture->Pixels().data());
-        entry.version = texture->Version();
-        entry.source = texture;
-    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->Width(), texture->Height(), 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, pixels.data());
+    entry.version = texture->Version();
+    entry.source = texture;
+    texture->DropPixels();
     return entry.id;
 }
 
@@ -339,20 +355,42 @@ void GlRenderer::BeginFrame(int width, int height, glm::vec4 clearColor) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-GLint GlRenderer::FloatLocation(const std::string& name) {
-    auto it = m_floatLocations.find(name);
-    if (it != m_floatLocations.end()) return it->second;
-    GLint location = glGetUniformLocation(m_meshProgram, name.c_str());
-    m_floatLocations.emplace(name, location);
-    return location;
+void GlRenderer::PointInstances(GLuint vao, size_t firstInstance) {
+    glBindVertexArray(vao);
+    const auto base = firstInstance * sizeof(MeshInstance);
+    auto at = [base](size_t offset) { return reinterpret_cast<void*>(base + offset); };
+    constexpr auto stride = GLsizei(sizeof(MeshInstance));
+    for (GLuint c = 0; c < 4; ++c)
+        glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride,
+                              at(offsetof(MeshInstance, model) + c * 4 * sizeof(float)));
+    for (GLuint c = 0; c < 3; ++c)
+        glVertexAttribPointer(7 + c, 3, GL_FLOAT, GL_FALSE, stride,
+                              at(offsetof(MeshInstance, normal) + c * 3 * sizeof(float)));
+    glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(MeshInstance, color)));
+    glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(MeshInstance, st)));
+    glVertexAttribPointer(12, 1, GL_FLOAT, GL_FALSE, stride, at(offsetof(MeshInstance, isFail)));
 }
 
-void GlRenderer::DrawMeshes(const glm::mat4& viewProjection, const SceneLight& light,
-                            const std::vector<MeshDraw>& draws) {
-    if (draws.empty()) return;
+int GlRenderer::DrawMeshes(const glm::mat4& viewProjection, const SceneLight& light,
+                           const std::vector<MeshDraw>& draws) {
+    if (draws.empty()) return 0;
+    static const Material kDefault;
+    auto materialOf = [](const MeshDraw& d) -> const Material& {
+        return d.material ? *d.material : kDefault;
+    };
+    m_instances.resize(draws.size());
+    for (size_t i = 0; i < draws.size(); ++i) {
+        const MeshDraw& d = draws[i];
+        const Material& m = materialOf(d);
+        MeshInstance& in = m_instances[i];
+        in.model = d.model;
+        in.normal = glm::transpose(glm::inverse(glm::mat3(d.model)));
+        in.color = m.Color();
+        in.st = glm::vec4(m.TextureScale(), m.TextureOffset());
+        in.isFail = m.GetFloat("_IsFail");
+    }
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
-    glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -364,33 +402,37 @@ void GlRenderer::DrawMeshes(const glm::mat4& viewProjection, const SceneLight& l
     glUniform1i(m_uMeshTex, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindSampler(0, m_repeatSampler);
-    FloatLocation("_IsFail");
-    static const Material kDefault;
-    for (const MeshDraw& d : draws) {
-        const Material& m = d.material ? *d.material : kDefault;
-        const Mesh& mesh = d.mesh == 1 ? m_quad : m_box;
+    glBindBuffer(GL_ARRAY_BUFFER, m_instanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_instances.size() * sizeof(MeshInstance)),
+                 m_instances.data(), GL_STREAM_DRAW);
+
+    // Runs of neighbours with the same shape and texture draw at once; the order of the
+    // draws, which blending depends on, stays as it was.
+    int batches = 0;
+    for (size_t i = 0; i < draws.size();) {
+        const int mesh = draws[i].mesh;
+        const Texture* texture = materialOf(draws[i]).MainTexture().get();
+        size_t end = i + 1;
+        while (end < draws.size() && draws[end].mesh == mesh &&
+               materialOf(draws[end]).MainTexture().get() == texture)
+            ++end;
+        const Mesh& shape = mesh == 1 ? m_quad : m_box;
         // A quad is seen from both sides; boxes are closed.
-        if (d.mesh == 1)
+        if (mesh == 1)
             glDisable(GL_CULL_FACE);
         else
             glEnable(GL_CULL_FACE);
-        glUniformMatrix4fv(m_uModel, 1, GL_FALSE, glm::value_ptr(d.model));
-        glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(d.model)));
-        glUniformMatrix3fv(m_uNormal, 1, GL_FALSE, glm::value_ptr(normal));
-        glm::vec4 color = m.Color();
-        glUniform4fv(m_uColor, 1, glm::value_ptr(color));
-        glm::vec4 st(m.TextureScale(), m.TextureOffset());
-        glUniform4fv(m_uSt, 1, glm::value_ptr(st));
-        for (auto& [name, value] : m.Floats()) FloatLocation(name);
-        for (auto& [name, location] : m_floatLocations)
-            if (location >= 0) glUniform1f(location, m.GetFloat(name));
-        glBindTexture(GL_TEXTURE_2D, TextureFor(m.MainTexture()));
-        glBindVertexArray(mesh.vao);
-        glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr);
+        glBindTexture(GL_TEXTURE_2D, TextureFor(materialOf(draws[i]).MainTexture()));
+        PointInstances(shape.vao, i);
+        glDrawElementsInstanced(GL_TRIANGLES, shape.indexCount, GL_UNSIGNED_SHORT, nullptr,
+                                GLsizei(end - i));
+        ++batches;
+        i = end;
     }
     glBindVertexArray(0);
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
+    return batches;
 }
 
 int GlRenderer::DrawCanvas(std::span<const CanvasQuad> quads) {

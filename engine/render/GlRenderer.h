@@ -40,8 +40,9 @@ public:
     GlRenderer& operator=(const GlRenderer&) = delete;
 
     void BeginFrame(int width, int height, glm::vec4 clearColor);
-    void DrawMeshes(const glm::mat4& viewProjection, const SceneLight& light,
-                    const std::vector<MeshDraw>& draws);
+    // Returns the number of draw calls.
+    int DrawMeshes(const glm::mat4& viewProjection, const SceneLight& light,
+                   const std::vector<MeshDraw>& draws);
     // Returns the number of draw calls.
     int DrawCanvas(std::span<const CanvasQuad> quads);
     std::shared_ptr<Texture> ReadPixels() const;
@@ -60,20 +61,31 @@ private:
         GLuint id = 0;
         uint64_t version = 0;
     };
+    // What the mesh shader reads per instance (attributes 3 to 12).
+    struct MeshInstance {
+        glm::mat4 model;
+        glm::mat3 normal;
+        glm::vec4 color;
+        glm::vec4 st;  // texture scale, then offset
+        float isFail;
+    };
+    static constexpr GLuint kFirstInstanceAttribute = 3, kLastInstanceAttribute = 12;
+
     GLuint TextureFor(const std::shared_ptr<Texture>& texture);
+    // Points the instance attributes of `vao` at the instance buffer from `firstInstance` on.
+    void PointInstances(GLuint vao, size_t firstInstance);
     void Sweep();
     Mesh MakeMesh(const std::vector<float>& vertices, const std::vector<uint16_t>& indices);
-    GLint FloatLocation(const std::string& name);
 
     bool m_es;
     GLint m_maxTextureSize = 0;
     std::set<std::string> m_oversized;  // pictures already reported as too large to draw
     int m_width = 0, m_height = 0;
     GLuint m_meshProgram = 0, m_canvasProgram = 0;
-    GLint m_uModel = -1, m_uViewProj = -1, m_uNormal = -1, m_uColor = -1, m_uSt = -1,
-          m_uLightDir = -1, m_uLightColor = -1, m_uAmbient = -1, m_uMeshTex = -1;
+    GLint m_uViewProj = -1, m_uLightDir = -1, m_uLightColor = -1, m_uAmbient = -1, m_uMeshTex = -1;
     GLint m_uCanvasProj = -1, m_uCanvasTex = -1;
-    std::map<std::string, GLint, std::less<>> m_floatLocations;
+    GLuint m_instanceVbo = 0;
+    std::vector<MeshInstance> m_instances;
     Mesh m_box, m_quad;
     GLuint m_canvasVao = 0, m_canvasVbo = 0, m_canvasIbo = 0;
     size_t m_canvasIndexQuads = 0;

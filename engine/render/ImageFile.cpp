@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <cstring>
+#include <exception>
 #include <stdexcept>
+#include <vector>
 
 #include "engine/resources/RegularFile.h"
 
@@ -24,7 +26,8 @@ void SetTextureSizeLimit(int pixels) {
     g_textureSizeLimit.store(pixels > 0 ? pixels : 0);
 }
 
-std::shared_ptr<Texture> LoadTexturePng(const std::string& path, const std::string& name) {
+namespace {
+std::vector<uint8_t> Decode(const std::string& path, int& w, int& h) {
     // The backgrounds are a few hundred kilobytes; a picture a GPU could still hold,
     // compressed, fits in this.
     constexpr FileKind kPicture{"picture", 64 << 20};
@@ -34,7 +37,7 @@ std::shared_ptr<Texture> LoadTexturePng(const std::string& path, const std::stri
     } catch (const RegularFileError& e) {
         throw std::runtime_error(e.what());
     }
-    int w = 0, h = 0, channels = 0;
+    int channels = 0;
     const auto* encoded = reinterpret_cast<const stbi_uc*>(bytes.data());
     const int encodedSize = static_cast<int>(bytes.size());
     // The size is in the header: a picture too large to draw is not decoded at all.
@@ -54,7 +57,26 @@ std::shared_ptr<Texture> LoadTexturePng(const std::string& path, const std::stri
     }
     std::vector<uint8_t> pixels(data, data + size_t(w) * size_t(h) * 4);
     stbi_image_free(data);
-    return std::make_shared<Texture>(name.empty() ? path : name, w, h, std::move(pixels));
+    return pixels;
+}
+}  // namespace
+
+std::shared_ptr<Texture> LoadTexturePng(const std::string& path, const std::string& name) {
+    int w = 0, h = 0;
+    std::vector<uint8_t> pixels = Decode(path, w, h);
+    auto texture = std::make_shared<Texture>(name.empty() ? path : name, w, h, std::move(pixels));
+    texture->SetReloader([path, w, h]() -> std::vector<uint8_t> {
+        // The file changed or went since: nothing, which draws as white, rather than a
+        // picture of another size.
+        try {
+            int w2 = 0, h2 = 0;
+            std::vector<uint8_t> again = Decode(path, w2, h2);
+            if (w2 == w && h2 == h) return again;
+        } catch (const std::exception&) {
+        }
+        return {};
+    });
+    return texture;
 }
 
 void SavePng(const std::string& path, const Texture& image) {

@@ -45,6 +45,7 @@ void RenderSystem::Render() {
     if (canvas) {
         m_stats.canvasQuads = int(canvas->Quads().size());
         m_stats.canvasBehindQuads = int(canvas->Behind().size());
+        m_stats.complete = canvas->Complete();
         m_stats.canvasBatches = m_gl->DrawCanvas(canvas->Behind());
     }
 
@@ -64,7 +65,7 @@ void RenderSystem::Render() {
                              r->SharedMaterial().get()});
         }
         glm::mat4 viewProjection = camera->ProjectionMatrix(screen.Aspect()) * camera->ViewMatrix();
-        m_gl->DrawMeshes(viewProjection, light, draws);
+        m_stats.meshBatches = m_gl->DrawMeshes(viewProjection, light, draws);
         m_stats.meshes = int(draws.size());
     }
 

@@ -20,10 +20,13 @@ namespace engine {
 class GlRenderer;
 
 struct RenderStats {
-    int meshes = 0;  // mesh renderers drawn
+    int meshes = 0;       // mesh renderers drawn
+    int meshBatches = 0;  // draw calls for them: one per run of the same shape and texture
     int canvasQuads = 0;
     int canvasBehindQuads = 0;  // of canvasQuads, those drawn behind the meshes
     int canvasBatches = 0;      // draw calls for the canvas, behind and in front
+    // The canvas showed something and all of it in full (CanvasDrawList::Complete).
+    bool complete = false;
 };
 
 class RenderSystem : public WorldSystem {

@@ -93,7 +93,11 @@ void Text::AppendQuads(const GraphicDrawContext& context, CanvasDrawList& list) 
     const glm::vec2 box = r.size * context.canvasScale;
     std::shared_ptr<Texture> texture =
         RenderedTexture(pixelSize, int(box.x + 0.5f), int(box.y + 0.5f));
-    if (!texture) return;
+    if (!texture) {
+        // A visible caption that shows nothing is one still waiting for its words.
+        list.MarkIncomplete();
+        return;
+    }
     const glm::vec2 texels(float(texture->Width()), float(texture->Height()));
     const glm::vec2 block = texels / context.canvasScale;
     glm::vec2 min;

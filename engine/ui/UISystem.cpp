@@ -223,6 +223,7 @@ void UISystem::FillDrawList(CanvasDrawList& list) const {
     if (behind) list.EndBehind();
     // Labels go over every layer.
     if (ImmediateGui* gui = m_world.FindSystem<ImmediateGui>()) {
+        list.BeginOverlay();
         const Screen* screen = m_world.FindSystem<Screen>();
         gui->AppendQuads(list, screen ? screen->Height() : 0);
     }

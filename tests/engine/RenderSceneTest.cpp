@@ -101,6 +101,9 @@ TEST_F(RenderScene, EveryPartAppearsWhereItShould) {
     SavePng(png, *frame);
 
     EXPECT_EQ(render.LastFrameStats().meshes, 3);
+    // The two boxes share their shape and texture and are neighbours: one draw; the quad
+    // is another.
+    EXPECT_EQ(render.LastFrameStats().meshBatches, 2);
     // The UI system filled the canvas list: image | "Tapfall" | button image | "Play" |
     // the frame-rate label, each its own texture (or none), so none batch with a neighbour.
     EXPECT_EQ(render.LastFrameStats().canvasBatches, 5);
@@ -306,3 +309,46 @@ TEST_F(RenderScene, ShadersCompileForOpenGlEs) {
 }
 
 }  // namespace
+
+namespace {
+class RenderScenePixels : public RenderScene {};
+}  // namespace
+
+// A picture read from a file is kept only by the GPU once drawn; reading its pixels gets
+// them from the file again, and a new renderer (a context made again) still draws it.
+TEST_F(RenderScenePixels, PicturesFromFilesAreHeldOnlyByTheGpuOnceDrawn) {
+    const std::string png = (std::filesystem::current_path() / "RenderScenePixels.png").string();
+    std::vector<uint8_t> green;
+    for (int i = 0; i < 4; ++i) green.insert(green.end(), {0, 255, 0, 255});
+    SavePng(png, Texture("green", 2, 2, green));
+    std::shared_ptr<Texture> image = LoadTexturePng(png);
+    const std::vector<uint8_t> decoded = image->Pixels();
+    world->CreateObject("Main Camera").AddComponent<Camera>().SetBackgroundColor({0, 0, 0, 1});
+    auto& canvas = world->GetSystem<CanvasDrawList>();
+    RenderSystem& render = world->GetSystem<RenderSystem>();
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "first renderer" : "a renderer made again");
+        canvas.Add({image, glm::vec4(1.0f), {0, 0}, {100, 100}, {0, 0, 1, 1}});
+        render.Render();
+        EXPECT_TRUE(image->PixelsDropped());
+        Rgb drawn = AtCanvas(*render.CaptureFrame(), {50, 50});
+        EXPECT_GT(drawn.g, 250);
+        EXPECT_LT(drawn.r, 5);
+        // Drawn again: nothing to read from the file.
+        render.Render();
+        EXPECT_TRUE(image->PixelsDropped());
+        EXPECT_EQ(image->Pixels(), decoded);
+        EXPECT_FALSE(image->PixelsDropped());
+        canvas.Clear();
+        render.DetachGraphics();
+        render.AttachGraphics(window->IsEs());
+        image->DropPixels();
+    }
+    // Pixels set by code are the texture's own and stay.
+    image->SetPixels(1, 1, {255, 0, 0, 255});
+    canvas.Add({image, glm::vec4(1.0f), {0, 0}, {100, 100}, {0, 0, 1, 1}});
+    render.Render();
+    EXPECT_FALSE(image->PixelsDropped());
+    EXPECT_GT(AtCanvas(*render.CaptureFrame(), {50, 50}).r, 250);
+    std::filesystem::remove(png);
+}

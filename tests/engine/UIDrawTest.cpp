@@ -357,3 +357,29 @@ TEST_F(UIDrawTest, ImmediateLabelsAreDrawnOverTheCanvasWithTheEnginesText) {
     overlay.labels.clear();
     EXPECT_EQ(Frame().size(), 1u);
 }
+
+// A frame is complete when it shows something and every visible caption has its words: the
+// moment the first screen's timing waits for.
+TEST_F(UIDrawTest, AFrameIsCompleteOnceEveryVisibleCaptionHasItsText) {
+    auto& list = world.GetSystem<CanvasDrawList>();
+    struct Overlay : Component {
+        void Update() override { ImmediateGui::Current().Label("FPS : 60.00", GuiStyle{}); }
+    };
+    world.CreateObject("Overlay").AddComponent<Overlay>();
+    Frame();
+    EXPECT_FALSE(list.Complete()) << "nothing shown but an overlay";
+    Element("Picture", canvas);
+    Text& caption = Element<Text>("Caption", canvas, {300, 60});
+    Frame();
+    EXPECT_FALSE(list.Complete()) << "a caption without its words";
+    caption.SetAlpha(0.0f);
+    Frame();
+    EXPECT_TRUE(list.Complete()) << "an invisible caption is not waited for";
+    caption.SetAlpha(1.0f);
+    caption.SetText("Play");
+    Frame();
+    EXPECT_TRUE(list.Complete());
+    caption.SetText("");
+    Frame();
+    EXPECT_FALSE(list.Complete());
+}
