@@ -8,7 +8,7 @@
 #include <chrono>
 #include <memory>
 
-#include "engine/app/Window.h"
+#include "engine/app/internal/Window.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"

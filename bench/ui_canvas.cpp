@@ -7,7 +7,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UISystem.h"
+#include "engine/ui/internal/UISystem.h"
 
 using namespace engine;
 

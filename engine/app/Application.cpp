@@ -1,8 +1,8 @@
 #include "engine/app/Application.h"
 
-#include "engine/app/HeadlessLoop.h"
 #include "engine/app/WebPlatform.h"
-#include "engine/app/WindowedLoop.h"
+#include "engine/app/internal/HeadlessLoop.h"
+#include "engine/app/internal/WindowedLoop.h"
 
 namespace engine {
 

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "engine/app/Platform.h"
-#include "engine/app/Window.h"
+#include "engine/app/internal/Window.h"
 #include "engine/core/Console.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"

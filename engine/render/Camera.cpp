@@ -5,7 +5,7 @@
 
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
-#include "engine/render/RenderRegistry.h"
+#include "engine/render/internal/RenderRegistry.h"
 
 namespace engine {
 

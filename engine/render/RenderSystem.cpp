@@ -7,12 +7,12 @@
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CanvasDrawList.h"
-#include "engine/render/GlRenderer.h"
 #include "engine/render/ImageFile.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/RenderRegistry.h"
 #include "engine/render/Screen.h"
+#include "engine/render/internal/GlRenderer.h"
+#include "engine/render/internal/RenderRegistry.h"
 
 namespace engine {
 

@@ -20,7 +20,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "engine/routine/Coroutine.h"
+#include "engine/routine/internal/Coroutine.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
 #include "engine/services/InterstitialAd.h"
 
-#include "engine/services/AdPlaceholder.h"
+#include "engine/services/internal/AdPlaceholder.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"

@@ -1,7 +1,7 @@
 #include "engine/tween/Tween.h"
 
 #include "engine/core/Transform.h"
-#include "engine/tween/TweenSystem.h"
+#include "engine/tween/internal/TweenSystem.h"
 
 namespace engine {
 

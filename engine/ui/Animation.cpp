@@ -10,7 +10,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/UISystem.h"
+#include "engine/ui/internal/UISystem.h"
 
 namespace engine {
 

@@ -5,7 +5,7 @@
 #include "engine/core/Console.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/CanvasGroup.h"
-#include "engine/ui/UISystem.h"
+#include "engine/ui/internal/UISystem.h"
 
 namespace engine {
 

@@ -8,7 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Screen.h"
-#include "engine/ui/UISystem.h"
+#include "engine/ui/internal/UISystem.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
 #include "engine/ui/EventSystem.h"
 
-#include "engine/ui/UISystem.h"
+#include "engine/ui/internal/UISystem.h"
 
 namespace engine {
 

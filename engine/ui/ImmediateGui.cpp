@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/ui/FontRasterizer.h"
-#include "engine/ui/UISystem.h"
+#include "engine/ui/internal/UISystem.h"
 
 namespace engine {
 

@@ -10,9 +10,9 @@
 
 #include "engine/app/Application.h"
 #include "engine/app/Input.h"
-#include "engine/app/RunScript.h"
-#include "engine/app/SdlEventTranslator.h"
-#include "engine/app/Window.h"
+#include "engine/app/internal/RunScript.h"
+#include "engine/app/internal/SdlEventTranslator.h"
+#include "engine/app/internal/Window.h"
 #include "engine/core/Console.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "engine/app/Application.h"
-#include "engine/app/Window.h"
+#include "engine/app/internal/Window.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/audio/AudioSystem.h"
+#include "engine/audio/internal/AudioSystem.h"
 #include "engine/core/Console.h"
 #include "engine/core/World.h"
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "engine/app/Window.h"
+#include "engine/app/internal/Window.h"
 #include "engine/render/ImageFile.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"

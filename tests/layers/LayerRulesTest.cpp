@@ -80,7 +80,8 @@ TEST(LayerRules, RefuseWhatBreaksThemNamingFileLineAndRule) {
           "<btBulletDynamicsCommon.h>"}},
         {"SDL_ttf outside the font rasteriser",
          {{"engine/ui/Text.cpp", "#include <SDL_ttf.h>\n"}},
-         {"engine/ui/Text.cpp:1: [library] SDL_ttf belongs in engine/ui/FontRasterizer.cpp only, "
+         {"engine/ui/Text.cpp:1: [library] SDL_ttf belongs in "
+          "engine/ui/FontRasterizer.cpp only, "
           "not here: <SDL_ttf.h>"}},
         {"a header that hands a library on, directly or through another",
          {{"engine/render/GlRenderer.h", "#include <epoxy/gl.h>\n"},

@@ -1,8 +1,8 @@
-#include "engine/app/HeadlessLoop.h"
+#include "engine/app/internal/HeadlessLoop.h"
 
 #include "engine/app/Application.h"
-#include "engine/app/FrameTimings.h"
-#include "engine/app/RunScript.h"
+#include "engine/app/internal/FrameTimings.h"
+#include "engine/app/internal/RunScript.h"
 #include "engine/core/Console.h"
 #include "engine/render/Screen.h"
 

@@ -1,4 +1,4 @@
-#include "engine/app/RunScript.h"
+#include "engine/app/internal/RunScript.h"
 
 #include "engine/app/Input.h"
 #include "engine/render/Screen.h"

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/app/SdlEventTranslator.h"
+#include "engine/app/internal/SdlEventTranslator.h"
 #include "engine/core/World.h"
 #include "engine/render/Texture.h"
 

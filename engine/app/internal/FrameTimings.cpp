@@ -1,4 +1,4 @@
-#include "engine/app/FrameTimings.h"
+#include "engine/app/internal/FrameTimings.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "engine/services/AdPlaceholder.h"
+#include "engine/services/internal/AdPlaceholder.h"
 
 #include "engine/app/Input.h"
 #include "engine/core/World.h"

@@ -1,11 +1,11 @@
-#include "engine/app/WindowIcon.h"
+#include "engine/app/internal/WindowIcon.h"
 
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <system_error>
 
-#include "engine/app/Window.h"
+#include "engine/app/internal/Window.h"
 #include "engine/core/Console.h"
 #include "engine/render/Texture.h"
 #include "engine/resources/Resources.h"

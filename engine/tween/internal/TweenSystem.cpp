@@ -1,4 +1,4 @@
-#include "engine/tween/TweenSystem.h"
+#include "engine/tween/internal/TweenSystem.h"
 
 // Tweeny's headers use fixed-width integers without including their header.
 // clang-format off

@@ -1,4 +1,4 @@
-#include "engine/app/WindowedLoop.h"
+#include "engine/app/internal/WindowedLoop.h"
 
 #include <SDL2/SDL.h>
 
@@ -9,10 +9,10 @@
 #include <thread>
 
 #include "engine/app/Application.h"
-#include "engine/app/FrameTimings.h"
-#include "engine/app/RunScript.h"
-#include "engine/app/Window.h"
-#include "engine/app/WindowIcon.h"
+#include "engine/app/internal/FrameTimings.h"
+#include "engine/app/internal/RunScript.h"
+#include "engine/app/internal/Window.h"
+#include "engine/app/internal/WindowIcon.h"
 #include "engine/core/Console.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"

@@ -1,4 +1,4 @@
-#include "engine/ui/UISystem.h"
+#include "engine/ui/internal/UISystem.h"
 
 #include <algorithm>
 #include <optional>

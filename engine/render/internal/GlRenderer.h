@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "engine/render/CanvasDrawList.h"
-#include "engine/render/Gl.h"
 #include "engine/render/Material.h"
 #include "engine/render/Texture.h"
+#include "engine/render/internal/Gl.h"
 
 namespace engine {
 

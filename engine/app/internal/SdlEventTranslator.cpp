@@ -1,4 +1,4 @@
-#include "engine/app/SdlEventTranslator.h"
+#include "engine/app/internal/SdlEventTranslator.h"
 
 #include <algorithm>
 

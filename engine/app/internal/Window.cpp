@@ -1,4 +1,4 @@
-#include "engine/app/Window.h"
+#include "engine/app/internal/Window.h"
 
 #include <SDL2/SDL.h>
 
