@@ -50,7 +50,7 @@ TextLayout Text::LayOut(float canvasScale) const {
     glm::vec2 box(0.0f);
     if (const auto* rect = GetGameObject().GetComponent<RectTransform>())
         box = rect->Rect().size * canvasScale;
-    return LayOutText(Request(pixelSize, int(box.x + 0.5f), int(box.y + 0.5f)));
+    return LayOutText(Request(pixelSize, int(std::lround(box.x)), int(std::lround(box.y))));
 }
 
 std::shared_ptr<Texture> Text::RenderedTexture(int pixelSize) {
@@ -92,7 +92,7 @@ void Text::AppendQuads(const GraphicDrawContext& context, CanvasDrawList& list) 
     const Rect2D& r = context.placement.rect;
     const glm::vec2 box = r.size * context.canvasScale;
     std::shared_ptr<Texture> texture =
-        RenderedTexture(pixelSize, int(box.x + 0.5f), int(box.y + 0.5f));
+        RenderedTexture(pixelSize, int(std::lround(box.x)), int(std::lround(box.y)));
     if (!texture) {
         // A visible caption that shows nothing is one still waiting for its words.
         list.MarkIncomplete();

@@ -35,9 +35,12 @@ void XLanguagePanel::Init() {
         engine::GameObject& row =
             i == 0 ? first : engine::Clone(first, first.GetTransform().Parent());
         row.SetName(std::string("Language") + engine::LanguageName(languages[i]));
+        // Rows fill a column before the next column starts.
+        const int rowIndex = int(i) % rows;
+        const int columnIndex = int(i) / rows;
         if (auto* place = row.GetComponent<engine::RectTransform>())
-            place->SetAnchoredPosition(origin + m_rowStep * float(int(i) % rows) +
-                                       m_columnStep * float(int(i) / rows));
+            place->SetAnchoredPosition(origin + m_rowStep * float(rowIndex) +
+                                       m_columnStep * float(columnIndex));
         if (auto* item = row.GetComponent<XLanguageItem>()) {
             item->SetLanguage(languages[i]);
             m_items.emplace_back(item);

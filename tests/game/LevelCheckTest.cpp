@@ -152,6 +152,21 @@ TEST(LevelCheckTool, AFolderGivenAsALevelIsNamedAsOne) {
     EXPECT_NE(play.output.find("is a folder"), std::string::npos) << play.output;
 }
 
+// What the checker was asked to print is its verdict: when it cannot be written, a level
+// that passes still ends the run as a failure, and says why.
+TEST(LevelCheckTool, AVerdictThatCannotBeWrittenIsAFailure) {
+    const std::string command =
+        Tool().string() + " --json " + ShippedLevel(1).string() + " 2>&1 >/dev/full";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_TRUE(pipe);
+    std::string said;
+    std::array<char, 4096> buf;
+    while (size_t n = fread(buf.data(), 1, buf.size(), pipe)) said.append(buf.data(), n);
+    const int status = pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << said;
+    EXPECT_NE(said.find("could not write standard output"), std::string::npos) << said;
+}
+
 TEST(LevelCheckTool, BadOptionValuesAreUsageErrorsNamingTheOption) {
     struct Case {
         const char* args;

@@ -28,6 +28,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/Console.h"
 #include "engine/core/Format.h"
 #include "engine/render/ImageFile.h"
 #include "engine/resources/RegularFile.h"
@@ -726,9 +727,7 @@ std::string ReportSvg(const std::vector<Verdict>& verdicts, double minWindowMs, 
     return s.str();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     bool all = false, json = false;
     int jobs = UsableCores();
@@ -855,4 +854,13 @@ int main(int argc, char** argv) {
         }
     }
     return failed.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int status = Run(argc, argv);
+    // A verdict or a chart that never reached its reader must not read as a pass.
+    if (!engine::StandardOutputDelivered("tapfall-levelcheck")) return status == 0 ? 1 : status;
+    return status;
 }

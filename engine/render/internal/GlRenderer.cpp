@@ -362,10 +362,10 @@ void GlRenderer::PointInstances(GLuint vao, size_t firstInstance) {
     constexpr auto stride = GLsizei(sizeof(MeshInstance));
     for (GLuint c = 0; c < 4; ++c)
         glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride,
-                              at(offsetof(MeshInstance, model) + c * 4 * sizeof(float)));
+                              at(offsetof(MeshInstance, model) + sizeof(float) * 4 * c));
     for (GLuint c = 0; c < 3; ++c)
         glVertexAttribPointer(7 + c, 3, GL_FLOAT, GL_FALSE, stride,
-                              at(offsetof(MeshInstance, normal) + c * 3 * sizeof(float)));
+                              at(offsetof(MeshInstance, normal) + sizeof(float) * 3 * c));
     glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(MeshInstance, color)));
     glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(MeshInstance, st)));
     glVertexAttribPointer(12, 1, GL_FLOAT, GL_FALSE, stride, at(offsetof(MeshInstance, isFail)));
