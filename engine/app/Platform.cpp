@@ -32,7 +32,12 @@ std::mutex s_mutex;
 fs::path s_dataOverride;
 UrlLauncher s_launcher;
 DataFileListener s_dataFileListener;
-std::vector<DataReloadListener*> s_reloadListeners;
+// Made once and never freed: a listener held by a static (the game's facade) is destroyed at
+// exit, after a plain static list would already be gone.
+std::vector<DataReloadListener*>& ReloadListeners() {
+    static auto* listeners = new std::vector<DataReloadListener*>;
+    return *listeners;
+}
 bool s_prefPathFailureReported = false;
 
 std::string Lower(std::string_view s) {
@@ -200,12 +205,12 @@ DataFileListener SetDataFileListener(DataFileListener listener) {
 
 DataReloadListener::DataReloadListener(std::function<void()> reload) : m_reload(std::move(reload)) {
     std::lock_guard lock(s_mutex);
-    s_reloadListeners.push_back(this);
+    ReloadListeners().push_back(this);
 }
 
 DataReloadListener::~DataReloadListener() {
     std::lock_guard lock(s_mutex);
-    std::erase(s_reloadListeners, this);
+    std::erase(ReloadListeners(), this);
 }
 
 void ReloadDataFiles() {
@@ -214,14 +219,14 @@ void ReloadDataFiles() {
     std::vector<DataReloadListener*> pending;
     {
         std::lock_guard lock(s_mutex);
-        pending = s_reloadListeners;
+        pending = ReloadListeners();
     }
     for (DataReloadListener* listener : pending) {
         std::function<void()> reload;
         {
             std::lock_guard lock(s_mutex);
-            if (std::find(s_reloadListeners.begin(), s_reloadListeners.end(), listener) ==
-                s_reloadListeners.end())
+            if (std::find(ReloadListeners().begin(), ReloadListeners().end(), listener) ==
+                ReloadListeners().end())
                 continue;
             reload = listener->m_reload;
         }
