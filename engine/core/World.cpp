@@ -21,6 +21,14 @@ GameObject* FindIn(const Transform& t, std::string_view name) {
     return nullptr;
 }
 
+GameObject* FindAnyIn(const Transform& t, std::string_view name) {
+    if (t.IsDestroyed()) return nullptr;
+    if (t.GetGameObject().Name() == name) return &t.GetGameObject();
+    for (int i = 0; i < t.ChildCount(); ++i)
+        if (GameObject* hit = FindAnyIn(t.GetChild(i), name)) return hit;
+    return nullptr;
+}
+
 // Each phase walks a snapshot: a system created during a phase joins from the next one on,
 // and the sorted insertion cannot make the walk skip another system.
 template <class Call>
@@ -84,6 +92,20 @@ GameObject* World::Find(std::string_view name) const {
     for (Transform* root : m_roots)
         if (GameObject* hit = FindIn(*root, name)) return hit;
     return nullptr;
+}
+
+GameObject* World::FindPath(std::string_view path) const {
+    const size_t slash = path.find('/');
+    GameObject* at = nullptr;
+    for (Transform* root : m_roots)
+        if (!at) at = FindAnyIn(*root, path.substr(0, slash));
+    for (size_t start = slash; at && start != std::string_view::npos;) {
+        const size_t next = path.find('/', start + 1);
+        Transform* child = at->GetTransform().FindChild(path.substr(start + 1, next - start - 1));
+        at = child ? &child->GetGameObject() : nullptr;
+        start = next;
+    }
+    return at;
 }
 
 void World::Register(Component& component) {

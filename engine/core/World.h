@@ -60,6 +60,10 @@ public:
 
     GameObject& CreateObject(std::string name, Transform* parent = nullptr);
     GameObject* Find(std::string_view name) const;
+    // "StartPanel/StartButton": the first object named StartPanel anywhere, active or not,
+    // then its child StartButton; nullptr when a step has no such object. For tools and
+    // tests that name what a scene holds, unlike Find, which sees active objects only.
+    GameObject* FindPath(std::string_view path) const;
 
     // Marks the object and its descendants destroyed at once (handles read empty, Find
     // skips them, routines stop); OnDisable/OnDestroy and freeing come at the frame's end.

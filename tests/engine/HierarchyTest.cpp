@@ -34,6 +34,24 @@ TEST(HierarchyTest, FindSkipsInactiveAndDestroyedObjects) {
     EXPECT_FALSE(hidden.ActiveInHierarchy());
 }
 
+// Tools and tests name what a scene holds, shown or not: a path sees inactive objects, and
+// each step after the first is a child of the one before.
+TEST(HierarchyTest, FindPathNamesAChainOfChildrenActiveOrNot) {
+    World world;
+    auto& panel = world.CreateObject("Panel");
+    panel.SetActive(false);
+    auto& button = world.CreateObject("Button", &panel.GetTransform());
+    auto& caption = world.CreateObject("Caption", &button.GetTransform());
+    world.CreateObject("Caption", &panel.GetTransform());
+    EXPECT_EQ(world.FindPath("Panel"), &panel);
+    EXPECT_EQ(world.FindPath("Panel/Button/Caption"), &caption);
+    EXPECT_EQ(world.FindPath("Button/Caption"), &caption) << "the first step is found anywhere";
+    EXPECT_EQ(world.FindPath("Panel/Missing/Caption"), nullptr);
+    EXPECT_EQ(world.FindPath("Panel/Button/Caption/More"), nullptr);
+    world.Destroy(button);
+    EXPECT_EQ(world.FindPath("Panel/Button"), nullptr);
+}
+
 TEST(HierarchyTest, ReparentKeepsWorldOrLocalPlacement) {
     World world;
     auto& parent = world.CreateObject("parent");
