@@ -4,6 +4,7 @@
 #include <atomic>
 #include <stdexcept>
 #include <typeinfo>
+#include <utility>
 
 #include "engine/core/Console.h"
 
@@ -62,6 +63,12 @@ World& World::Current() {
     if (!s_current)
         throw std::logic_error("no engine::World exists; create one before using the engine");
     return *s_current;
+}
+
+World::ThreadScope::ThreadScope(World& world) : m_previous(std::exchange(s_current, &world)) {}
+
+World::ThreadScope::~ThreadScope() {
+    s_current = m_previous;
 }
 
 bool World::HasCurrent() {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/fixtures/OrdinaryUser.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tools/tapfall/CommandLine.h"
 
@@ -102,7 +103,8 @@ TEST(CommandLine, RejectsMalformedArgumentsInOneLineNamingTheOption) {
         {{"--screenshot", "0:shot.png"}, "--screenshot expects"},
         {{"--screenshot", "3x:shot.png"}, "--screenshot expects"},
         {{"--screenshot", "3:"}, "--screenshot needs a file"},
-        {{"--frames", "10", "--screenshot", "11:late.png"}, "--screenshot on frame 11"},
+        {{"--frames", "10", "--screenshot", "11:" + (temp / "late.png").string()},
+         "--screenshot on frame 11"},
         {{"--tap"}, "--tap needs"},
         {{"--tap", "360,640"}, "--tap expects"},
         {{"--tap", "0:360,640"}, "--tap expects"},
@@ -131,19 +133,19 @@ TEST(CommandLine, RejectsMalformedArgumentsInOneLineNamingTheOption) {
             << testing::PrintToString(c.args) << " gave: " << p.error;
         EXPECT_EQ(p.error.find('\n'), std::string::npos) << p.error;
     }
-    // A folder the user may not write; the superuser may write anywhere, so it is only
-    // checked as someone else.
-    if (::geteuid() != 0) {
-        const fs::path locked = temp.Path() / "locked";
-        fs::create_directory(locked);
-        fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    // A folder the user may not write; the superuser may write anywhere, so it is checked
+    // with an ordinary user's rights.
+    const fs::path locked = temp.Path() / "locked";
+    fs::create_directory(locked);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    tapfall_test::AsOrdinaryUser([&] {
         for (const std::vector<std::string>& args :
              {std::vector<std::string>{"--data-dir", locked.string()},
               std::vector<std::string>{"--screenshot", (locked / "shot.png").string()}}) {
             auto p = ParseCommandLine(args);
             EXPECT_NE(p.error.find("cannot be written"), std::string::npos) << p.error;
         }
-    }
+    });
 }
 
 }  // namespace
