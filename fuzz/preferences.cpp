@@ -4,8 +4,6 @@
 
 #include "engine/app/Preferences.h"
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,19 +12,16 @@
 #include <string_view>
 
 #include "engine/app/AtomicFile.h"
+#include "tests/fixtures/TempFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+// One private folder for the whole run, removed when the fuzzer ends.
 const fs::path& Folder() {
-    static const fs::path folder = [] {
-        fs::path f =
-            fs::temp_directory_path() / ("tapfall-fuzz-preferences-" + std::to_string(::getpid()));
-        fs::create_directories(f);
-        return f;
-    }();
-    return folder;
+    static const tapfall_test::TempFolder folder("fuzz-preferences");
+    return folder.Path();
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "engine/app/Platform.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -14,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/app/internal/DesktopServices.h"
 #include "engine/core/Console.h"
 
 #if defined(__linux__)
@@ -51,17 +50,12 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 }
 
 fs::path DefaultDataDirectory() {
-    // Creates the folder as a side effect, which is what we want of it.
-    if (char* pref = SDL_GetPrefPath("Tapfall", "tapfall")) {
-        std::string path(pref);
-        SDL_free(pref);
-        while (path.size() > 1 && path.back() == '/') path.pop_back();
-        return fs::path(path);
-    }
+    std::string why;
+    if (std::optional<fs::path> folder = UserDataFolder(why)) return *folder;
     fs::path fallback = fs::current_path() / "tapfall-data";
     if (!std::exchange(s_prefPathFailureReported, true)) {
-        Console::Error(std::string("the user's data folder is not available (") + SDL_GetError() +
-                       "); keeping files in " + fallback.string() +
+        Console::Error("the user's data folder is not available (" + why + "); keeping files in " +
+                       fallback.string() +
                        " instead. Start with --data-dir DIR to choose the folder.");
     }
     std::error_code ec;
@@ -138,8 +132,9 @@ bool SystemLauncher(const std::string& url) {
     }).detach();
     return true;
 #else
-    if (SDL_OpenURL(url.c_str()) != 0) {
-        Console::Error("could not open " + url + ": " + SDL_GetError());
+    std::string why;
+    if (!OpenWithDesktop(url, why)) {
+        Console::Error("could not open " + url + ": " + why);
         return false;
     }
     return true;
@@ -261,14 +256,7 @@ std::vector<ELanguage> DeviceLanguages() {
     };
     // The desktop's list comes from LANG and then LANGUAGE, the browser's from
     // navigator.languages.
-    if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
-        for (SDL_Locale* l = locales; l->language; ++l) {
-            std::string name = l->language;
-            if (l->country) name += std::string("_") + l->country;
-            add(LanguageFromLocale(name));
-        }
-        SDL_free(locales);
-    }
+    for (const std::string& name : PreferredLocales()) add(LanguageFromLocale(name));
     if (languages.empty()) add(FromEnvironment());
     if (languages.empty()) add(ELanguage::English);
     return languages;

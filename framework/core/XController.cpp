@@ -32,6 +32,11 @@ bool XController::ContainsEvent(const std::string& eventName) const {
     return m_eventMap.contains(eventName);
 }
 
+int32_t XController::HandlerCount(const std::string& eventName) const {
+    auto it = m_eventMap.find(eventName);
+    return it == m_eventMap.end() ? 0 : it->second->Count();
+}
+
 void XController::RemoveAllEvent() {
     m_eventMap.clear();
 }

@@ -2,6 +2,7 @@
 // The controller: named events (dispatched at once, in registration order), models
 // fetched by type, and commands instantiated per message.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -39,6 +40,9 @@ public:
     void RemoveEvent(const std::string& eventName, const XEventHandler& handler);
     // True once the name was registered, even when its handlers were all removed.
     bool ContainsEvent(const std::string& eventName) const;
+    // The handlers the name holds now, those of destroyed targets included (they are
+    // skipped, not dropped): what a component that goes must have taken out.
+    int32_t HandlerCount(const std::string& eventName) const;
     void RemoveAllEvent();
 
     // --- models

@@ -4,10 +4,12 @@
 #include <cmath>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/Template.h"
 #include "engine/ui/CanvasGroup.h"
@@ -28,6 +30,19 @@ ENGINE_REGISTER_COMPONENT(XGamePanel);
 namespace {
 constexpr float kClickLifetime = 0.6f;
 constexpr float kIntroWait = 3.0f;
+
+// Where the won map's pieces came to rest: a landed piece is moved under its ground.
+std::vector<glm::vec3> LandedPieces(const XMap& map) {
+    std::vector<glm::vec3> points;
+    for (const auto& group : map.ItemGroups()) {
+        if (!group || !group->m_ground) continue;
+        group->m_ground->GetTransform().ForEachChild([&](engine::Transform& piece) {
+            if (piece.GetGameObject().GetComponent<engine::MeshRenderer>())
+                points.push_back(piece.Position());
+        });
+    }
+    return points;
+}
 }  // namespace
 
 void XGamePanel::Reflect(engine::TypeBuilder<XGamePanel>& type) {
@@ -39,6 +54,7 @@ void XGamePanel::Reflect(engine::TypeBuilder<XGamePanel>& type) {
         .Field("m_banner", &XGamePanel::m_banner)
         .Field("m_bannerLevel", &XGamePanel::m_bannerLevel)
         .Field("m_bannerTime", &XGamePanel::m_bannerTime)
+        .Field("m_burst", &XGamePanel::m_burst)
         .Method("OnClickSetting", &XGamePanel::OnClickSetting)
         .Method("OnOpenRank", &XGamePanel::OnOpenRank)
         .Method("OnClose", &XGamePanel::OnClose);
@@ -90,6 +106,7 @@ void XGamePanel::OnEnter(const std::shared_ptr<Corvel::XContext>& context) {
     // The level entered now replaces whatever the one before it came to.
     m_pendingOutcome.reset();
     if (m_banner) m_banner->SetActive(false);
+    if (m_burst) m_burst->Stop();
     const int levelId = XGame::GetModel<XModelGame>().CurrentLevelID;
     LoadLevel(levelId);
     ShowLevelNumber(levelId);
@@ -312,6 +329,7 @@ void XGamePanel::OnGameOver(const Corvel::XEventParams& args) {
         return;
     }
     if (model.IsOpenSound()) XGame::Controller().SendEvent("PlayEffect", std::string("Success"));
+    if (m_burst && m_map) m_burst->Play(LandedPieces(*m_map));
     const bool lastLevel = model.CurrentLevelID >= XModelGame::LevelCount;
     model.CompleteLevel();
     // The last level won ends the game: the ending panel, not the same level again.

@@ -2,7 +2,8 @@
 // The in-game panel ("GamePanel"): loads each level's map into the scene, passes taps to
 // it, marks every tap, shows the pieces left, starts the level-1 hint, and reacts to a
 // level's outcome by loading the next level or opening the game-over panel (the ending
-// panel after the last level).
+// panel after the last level). A win is marked by a burst of stars at the landed pieces
+// and a banner with the new level's number; neither moves the outcome's frame.
 //
 // An outcome that comes while the panel is not in front (the level list open over it, or
 // the panel on its way back in) waits until the panel is in front again; a new level
@@ -21,6 +22,7 @@
 #include "framework/ui/XView.h"
 #include "game/play/XCircle.h"
 #include "game/play/XMap.h"
+#include "game/play/XStarBurst.h"
 
 class XGamePanel : public Corvel::XView, public engine::PointerClickHandler {
 public:
@@ -35,6 +37,8 @@ public:
     engine::Ref<engine::GameObject> m_banner;
     engine::Ref<engine::Text> m_bannerLevel;
     float m_bannerTime = 1.6f;
+    // Optional: the stars that burst from the landed pieces on a win.
+    engine::Ref<XStarBurst> m_burst;
 
     void Init() override;
     void OnEnter(const std::shared_ptr<Corvel::XContext>& context) override;

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "tests/fixtures/SceneLayout.h"
+#include "tests/fixtures/TempFolder.h"
 
 namespace {
 
@@ -153,16 +154,6 @@ struct Outcome {
 };
 
 class GameFlows : public ::testing::Test {
-protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() /
-                ("tapfall-flows-" + std::to_string(getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
 public:
     // `environment` goes before the command: "LANG=de_DE.UTF-8 " sets the device's language.
     Outcome Play(const std::vector<std::string>& args, int frames,
@@ -195,7 +186,8 @@ public:
         ASSERT_EQ(status, 0) << out;
     }
 
-    fs::path m_dir;
+    tapfall_test::TempFolder m_temp{"flows"};
+    const fs::path m_dir = m_temp.Path();
 };
 
 std::vector<int> LevelsPlayed(const Outcome& o) {

@@ -26,11 +26,10 @@ int RunGame(const std::string& args) {
 // The game starts headless on the shipped content, plays frames and leaves the player's
 // progress alone when nothing was won.
 TEST(TapfallProgram, RunsHeadlessWithoutTouchingProgress) {
-    fs::path data = fs::temp_directory_path() / ("tapfall-e2e-" + std::to_string(::getpid()));
-    fs::remove_all(data);
+    tapfall_test::TempFolder temp("e2e");
+    const fs::path data = temp / "data-dir";  // the program makes it
     EXPECT_EQ(RunGame("--headless --frames 240 --data-dir " + data.string()), 0);
     EXPECT_FALSE(fs::exists(data / "data")) << "no level was won, so nothing is saved";
-    fs::remove_all(data);
 }
 
 TEST(TapfallProgram, RejectsUnknownArguments) {

@@ -1,6 +1,5 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "engine/app/AtomicFile.h"
+#include "tests/fixtures/TempFolder.h"
 
 using engine::AtomicFile;
 using engine::AtomicFileError;
@@ -22,13 +22,6 @@ namespace {
 
 class AtomicFileTest : public ::testing::Test {
 protected:
-    AtomicFileTest() {
-        std::string pattern = (fs::temp_directory_path() / "tapfall-atomic-XXXXXX").string();
-        EXPECT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    ~AtomicFileTest() override { fs::remove_all(dir); }
-
     static std::string Read(const fs::path& file) {
         std::ifstream in(file, std::ios::binary);
         std::stringstream s;
@@ -43,12 +36,6 @@ protected:
         EXPECT_EQ(::stat(file.c_str(), &info), 0) << file;
         return info.st_mode & 07777;
     }
-    std::vector<std::string> Entries() const {
-        std::vector<std::string> names;
-        for (auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
     std::string Failure(const AtomicFile& file, const std::string& content) const {
         try {
             file.Write(content);
@@ -59,7 +46,8 @@ protected:
         return {};
     }
 
-    fs::path dir;
+    tapfall_test::TempFolder temp{"atomic"};
+    const fs::path dir = temp.Path();
 };
 
 TEST_F(AtomicFileTest, TheOwnerCanAlwaysReadAndWriteTheResult) {
@@ -84,7 +72,7 @@ TEST_F(AtomicFileTest, TheOwnerCanAlwaysReadAndWriteTheResult) {
         AtomicFile(file).Write("new content");
         EXPECT_EQ(Read(file), "new content");
         EXPECT_EQ(Mode(file), c.after);
-        EXPECT_EQ(Entries(), std::vector<std::string>{"data"});
+        EXPECT_EQ(temp.Entries(), std::vector<std::string>{"data"});
     }
 }
 
@@ -159,7 +147,7 @@ TEST_F(AtomicFileTest, LeftoversOfKilledWritesGoUnlessAWriteHoldsThem) {
     std::vector<std::string> expected = others;
     expected.push_back("data");
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(Entries(), expected);
+    EXPECT_EQ(temp.Entries(), expected);
 }
 
 TEST_F(AtomicFileTest, AFailedStepKeepsTheOldFileAndSaysWhy) {
@@ -188,7 +176,7 @@ TEST_F(AtomicFileTest, AFailedStepKeepsTheOldFileAndSaysWhy) {
             << message;
         EXPECT_TRUE(message.ends_with("; the previous file is unchanged")) << message;
         EXPECT_EQ(Read(file), "the old content");
-        EXPECT_EQ(Entries(), std::vector<std::string>{"data"});
+        EXPECT_EQ(temp.Entries(), std::vector<std::string>{"data"});
     }
 }
 
@@ -207,7 +195,7 @@ TEST_F(AtomicFileTest, RealFailuresNameTheReason) {
         const std::string message = Failure(AtomicFile(c.path), "x");
         EXPECT_NE(message.find(c.expected), std::string::npos) << message;
     }
-    EXPECT_EQ(Entries(), std::vector<std::string>{"folder"});
+    EXPECT_EQ(temp.Entries(), std::vector<std::string>{"folder"});
     EXPECT_TRUE(fs::is_empty(dir / "folder" / "inside"));
 }
 

@@ -21,6 +21,7 @@
 #include "engine/audio/internal/AudioSystem.h"
 #include "engine/core/Console.h"
 #include "engine/core/World.h"
+#include "tests/fixtures/TempFolder.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -46,16 +47,6 @@ std::shared_ptr<AudioClip> Sine(float seconds, float amplitude) {
         samples[i] = int16_t(
             std::lround(amplitude * 32767.0 * std::sin(2.0 * M_PI * 440.0 * double(i) / rate)));
     return std::make_shared<AudioClip>("Sine", 1, rate, std::move(samples));
-}
-
-// A directory shared by the test and its child process (the child runs the test again
-// from the start, so the name travels in the environment).
-fs::path SharedTempDir() {
-    if (const char* dir = getenv("TAPFALL_AUDIO_TEST_DIR")) return dir;
-    std::string pattern = (fs::temp_directory_path() / "tapfall-audio-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return {};
-    setenv("TAPFALL_AUDIO_TEST_DIR", pattern.c_str(), 1);
-    return pattern;
 }
 
 // Plays a half-second sine into the wave writer and checks the source's state on the way.
@@ -165,8 +156,9 @@ double StatValue(const std::string& stat, const std::string& label) {
 
 TEST(AudioDeviceDeathTest, SineReachesTheWaveFileAndSourceStateFollowsFrameTime) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    fs::path dir = SharedTempDir();
-    ASSERT_FALSE(dir.empty());
+    // The child runs this test again from the top and works in the same folder.
+    tapfall_test::TempFolder temp("audio", "TAPFALL_AUDIO_TEST_DIR");
+    const fs::path dir = temp.Path();
     fs::path wav = dir / "out.wav";
     fs::path conf = dir / "alsoft.conf";
     std::ofstream(conf) << "drivers=wave\n[wave]\nfile=" << wav.string() << "\n";
@@ -180,8 +172,6 @@ TEST(AudioDeviceDeathTest, SineReachesTheWaveFileAndSourceStateFollowsFrameTime)
     // level (RMS near 0.2); silence would read 0.
     EXPECT_GT(rms, 0.1) << stat;
     EXPECT_GE(length, 0.45) << stat;
-    fs::remove_all(dir);
-    unsetenv("TAPFALL_AUDIO_TEST_DIR");
 }
 
 TEST(AudioDeviceDeathTest, NullDeviceRunsSilentAndSaysSoOnce) {
@@ -193,14 +183,13 @@ TEST(AudioDeviceDeathTest, NullDeviceRunsSilentAndSaysSoOnce) {
 // machine without a sound card; the libraries' own complaints stay off the screen.
 TEST(AudioDeviceDeathTest, AFailingSoundCardGivesOneLineAndNoLibraryNoise) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    fs::path dir = SharedTempDir();
-    ASSERT_FALSE(dir.empty());
+    // The child runs this test again from the top and works in the same folder.
+    tapfall_test::TempFolder temp("audio", "TAPFALL_AUDIO_TEST_DIR");
+    const fs::path dir = temp.Path();
     fs::path conf = dir / "alsoft.conf";
     std::ofstream(conf) << "drivers=alsa\n[alsa]\ndevice=tapfall-no-such-device\n";
     EXPECT_EXIT(OpenDeviceWithConfig(conf), ::testing::ExitedWithCode(kPassed),
                 ::testing::Eq("[info] no sound device could be opened; the game runs silent\n"));
-    fs::remove_all(dir);
-    unsetenv("TAPFALL_AUDIO_TEST_DIR");
 }
 
 TEST(AudioDeviceDeathTest, AWindowedRunPrintsAtMostTheSilentLine) {

@@ -13,6 +13,7 @@
 #include "engine/audio/internal/AudioSystem.h"
 #include "engine/core/Console.h"
 #include "engine/core/World.h"
+#include "tests/fixtures/TempFolder.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -125,14 +126,14 @@ TEST(AudioClipWav, DecodesEverySupportedEncodingTo16Bit) {
 }
 
 TEST(AudioClipWav, LengthAndNameComeFromTheFile) {
-    fs::path file = fs::temp_directory_path() / ("Tap-" + std::to_string(getpid()) + ".wav");
+    tapfall_test::TempFolder temp("audio");
+    const fs::path file = temp / "Tap.wav";
     WavSpec spec{.channels = 2, .rate = 8000};
     spec.data.assign(4000 * 2 * 2, 0);  // 4000 stereo frames
     auto bytes = MakeWav(spec);
     std::ofstream(file, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     auto clip = AudioClip::LoadWav(file);
-    fs::remove(file);
     EXPECT_EQ(clip->Name(), file.stem().string());
     EXPECT_EQ(clip->FrameCount(), 4000u);
     EXPECT_FLOAT_EQ(clip->Length(), 0.5f);
@@ -168,7 +169,8 @@ TEST(AudioClipWav, BadDataIsRefusedWithTheReason) {
 }
 
 TEST(AudioClipWav, FileErrorsNameTheFile) {
-    fs::path missing = fs::temp_directory_path() / "tapfall-no-such-clip.wav";
+    tapfall_test::TempFolder temp("audio");
+    const fs::path missing = temp / "no-such-clip.wav";
     EXPECT_THROW(
         {
             try {
@@ -180,8 +182,7 @@ TEST(AudioClipWav, FileErrorsNameTheFile) {
             }
         },
         AudioFormatError);
-    fs::path bad = fs::temp_directory_path() / ("tapfall-bad-" + std::to_string(getpid()) + ".wav");
-    std::ofstream(bad) << "not a sound";
+    const fs::path bad = temp.Write("bad.wav", "not a sound");
     try {
         AudioClip::LoadWav(bad);
         ADD_FAILURE() << "accepted a text file";
@@ -190,7 +191,6 @@ TEST(AudioClipWav, FileErrorsNameTheFile) {
         EXPECT_NE(m.find(bad.string()), std::string::npos) << m;
         EXPECT_NE(m.find("no RIFF/WAVE header"), std::string::npos) << m;
     }
-    fs::remove(bad);
 }
 
 std::shared_ptr<AudioClip> Silence(float seconds, std::string name = "Success") {

@@ -12,6 +12,7 @@
 
 #include "engine/app/Platform.h"
 #include "engine/core/Console.h"
+#include "tests/fixtures/TempFolder.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -44,12 +45,6 @@ public:
 private:
     std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
 };
-
-fs::path MakeTempDir() {
-    std::string pattern = (fs::temp_directory_path() / "tapfall-platform-XXXXXX").string();
-    EXPECT_NE(mkdtemp(pattern.data()), nullptr);
-    return pattern;
-}
 
 struct CapturedErrors {
     std::vector<std::string> lines;
@@ -122,7 +117,8 @@ TEST(PlatformLanguage, DeviceLanguageFollowsTheEnvironment) {
 }
 
 TEST(PlatformDataDirectory, OverrideIsCreatedAndDefaultIsThePerUserFolder) {
-    fs::path root = MakeTempDir();
+    tapfall_test::TempFolder temp("platform");
+    const fs::path root = temp.Path();
     fs::path nested = root / "a" / "b";
     SetDataDirectory(nested);
     EXPECT_EQ(DataDirectory(), nested);
@@ -133,7 +129,6 @@ TEST(PlatformDataDirectory, OverrideIsCreatedAndDefaultIsThePerUserFolder) {
     env.Set("XDG_DATA_HOME", root.c_str());
     EXPECT_EQ(DataDirectory(), root / "Tapfall" / "tapfall");
     EXPECT_TRUE(fs::is_directory(root / "Tapfall" / "tapfall"));
-    fs::remove_all(root);
 }
 
 class PlatformOpenUrl : public ::testing::Test {
@@ -182,7 +177,8 @@ TEST_F(PlatformOpenUrl, FailingLauncherIsReported) {
 // The system launcher runs the opener directly: the address arrives as one argument,
 // with nothing a shell would have expanded.
 TEST(PlatformSystemOpener, RunsTheOpenerWithTheAddressAsItsOnlyArgument) {
-    fs::path dir = MakeTempDir();
+    tapfall_test::TempFolder temp("platform");
+    const fs::path dir = temp.Path();
     fs::path out = dir / "args";
     {
         std::ofstream script(dir / "xdg-open");
@@ -206,18 +202,17 @@ TEST(PlatformSystemOpener, RunsTheOpenerWithTheAddressAsItsOnlyArgument) {
     std::getline(in, argument);
     EXPECT_EQ(count, "1");
     EXPECT_EQ(argument, url);
-    fs::remove_all(dir);
 }
 
 TEST(PlatformSystemOpener, MissingOpenerIsReported) {
-    fs::path dir = MakeTempDir();
+    tapfall_test::TempFolder temp("platform");
+    const fs::path dir = temp.Path();
     ScopedEnv env;
     env.Set("PATH", dir.c_str());
     CapturedErrors errors;
     EXPECT_FALSE(OpenURL("https://example.org"));
     ASSERT_EQ(errors.lines.size(), 1u);
     EXPECT_NE(errors.lines[0].find("xdg-open"), std::string::npos) << errors.lines[0];
-    fs::remove_all(dir);
 }
 #endif
 

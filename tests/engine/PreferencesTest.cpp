@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include "engine/app/Platform.h"
 #include "engine/app/Preferences.h"
 #include "engine/core/Console.h"
+#include "tests/fixtures/TempFolder.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -30,22 +30,8 @@ void WriteFile(const fs::path& file, const std::string& text) {
 
 class PreferencesTest : public ::testing::Test {
 protected:
-    PreferencesTest() {
-        std::string pattern = (fs::temp_directory_path() / "tapfall-prefs-XXXXXX").string();
-        EXPECT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        file = dir / "preferences.json";
-    }
-    ~PreferencesTest() override { fs::remove_all(dir); }
-
-    std::vector<std::string> DirectoryEntries() const {
-        std::vector<std::string> names;
-        for (auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    fs::path dir, file;
+    tapfall_test::TempFolder temp{"prefs"};
+    const fs::path dir = temp.Path(), file = dir / "preferences.json";
     std::vector<std::string> errors;
     ScopedConsoleSink sink{[this](LogLevel level, const std::string& m, const Object*) {
         if (level == LogLevel::Error) errors.push_back(m);
@@ -70,7 +56,7 @@ TEST_F(PreferencesTest, ValuesSurviveARestart) {
     EXPECT_FALSE(again.HasKey("gone"));
     EXPECT_EQ(again.GetString("gone", "fallback"), "fallback");
     EXPECT_TRUE(errors.empty());
-    EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"preferences.json"})
+    EXPECT_EQ(temp.Entries(), std::vector<std::string>{"preferences.json"})
         << "no temporary file stays behind";
 }
 
@@ -85,7 +71,7 @@ TEST_F(PreferencesTest, FailedWriteLeavesTheOldFile) {
 
         EXPECT_FALSE(prefs.SetString("language", "German"));
         EXPECT_EQ(ReadFile(file), before);
-        EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"preferences.json"});
+        EXPECT_EQ(temp.Entries(), std::vector<std::string>{"preferences.json"});
         EXPECT_EQ(prefs.GetString("language"), "German") << "the run goes on with the new value";
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_NE(errors[0].find(file.string()), std::string::npos) << errors[0];
@@ -107,7 +93,7 @@ TEST_F(PreferencesTest, TheFileIsThePlayersOwnAndALinkToItStays) {
     EXPECT_EQ(Preferences(file).GetString("language"), "Polish");
     EXPECT_EQ(fs::status(dir / "synced" / "prefs.json").permissions(),
               fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_EQ(DirectoryEntries(), (std::vector<std::string>{"preferences.json", "synced"}));
+    EXPECT_EQ(temp.Entries(), (std::vector<std::string>{"preferences.json", "synced"}));
     EXPECT_EQ(fs::directory_iterator(dir / "synced")->path().filename(), "prefs.json");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "synced"), fs::directory_iterator()), 1);
     EXPECT_TRUE(errors.empty());

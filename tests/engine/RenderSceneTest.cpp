@@ -317,7 +317,8 @@ class RenderScenePixels : public RenderScene {};
 // A picture read from a file is kept only by the GPU once drawn; reading its pixels gets
 // them from the file again, and a new renderer (a context made again) still draws it.
 TEST_F(RenderScenePixels, PicturesFromFilesAreHeldOnlyByTheGpuOnceDrawn) {
-    const std::string png = (std::filesystem::current_path() / "RenderScenePixels.png").string();
+    tapfall_test::TempFolder temp("render");
+    const std::string png = (temp / "green.png").string();
     std::vector<uint8_t> green;
     for (int i = 0; i < 4; ++i) green.insert(green.end(), {0, 255, 0, 255});
     SavePng(png, Texture("green", 2, 2, green));
@@ -350,5 +351,4 @@ TEST_F(RenderScenePixels, PicturesFromFilesAreHeldOnlyByTheGpuOnceDrawn) {
     render.Render();
     EXPECT_FALSE(image->PixelsDropped());
     EXPECT_GT(AtCanvas(*render.CaptureFrame(), {50, 50}).r, 250);
-    std::filesystem::remove(png);
 }

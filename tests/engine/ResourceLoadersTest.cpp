@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/Template.h"
+#include "tests/fixtures/TempFolder.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -45,8 +45,7 @@ void WriteWav(const fs::path& file, uint32_t samples) {
 
 class ResourceLoadersTest : public ::testing::Test {
 protected:
-    ResourceLoadersTest()
-        : root(fs::temp_directory_path() / ("tapfall-loaders-" + std::to_string(::getpid()))) {
+    ResourceLoadersTest() {
         fs::create_directories(root / "1");
         fs::create_directories(root / "Sound");
         Texture image("star", 2, 2, std::vector<uint8_t>(16, 255));
@@ -54,11 +53,9 @@ protected:
         WriteWav(root / "Sound" / "Tap.wav", 4000);
         Resources::SetRoot(root);
     }
-    ~ResourceLoadersTest() override {
-        Resources::SetRoot(Resources::DefaultRoot());
-        fs::remove_all(root);
-    }
-    fs::path root;
+    ~ResourceLoadersTest() override { Resources::SetRoot(Resources::DefaultRoot()); }
+    tapfall_test::TempFolder temp{"loaders"};
+    const fs::path root = temp.Path();
 };
 
 TEST_F(ResourceLoadersTest, ImagesLoadAsTexturesAndSpritesSharingOneTexture) {

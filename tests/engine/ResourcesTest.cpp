@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +11,7 @@
 #include "engine/core/World.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/Template.h"
+#include "tests/fixtures/TempFolder.h"
 
 using namespace engine;
 
@@ -238,12 +238,11 @@ TEST_F(ResourcesTest, WorldsOnSeveralThreadsShareOneCopyOfAResource) {
 TEST_F(ResourcesTest, FurtherSearchRootsFillInWhatTheRootLacks) {
     EXPECT_EQ(Resources::SearchRoots(),
               (std::vector<std::filesystem::path>{Root(), Resources::DefaultGeneratedRoot()}));
-    auto extra =
-        std::filesystem::temp_directory_path() / ("tapfall-roots-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(extra / "texts");
-    std::ofstream(extra / "texts" / "made.txt") << "made by the build";
-    std::ofstream(extra / "texts" / "hello.txt") << "shadowed";
-    std::ofstream(extra / "texts" / "later.txt") << "read on a worker";
+    tapfall_test::TempFolder temp("roots");
+    const std::filesystem::path extra = temp.Path();
+    temp.Write("texts/made.txt", "made by the build");
+    temp.Write("texts/hello.txt", "shadowed");
+    temp.Write("texts/later.txt", "read on a worker");
     Resources::AddSearchRoot(extra);
     Resources::ClearCache();
 
@@ -259,8 +258,8 @@ TEST_F(ResourcesTest, FurtherSearchRootsFillInWhatTheRootLacks) {
     EXPECT_EQ(Resources::Load<TextAsset>("texts/gone"), nullptr);
     EXPECT_EQ(Resources::Load<TextAsset>("Level/Gone"), nullptr);
 
+    // The files stay: once the folder is no longer searched, nothing in it is found.
     Resources::RemoveSearchRoot(extra);
-    std::filesystem::remove_all(extra);
     Resources::ClearCache();
     EXPECT_EQ(Resources::Load<TextAsset>("texts/made"), nullptr);
     ASSERT_EQ(errors.size(), 3u);

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -19,20 +18,13 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "tests/fixtures/TempFolder.h"
 
 using namespace engine;
 using Names = std::vector<std::string>;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TempDir {
-    fs::path path = fs::temp_directory_path() /
-                    ("tapfall-standin-" + std::to_string(getpid()) + "-" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    TempDir() { fs::remove_all(path), fs::create_directories(path); }
-    ~TempDir() { fs::remove_all(path); }
-};
 
 std::vector<nlohmann::json> FileLines(const fs::path& file) {
     std::ifstream in(file);
@@ -169,12 +161,12 @@ TEST(AdsStandInTest, ShowingBeforeTheLoadIsRecordedAndIgnored) {
 }
 
 TEST(AnalyticsStandInTest, EveryCallIsOneJsonLineInTheDataDirectory) {
-    TempDir dir;
+    tapfall_test::TempFolder dir("standin");
     World world;
     AnalyticsStandIn& first = AnalyticsStandIn::Current();
     SecondAnalyticsStandIn& second = SecondAnalyticsStandIn::Current();
-    first.SetDataDirectory(dir.path);
-    second.SetDataDirectory(dir.path);
+    first.SetDataDirectory(dir.Path());
+    second.SetDataDirectory(dir.Path());
 
     first.LogEvent("CompleteLevel", {{"LevelId", "3"}, {"Mode", "normal"}});
     second.SetVerboseLogEnabled(false);
@@ -209,14 +201,14 @@ TEST(AnalyticsStandInTest, EveryCallIsOneJsonLineInTheDataDirectory) {
 }
 
 TEST(AnalyticsStandInTest, AnUnwritableDirectoryIsReportedOnceAndCallsStayInMemory) {
-    TempDir dir;
+    tapfall_test::TempFolder dir("standin");
     World world;
     std::vector<std::string> errors;
     ScopedConsoleSink sink([&](LogLevel level, const std::string& text, const Object*) {
         if (level == LogLevel::Error) errors.push_back(text);
     });
     AnalyticsStandIn& analytics = AnalyticsStandIn::Current();
-    analytics.SetDataDirectory(dir.path / "missing");
+    analytics.SetDataDirectory(dir.Path() / "missing");
     analytics.LogEvent("Panel");
     analytics.LogEvent("Panel");
     ASSERT_EQ(errors.size(), 1u);
@@ -228,10 +220,10 @@ TEST(AnalyticsStandInTest, AnUnwritableDirectoryIsReportedOnceAndCallsStayInMemo
 
 // A long run keeps only the latest calls in memory; the file keeps them all.
 TEST(AnalyticsStandInTest, MemoryKeepsTheLatestCallsAndTheFileKeepsEveryOne) {
-    TempDir dir;
+    tapfall_test::TempFolder dir("standin");
     World world;
     AnalyticsStandIn& analytics = AnalyticsStandIn::Current();
-    analytics.SetDataDirectory(dir.path);
+    analytics.SetDataDirectory(dir.Path());
     const size_t total = 5 * CallLog::kKeptCalls + 7;
     for (size_t i = 0; i < total; ++i) analytics.LogEvent("Event" + std::to_string(i));
     const auto& calls = analytics.Log().Calls();

@@ -14,6 +14,7 @@
 #include "framework/storage/XStorageCodec.h"
 #include "framework/storage/XStorageData.h"
 #include "framework/storage/XStorageFile.h"
+#include "tests/fixtures/TempFolder.h"
 
 extern char** environ;
 
@@ -49,15 +50,6 @@ struct ToolRun {
 
 class SaveToolTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() /
-                ("tapfall-save-" + std::to_string(getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
     // Runs the tool built beside this test binary, capturing its output. With
     // asOrdinaryUser a run as root gives up the superuser's right to pass over file
     // permissions, so that they count; it stays the owner of everything the test made and of
@@ -104,7 +96,8 @@ protected:
         return path.string();
     }
 
-    fs::path m_dir;
+    tapfall_test::TempFolder m_temp{"save"};
+    const fs::path m_dir = m_temp.Path();
 };
 
 // The key this build writes with; the checked-in fixtures were made with the default one.

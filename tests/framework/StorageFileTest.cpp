@@ -8,13 +8,14 @@
 #include "StorageTestSupport.h"
 #include "framework/storage/XStorageCodec.h"
 #include "framework/storage/XStorageFile.h"
+#include "tests/fixtures/TempFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 TEST(StorageFileTest, ReplacesTheWholeFileAndKeepsItsPermissions) {
-    fwtest::TempDir dir;
+    tapfall_test::TempFolder dir{"storage"};
     const fs::path file = dir / "data";
     Corvel::XStorageFile::Write(file, "first, longer content");
     EXPECT_EQ(Corvel::XStorageFile::Read(file), "first, longer content");
@@ -26,7 +27,7 @@ TEST(StorageFileTest, ReplacesTheWholeFileAndKeepsItsPermissions) {
 }
 
 TEST(StorageFileTest, AFailedWriteKeepsTheOldFile) {
-    fwtest::TempDir dir;
+    tapfall_test::TempFolder dir{"storage"};
     const fs::path file = dir / "data";
     const std::string old = "the progress saved before";
     Corvel::XStorageFile::Write(file, old);
@@ -46,7 +47,7 @@ TEST(StorageFileTest, AFailedWriteKeepsTheOldFile) {
 }
 
 TEST(StorageFileTest, FailuresNameThePathAndTheReason) {
-    fwtest::TempDir dir;
+    tapfall_test::TempFolder dir{"storage"};
     fs::create_directories(dir / "data" / "inside");  // a folder where the file belongs
     struct Case {
         fs::path path;
@@ -71,7 +72,7 @@ TEST(StorageFileTest, FailuresNameThePathAndTheReason) {
 }
 
 TEST(StorageFileTest, EveryUnreadableVersionGetsItsOwnCopyAndOnlyTheNewestAreKept) {
-    fwtest::TempDir dir;
+    tapfall_test::TempFolder dir{"storage"};
     const fs::path file = dir / "data";
     Corvel::XStorageFile::Write(dir / "data.unreadable", "a copy an older build made");
     Corvel::XStorageFile::Write(dir / "data.unreadable-by-hand", "not one of ours");
@@ -100,7 +101,7 @@ TEST(StorageFileTest, EveryUnreadableVersionGetsItsOwnCopyAndOnlyTheNewestAreKep
 // A damaged file met at every start is kept once; each different damage gets its own
 // copy, whatever its size (a copy is made in pieces, not read whole).
 TEST(StorageFileTest, OneCopyIsKeptPerDistinctDamagedContent) {
-    fwtest::TempDir dir;
+    tapfall_test::TempFolder dir{"storage"};
     const fs::path file = dir / "data";
     const std::string large(Corvel::XStorageFile::kStoredFile.maxBytes * 3 + 7, 'L');
     struct Case {
@@ -131,7 +132,7 @@ TEST(StorageFileTest, OneCopyIsKeptPerDistinctDamagedContent) {
 // A copy killed midway leaves its temporary file; the next start removes it, unless a
 // live write still holds it.
 TEST(StorageFileTest, StartingRemovesWhatKilledCopiesAndWritesLeft) {
-    fwtest::TempDir dir;
+    tapfall_test::TempFolder dir{"storage"};
     const fs::path file = dir / "data";
     Corvel::XStorageFile::Write(file, "the progress");
     const char* killed[] = {
@@ -163,7 +164,7 @@ TEST(StorageFileTest, StartingRemovesWhatKilledCopiesAndWritesLeft) {
 }
 
 TEST(StorageFileTest, ExistsFailsWhenTheSystemCannotTell) {
-    fwtest::TempDir dir;
+    tapfall_test::TempFolder dir{"storage"};
     fs::create_directories(dir / "locked");
     Corvel::XStorageFile::Write(dir / "locked" / "data", "x");
     fs::permissions(dir / "locked", fs::perms::none);

@@ -12,6 +12,7 @@
 #include "framework/storage/XStorageCodec.h"
 #include "framework/storage/XStorageFile.h"
 #include "framework/storage/XStorageManager.h"
+#include "tests/fixtures/TempFolder.h"
 
 namespace fs = std::filesystem;
 using Corvel::XStorageCodec;
@@ -52,7 +53,7 @@ protected:
         return console.Messages();
     }
 
-    fwtest::TempDir dir;
+    tapfall_test::TempFolder dir{"storage"};
     XStorageManager& storage;
 };
 

@@ -6,6 +6,7 @@
 
 #include "FrameworkFixture.h"
 #include "framework/core/XController.h"
+#include "framework/core/XEventSubscriptions.h"
 
 using namespace Corvel;
 
@@ -253,6 +254,37 @@ TEST_F(XEventBusTest, AListenerBuiltWhereADestroyedOneLivedIsANewHandler) {
     bus.SendEvent("E");
     EXPECT_EQ(second->calls, 1);
     second->~Tenant();
+}
+
+// What a component registered through its subscriptions leaves with RemoveAll, and with
+// their destructor for one that never goes through the world; other handlers of the same
+// names stay, and a handler counts until it is taken out, even once its target is gone.
+TEST_F(XEventBusTest, SubscriptionsTakeOutWhatTheyRegisteredAndNothingElse) {
+    Receiver mine{"mine"}, other{"other"};
+    bus.RegisterEvent("E", XEventHandler(&other, &Receiver::OnEvent));
+    {
+        XEventSubscriptions events;
+        events.Register(bus, "E", XEventHandler(&mine, &Receiver::OnEvent));
+        events.Register(bus, "F", XEventHandler(&mine, &Receiver::OnOther));
+        EXPECT_EQ(bus.HandlerCount("E"), 2);
+        EXPECT_EQ(bus.HandlerCount("F"), 1);
+        events.RemoveAll();
+        EXPECT_EQ(bus.HandlerCount("E"), 1);
+        EXPECT_EQ(bus.HandlerCount("F"), 0);
+        events.RemoveAll();  // nothing left to take out
+        events.Register(bus, "F", XEventHandler(&mine, &Receiver::OnOther));
+    }
+    EXPECT_EQ(bus.HandlerCount("F"), 0);
+    EXPECT_EQ(bus.HandlerCount("Unknown"), 0);
+    bus.SendEvent("E");
+    bus.SendEvent("F");
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"other"}));
+
+    Listener& gone = world.CreateObject("listener").AddComponent<Listener>();
+    bus.RegisterEvent("G", XEventHandler(&gone, &Listener::On));
+    world.Destroy(gone.GetGameObject());
+    world.Step(0.02f);
+    EXPECT_EQ(bus.HandlerCount("G"), 1) << "skipped when sent, but still there";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "ViewFixture.h"
 #include "engine/resources/Resources.h"
+#include "tests/fixtures/TempFolder.h"
 
 using namespace Corvel;
 using Messages = std::vector<std::string>;
@@ -150,13 +151,11 @@ TEST_F(XViewRegistryTest, ResolutionFailures) {
 TEST_F(XViewRegistryTest, WithoutALoaderAPathNamingNoResourceFailsTheAssertion) {
     BuildScene({});
     const auto previous = engine::Resources::Root();
-    const auto empty = std::filesystem::temp_directory_path() / "xviewregistry_empty_resources";
-    std::filesystem::create_directories(empty);
-    engine::Resources::SetRoot(empty);
+    tapfall_test::TempFolder empty("views");
+    engine::Resources::SetRoot(empty.Path());
     XUIInfo::RegisterInfo(std::string("UI/Dialog"));
     EXPECT_THROW(ui->GetView("Dialog"), XAssertException);
     engine::Resources::SetRoot(previous);
-    std::filesystem::remove_all(empty);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "framework/storage/XStorageManager.h"
 #include "game/model/XModelGame.h"
 #include "game/startup/XGame.h"
+#include "tests/fixtures/TempFolder.h"
 
 namespace gametest {
 
@@ -58,19 +59,11 @@ class GameFixture : public ::testing::Test {
 protected:
     GameFixture() {
         XGameFacade::ResetInstance();
-        dataDir = std::filesystem::temp_directory_path() /
-                  ("tapfall-game-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dataDir);
-        std::filesystem::create_directories(dataDir);
         XGame::Facade().RegisterManager<Corvel::XStorageManager>()->SetDataDirectory(dataDir);
         XGame::Facade().RegisterManager<Corvel::XPluginSDK>()->Add(
             std::make_unique<RecordingAnalytics>(&analytics));
     }
-    ~GameFixture() override {
-        XGameFacade::ResetInstance();
-        std::filesystem::remove_all(dataDir);
-    }
+    ~GameFixture() override { XGameFacade::ResetInstance(); }
     XModelGame& Model() {
         if (!modelRegistered) {
             XGame::Controller().RegisterModel<XModelGame>();
@@ -89,8 +82,10 @@ protected:
     }
     bool DataFileExists() const { return std::filesystem::exists(dataDir / "data"); }
 
+    // First, so that it goes last: the world may still save as it ends.
+    tapfall_test::TempFolder temp{"game"};
+    const std::filesystem::path dataDir = temp.Path();
     engine::World world;
-    std::filesystem::path dataDir;
     std::vector<std::string> analytics;
     bool modelRegistered = false;
 };

@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
@@ -10,6 +10,7 @@
 
 #include "game/levelcheck/ForkSweep.h"
 #include "game/levelcheck/LevelCheck.h"
+#include "tests/fixtures/TempFolder.h"
 
 // Sanitizer builds play a level many times slower; the shipped levels are checked in the
 // plain builds (and by the checker itself in CI) instead.
@@ -24,6 +25,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using tapfall_test::TempFolder;
 
 fs::path Tool() {
     return fs::read_symlink("/proc/self/exe").parent_path() / "tapfall-levelcheck";
@@ -60,18 +62,6 @@ std::shared_ptr<engine::Template> Load(const fs::path& file) {
     text << in.rdbuf();
     return engine::Template::Parse(text.str(), file.filename().string());
 }
-
-// A folder of its own under the system's temporary one, removed afterwards.
-struct ScratchDir {
-    fs::path path;
-    explicit ScratchDir(const std::string& name)
-        : path(fs::temp_directory_path() /
-               (name + "-" + std::to_string(static_cast<long>(getpid())))) {
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~ScratchDir() { fs::remove_all(path); }
-};
 
 TEST(LevelCheckTool, ShippedLevelsKeepTheStandard) {
 #ifdef TAPFALL_SANITIZED
@@ -208,10 +198,10 @@ TEST(LevelCheckTool, TurnsNarrowerThanTheMinimumFail) {
 
 TEST(LevelCheckTool, AllWantsEveryLevelAndWideEarlyLevels) {
     // A content folder whose level 1 is narrow.json (150 ms) and whose other levels are missing.
-    ScratchDir content("tapfall-levelcheck-content");
-    fs::create_directories(content.path / "resources" / "Level");
-    fs::copy_file(Fixture("narrow.json"), content.path / "resources" / "Level" / "Map1.json");
-    ToolRun run = RunTool("--content-dir " + content.path.string() + " --all");
+    TempFolder content("levelcheck-content");
+    fs::create_directories(content.Path() / "resources" / "Level");
+    fs::copy_file(Fixture("narrow.json"), content.Path() / "resources" / "Level" / "Map1.json");
+    ToolRun run = RunTool("--content-dir " + content.Path().string() + " --all");
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.output.find("Level/Map1.json: winnable in 1 turn"), std::string::npos)
         << run.output;
@@ -226,8 +216,8 @@ TEST(LevelCheckTool, AllWantsEveryLevelAndWideEarlyLevels) {
 }
 
 TEST(LevelCheckTool, JsonAndReportCarryTheFiguresOfEveryLevel) {
-    ScratchDir out("tapfall-levelcheck-report");
-    const fs::path svg = out.path / "ramp.svg";
+    TempFolder out("levelcheck-report");
+    const fs::path svg = out.Path() / "ramp.svg";
     const std::string two = Fixture("two_turns.json").string();
     const std::string narrow = Fixture("narrow.json").string();
     ToolRun run = RunTool("--json --report " + svg.string() + " " + two + " " + narrow + " " +
@@ -302,12 +292,12 @@ TEST(LevelCheckTool, PlayTellsAScriptHowTheScheduleEnded) {
 
 TEST(LevelCheckTool, TheRampNeverWidensAgainInTheEarlyLevels) {
     // Level 1 is two_turns.json (narrowest 117 ms), level 2 narrow.json (150 ms): wider.
-    ScratchDir content("tapfall-levelcheck-ramp");
-    const fs::path dir = content.path / "resources" / "Level";
+    TempFolder content("levelcheck-ramp");
+    const fs::path dir = content.Path() / "resources" / "Level";
     fs::create_directories(dir);
     fs::copy_file(Fixture("two_turns.json"), dir / "Map1.json");
     fs::copy_file(Fixture("narrow.json"), dir / "Map2.json");
-    ToolRun run = RunTool("--content-dir " + content.path.string() + " --all");
+    ToolRun run = RunTool("--content-dir " + content.Path().string() + " --all");
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.output.find("Level/Map1.json: ramp ok"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Level/Map2.json: FAILED: the ramp: its narrowest window 150 ms "

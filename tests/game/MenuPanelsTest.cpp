@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -38,6 +37,7 @@
 #include "game/panels/XStarGroup.h"
 #include "game/panels/XStartPanel.h"
 #include "game/startup/XGame.h"
+#include "tests/fixtures/TempFolder.h"
 
 namespace {
 
@@ -113,12 +113,6 @@ protected:
     MenuPanelsTest() {
         XGameFacade::ResetInstance();
         Corvel::XUIInfo::Clear();
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::replace(name.begin(), name.end(), '/', '-');
-        dataDir = fs::temp_directory_path() /
-                  ("tapfall-menus-" + std::to_string(::getpid()) + "-" + name);
-        fs::remove_all(dataDir);
-        fs::create_directories(dataDir);
         for (int id = 1; id <= 3; ++id) {
             fs::create_directories(dataDir / "res" / std::to_string(id));
             engine::SavePng((dataDir / "res" / std::to_string(id) / "3.png").string(),
@@ -141,7 +135,6 @@ protected:
         XGameFacade::ResetInstance();
         Corvel::XUIInfo::Clear();
         engine::Resources::SetRoot(engine::Resources::DefaultRoot());
-        fs::remove_all(dataDir);
     }
 
     XModelGame& Model() { return XGame::GetModel<XModelGame>(); }
@@ -249,8 +242,10 @@ protected:
     }
     std::shared_ptr<engine::Sprite> Bg(int level) { return Model().LoadBgSprite(level); }
 
+    // First, so that it goes last: the world may still save as it ends.
+    tapfall_test::TempFolder temp{"menus"};
+    const fs::path dataDir = temp.Path();
     engine::World world;
-    fs::path dataDir;
     Services services;
     BusLog bus;
     engine::GameObject* canvas = nullptr;

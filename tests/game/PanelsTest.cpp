@@ -15,7 +15,9 @@
 #include "engine/resources/Resources.h"
 #include "engine/ui/Animation.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "framework/core/XBundle.h"
 #include "framework/core/XContext.h"
@@ -141,6 +143,117 @@ TEST_F(StarFieldTest, CrowdedSmallScreenStillPlacesEveryStar) {
         reference.Range(1.0f, 4.0f);
     }
     EXPECT_EQ(world.GetRandom().Range(0, 1 << 30), reference.Range(0, 1 << 30));
+}
+
+// A UI element under `parent`, anchored at the parent's centre.
+engine::GameObject& Element(engine::World& world, engine::GameObject& parent, const char* name,
+                            glm::vec2 size, glm::vec2 at = {0, 0}) {
+    auto& object = world.CreateObject(name, &parent.GetTransform());
+    auto& rect = object.AddComponent<engine::RectTransform>();
+    rect.SetSizeDelta(size);
+    rect.SetAnchoredPosition(at);
+    return object;
+}
+
+// A field shown over another panel: the panel beneath has a label at the top and a button
+// at the bottom, the field's own panel a card in the middle.
+struct OverlaidField {
+    explicit OverlaidField(engine::World& world) {
+        auto& canvas = world.CreateObject("Canvas");
+        auto& canvasRect = canvas.AddComponent<engine::RectTransform>();
+        canvasRect.SetAnchors({0, 0}, {1, 1});
+        canvasRect.SetSizeDelta({0, 0});
+        canvas.AddComponent<engine::Canvas>();
+        auto& below = Element(world, canvas, "Below", {0, 0});
+        below.GetComponent<engine::RectTransform>()->SetAnchors({0, 0}, {1, 1});
+        // Anchored to the top and the bottom, as a game panel's bars are: a resize moves
+        // them against the field.
+        label = Element(world, below, "Label", {400, 120}, {0, -120})
+                    .GetComponent<engine::RectTransform>();
+        label->SetAnchors({0.5f, 1.0f}, {0.5f, 1.0f});
+        label->GetGameObject().AddComponent<engine::Text>();
+        button = Element(world, below, "Button", {300, 130}, {0, 120})
+                     .GetComponent<engine::RectTransform>();
+        button->SetAnchors({0.5f, 0.0f}, {0.5f, 0.0f});
+        button->GetGameObject().AddComponent<engine::Image>();
+        button->GetGameObject().AddComponent<engine::Button>();
+        auto& list = Element(world, canvas, "List", {0, 0});
+        list.GetComponent<engine::RectTransform>()->SetAnchors({0, 0}, {1, 1});
+        card = Element(world, list, "Card", {600, 700}).GetComponent<engine::RectTransform>();
+        card->GetGameObject().AddComponent<engine::Image>();
+        group = &MakeGroup(world, &list, 10);
+        group->GetGameObject().AddComponent<engine::RectTransform>().SetAnchors({0, 0}, {1, 1});
+        group->GetComponent<engine::RectTransform>()->SetSizeDelta({0, 0});
+        group->m_keepOffControls = true;
+        group->m_keepOff = {engine::Ref<engine::RectTransform>(card)};
+    }
+    // Pixels from the star's centre to the nearest kept-off rectangle.
+    float Clearance(const XStar& star) const {
+        const glm::vec2 at = star.GetComponent<engine::RectTransform>()->ScreenRect()->Center();
+        float nearest = 1e9f;
+        for (const engine::RectTransform* r : {label, button, card}) {
+            const engine::Rect2D rect = *r->ScreenRect();
+            nearest = std::min(nearest, glm::distance(glm::clamp(at, rect.min, rect.Max()), at));
+        }
+        return nearest;
+    }
+    engine::RectTransform* label;
+    engine::RectTransform* button;
+    engine::RectTransform* card;
+    XStarGroup* group;
+};
+
+// The level list's stars are drawn over the dimmed panel beneath and under the card: none
+// may sit on what the player reads or taps there, nor waste itself under the card, on any
+// draw and after the screen changes shape. A star's picture reaches 28 units from its
+// centre at the height of a flash (40 units, scaled 1.4).
+TEST_F(StarFieldTest, StarsOverAnotherPanelKeepOffItsLabelsAndButtonsAndTheCard) {
+    constexpr float kStarReach = 28.0f;
+    OverlaidField field(world);
+    for (auto& star : field.group->Stars())
+        star->GetGameObject().AddComponent<engine::RectTransform>().SetSizeDelta({40, 40});
+    struct Shape {
+        glm::ivec2 size;
+        float scale;  // pixels per canvas unit
+    } shapes[] = {{{720, 1280}, 1.0f}, {{1440, 3200}, 2.0f}, {{1280, 720}, 1.0f}};
+    int shown = 0;
+    for (int seed = 1; seed <= 10; ++seed) {
+        world.GetRandom().Seed(seed);
+        world.GetSystem<engine::Screen>().SetSize(720, 1280);
+        field.group->Open();
+        for (const Shape& shape : shapes) {
+            SCOPED_TRACE(std::to_string(shape.size.x) + "x" + std::to_string(shape.size.y));
+            // A live resize: the field lays itself out again on the next frame.
+            world.GetSystem<engine::Screen>().SetSize(shape.size.x, shape.size.y);
+            world.Step(kFrameStep);
+            for (const auto& star : field.group->Stars()) {
+                if (!star->GetGameObject().ActiveInHierarchy()) continue;
+                ++shown;
+                EXPECT_GE(field.Clearance(*star), kStarReach * shape.scale)
+                    << "seed " << seed << ", " << star->GetGameObject().Name();
+            }
+        }
+    }
+    EXPECT_GT(shown, 10 * 3 * 5) << "most stars find a free place";
+}
+
+// With no free place at all, stars are hidden rather than drawn over the controls, and the
+// twinkling passes the hidden ones by.
+TEST_F(StarFieldTest, StarsWithNoFreePlaceAreHiddenAndNeverFlash) {
+    OverlaidField field(world);
+    field.card->SetSizeDelta({720, 1280});
+    field.group->Open();
+    for (const auto& star : field.group->Stars())
+        EXPECT_FALSE(star->GetGameObject().ActiveSelf()) << star->GetGameObject().Name();
+    for (int frame = 0; frame < 120; ++frame) {
+        world.Step(kFrameStep);
+        for (const auto& star : field.group->Stars()) ASSERT_FALSE(star->IsFlash());
+    }
+    // Room again: the next opening places them.
+    field.card->SetSizeDelta({100, 100});
+    field.group->Open();
+    EXPECT_TRUE(std::any_of(field.group->Stars().begin(), field.group->Stars().end(),
+                            [](const auto& s) { return s->GetGameObject().ActiveSelf(); }));
 }
 
 TEST_F(StarFieldTest, OpeningAStarStopsItsFlashAndTakesTheGlowColourAtItsMaxAlpha) {

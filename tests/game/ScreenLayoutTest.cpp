@@ -1,7 +1,8 @@
 // Every screen shape the game meets, laid out by the real UI code from the shipped scene:
 // on each, every button, card and label of every panel lies inside the screen's safe
-// area, at a readable size, without covering another; full-screen layers cover the whole
-// screen. One scene is loaded and the screen resized under it, as a window resize does.
+// area, at a readable size, without covering another; a panel's labels lie on its card's
+// face and its buttons on the card; full-screen layers cover the whole screen. One scene is loaded
+// and the screen resized under it, as a window resize does.
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,13 @@ bool Inside(const Rect2D& r, glm::vec2 min, glm::vec2 max) {
     constexpr float kSlack = 0.01f;  // rounding of the layout's float arithmetic
     return r.min.x >= min.x - kSlack && r.min.y >= min.y - kSlack && r.Max().x <= max.x + kSlack &&
            r.Max().y <= max.y + kSlack;
+}
+
+// The card picture (art/ui/panel.svg) is 640 x 760 with its face 16 and 12 in from the
+// edges: a label on the card keeps off that margin, or it sits on the rim.
+Rect2D CardFace(const Rect2D& card) {
+    const glm::vec2 margin = card.size * glm::vec2(16.0f / 640.0f, 12.0f / 760.0f);
+    return {card.min + margin, card.size - 2.0f * margin};
 }
 
 bool Overlap(const Rect2D& a, const Rect2D& b) {
@@ -152,6 +160,27 @@ TEST(ScreenLayout, EveryPanelFitsEveryScreenShape) {
                     if (IsBelow(*a.object, *b.object) || IsBelow(*b.object, *a.object)) continue;
                     if (PageOf(*a.object) != PageOf(*b.object)) continue;
                     EXPECT_FALSE(Overlap(a.rect, b.rect)) << a.path << " overlaps " << b.path;
+                }
+            }
+            // A card holds everything its panel shows besides full-screen layers.
+            GameObject* card = nullptr;
+            panel.GetTransform().ForEachChild([&](engine::Transform& child) {
+                if (child.GetGameObject().Name() == "Card") card = &child.GetGameObject();
+            });
+            if (card) {
+                const Rect2D cardRect =
+                    card->GetComponent<engine::RectTransform>()->ScreenRect().value();
+                const Rect2D face = CardFace(cardRect);
+                for (const Element& e : elements) {
+                    if (e.object == card || e.object == &panel) continue;
+                    if (e.label)
+                        EXPECT_TRUE(Inside(e.rect, face.min, face.Max()))
+                            << e.path << " at (" << e.rect.min.x << ", " << e.rect.min.y << ") - ("
+                            << e.rect.Max().x << ", " << e.rect.Max().y
+                            << ") is not on its card's face";
+                    else
+                        EXPECT_TRUE(Inside(e.rect, cardRect.min, cardRect.Max()))
+                            << e.path << " leaves its card";
                 }
             }
             for (GameObject* fill : fills) {

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -21,6 +20,7 @@
 #include "game/startup/XDefine.h"
 #include "game/startup/XGame.h"
 #include "game/startup/XMain.h"
+#include "tests/fixtures/TempFolder.h"
 
 namespace {
 
@@ -46,10 +46,6 @@ protected:
     StartUpTest() {
         XGameFacade::ResetInstance();
         Corvel::XUIInfo::Clear();
-        dataDir = std::filesystem::temp_directory_path() /
-                  ("tapfall-startup-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dataDir);
         engine::SetDataDirectory(dataDir);
 
         auto& canvas = world.CreateObject("Canvas");
@@ -69,7 +65,6 @@ protected:
         XGameFacade::ResetInstance();
         Corvel::XUIInfo::Clear();
         engine::SetDataDirectory({});
-        std::filesystem::remove_all(dataDir);
     }
     XMain& StartGame() {
         auto& main = world.CreateObject("Main").AddComponent<XMain>();
@@ -78,8 +73,10 @@ protected:
         return main;
     }
 
+    // First, so that it goes last: the world may still save as it ends.
+    tapfall_test::TempFolder temp{"startup"};
+    const std::filesystem::path dataDir = temp.Path();
     engine::World world;
-    std::filesystem::path dataDir;
 };
 
 TEST_F(StartUpTest, TheEntryStartsManagersModelPluginsAndPanelsInOrder) {

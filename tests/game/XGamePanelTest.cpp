@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
+
 #include "GamePanelFixture.h"
 #include "engine/core/Console.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 
 namespace {
 
@@ -188,6 +195,101 @@ TEST_F(XGamePanelTest, ATemplateWithoutAMapOrAMissingTemplateIsReportedAndOffers
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
         return l.find("Level 8 cannot be played") != std::string::npos;
     }));
+}
+
+// A win bursts stars from the landed pieces, where the camera shows them, and the burst
+// is over within its time; the outcome and the next level's load keep their frames.
+TEST_F(XGamePanelTest, AWinBurstsStarsFromTheLandedPiecesAndKeepsTheOutcomesFrames) {
+    // A 720 x 1280 screen seen by a camera at (0, 1, 22) looking down -z, 60 degrees high:
+    // a world point (x, y, 0) is at (360 + x f, 640 + (y - 1) f) pixels.
+    const float f = 640.0f / (22.0f * std::tan(std::numbers::pi_v<float> / 6.0f));
+    world.GetSystem<engine::Screen>().SetSize(720, 1280);
+    auto& camera = world.CreateObject("Camera");
+    camera.AddComponent<engine::Camera>();
+    camera.GetTransform().SetLocalPosition({0, 1, 22});
+    auto full = [](engine::GameObject& o) {
+        auto* rect = o.GetComponent<engine::RectTransform>();
+        if (!rect) rect = &o.AddComponent<engine::RectTransform>();
+        rect->SetAnchors({0, 0}, {1, 1});
+        rect->SetSizeDelta({0, 0});
+    };
+    engine::GameObject& canvas = *world.Find("Canvas");
+    full(canvas);
+    canvas.AddComponent<engine::Canvas>();
+    full(panel->GetGameObject());
+    auto& burstObject = world.CreateObject("Burst", &panel->GetGameObject().GetTransform());
+    full(burstObject);
+    for (int i = 0; i < 6; ++i) {
+        auto& star = world.CreateObject("Star", &burstObject.GetTransform());
+        star.AddComponent<engine::RectTransform>().SetSizeDelta({40, 40});
+        star.AddComponent<engine::Image>();
+        star.SetActive(false);
+    }
+    XStarBurst& burst = burstObject.AddComponent<XStarBurst>();
+
+    WriteLevel(3, 2);
+    WriteLevel(4);
+    UnlockTo(3);
+    struct Win {
+        int frames = -1;  // from the entry's third frame to the outcome
+        int load = -1;    // from the outcome to the next level's map
+    };
+    // Plays level 3, tapping each turn as it starts; the burst is read on the outcome's frame.
+    std::vector<glm::vec2> pieces, stars;
+    auto play = [&](bool first) {
+        if (first) {
+            EnterAndLoad(3);
+        } else {
+            Model().CurrentLevelID = 3;
+            panel->OnEnter(Corvel::XContext::Create("GamePanel"));
+            Frames(4);
+        }
+        bus.Take();
+        events.Take();
+        Win win;
+        engine::Ref<XMap> map(panel->Map());
+        for (int frame = 0; frame < 1200 && win.load < 0; ++frame) {
+            if (win.frames < 0 && panel->Map() && panel->Map()->MapState() == MapState::Run) Tap();
+            world.Step(kFrameStep);
+            if (win.frames < 0 && Count(bus.Take(), "GameOver:true") == 1) {
+                win.frames = frame;
+                // The won map has begun to slide out; its pieces' places before that:
+                pieces.clear();
+                for (const auto& group : map->ItemGroups())
+                    group->m_ground->GetTransform().ForEachChild([&](engine::Transform& t) {
+                        const glm::vec3 p = t.Position() - map->GetTransform().Position();
+                        pieces.push_back({360.0f + p.x * f, 640.0f + (p.y - 1.0f) * f});
+                    });
+                stars.clear();
+                for (const auto& star : burst.Stars())
+                    if (star->GetGameObject().ActiveSelf())
+                        stars.push_back(
+                            star->GetComponent<engine::RectTransform>()->ScreenRect()->Center());
+            }
+            if (Count(events.Take(), "ChangeLevel:4") == 1) win.load = frame - win.frames;
+        }
+        return win;
+    };
+    const Win plain = play(true);
+    ASSERT_GE(plain.frames, 0) << "level 3 was not won";
+    EXPECT_TRUE(stars.empty()) << "no burst without one set";
+
+    panel->m_burst = engine::Ref<XStarBurst>(&burst);
+    const Win burstWin = play(false);
+    EXPECT_EQ(burstWin.frames, plain.frames);
+    EXPECT_EQ(burstWin.load, plain.load);
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_EQ(stars.size(), 6u) << "every star flies";
+    // Each star starts at a piece, and each piece sends three.
+    for (const glm::vec2& piece : pieces) {
+        const auto near = std::count_if(stars.begin(), stars.end(), [&](glm::vec2 s) {
+            return glm::distance(s, piece) < 0.5f;
+        });
+        EXPECT_EQ(near, 3) << "piece at " << piece.x << ", " << piece.y;
+    }
+    Frames(int(std::ceil(burst.m_time / kFrameStep)) + 1);
+    EXPECT_FALSE(burst.IsPlaying());
+    for (const auto& star : burst.Stars()) EXPECT_FALSE(star->GetGameObject().ActiveSelf());
 }
 
 }  // namespace

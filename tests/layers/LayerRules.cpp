@@ -31,13 +31,14 @@ const std::vector<Zone> kZones = {
     {"engine/", {"engine/"}},
     {"framework/", {"framework/", "engine/"}},
     {"game/", {"game/", "framework/", "engine/"}},
-    // Programs and fuzz targets are built on the whole game.
+    // Programs and fuzz targets are built on the whole game; a fuzz target's scratch folder
+    // is the tests' own.
     {"tools/", {"tools/", "game/", "framework/", "engine/"}},
-    {"fuzz/", {"game/", "framework/", "engine/"}},
+    {"fuzz/", {"game/", "framework/", "engine/", "tests/fixtures/"}},
     {"bench/", {"game/", "framework/", "engine/", "tests/fixtures/"}, true},
     // Each suite sees its own layer and those below (tests/CMakeLists.txt links the same).
     {"tests/engine/", {"engine/", "tests/engine/", "tests/fixtures/"}, true},
-    {"tests/framework/", {"framework/", "engine/", "tests/framework/"}},
+    {"tests/framework/", {"framework/", "engine/", "tests/framework/", "tests/fixtures/"}},
     {"tests/game/",
      {"game/", "framework/", "engine/", "tests/game/", "tests/framework/", "tests/fixtures/"}},
     {"tests/tools/",
@@ -46,8 +47,8 @@ const std::vector<Zone> kZones = {
     // They run the built program, and read where the scene puts its buttons through the
     // engine's loader (linking the game only for the components the scene names).
     {"tests/e2e/", {"engine/", "tests/fixtures/"}},
-    // Reads the source tree; it links no layer.
-    {"tests/layers/", {"tests/layers/"}},
+    // Reads the source tree; it links no layer (its scratch folders need none).
+    {"tests/layers/", {"tests/layers/", "tests/fixtures/"}},
     {"content/", {}},
 };
 

@@ -1,15 +1,12 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "LayerRules.h"
+#include "tests/fixtures/TempFolder.h"
 
-namespace fs = std::filesystem;
 using layers::LayerRules;
 using layers::Violation;
 
@@ -73,7 +70,7 @@ TEST(LayerRules, RefuseWhatBreaksThemNamingFileLineAndRule) {
          {{"game/model/XGameData.h", clean},
           {"tests/framework/StorageTest.cpp", "#include \"game/model/XGameData.h\"\n"}},
          {"tests/framework/StorageTest.cpp:1: [layer] tests/framework/ may include framework/, "
-          "engine/ and tests/framework/ only, not game/model/XGameData.h"}},
+          "engine/, tests/framework/ and tests/fixtures/ only, not game/model/XGameData.h"}},
         {"Bullet from the framework",
          {{"framework/core/Bad.cpp", "#include <vector>\n\n#include <btBulletDynamicsCommon.h>\n"}},
          {"framework/core/Bad.cpp:3: [library] Bullet belongs in engine/physics/ only, not here: "
@@ -123,20 +120,12 @@ TEST(LayerRules, RefuseWhatBreaksThemNamingFileLineAndRule) {
          {"tests/newsuite/Test.cpp: [undeclared] no layer is declared for this folder; declare "
           "the layers it sees in tests/layers/LayerRules.cpp"}},
     };
-    const fs::path base =
-        fs::temp_directory_path() / ("tapfall-layers-" + std::to_string(getpid()));
-    for (size_t i = 0; i < cases.size(); ++i) {
-        const TreeCase& c = cases[i];
+    for (const TreeCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path root = base / std::to_string(i);
-        fs::remove_all(root);
-        for (const auto& [path, text] : c.files) {
-            fs::create_directories((root / path).parent_path());
-            std::ofstream(root / path) << text;
-        }
-        EXPECT_EQ(Texts(LayerRules::Check(root)), c.expected);
+        const tapfall_test::TempFolder root("layers");
+        for (const auto& [path, text] : c.files) root.Write(path, text);
+        EXPECT_EQ(Texts(LayerRules::Check(root.Path())), c.expected);
     }
-    fs::remove_all(base);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/fixtures/OrdinaryUser.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tools/tapfall/CommandLine.h"
 
@@ -131,19 +132,19 @@ TEST(CommandLine, RejectsMalformedArgumentsInOneLineNamingTheOption) {
             << testing::PrintToString(c.args) << " gave: " << p.error;
         EXPECT_EQ(p.error.find('\n'), std::string::npos) << p.error;
     }
-    // A folder the user may not write; the superuser may write anywhere, so it is only
-    // checked as someone else.
-    if (::geteuid() != 0) {
-        const fs::path locked = temp.Path() / "locked";
-        fs::create_directory(locked);
-        fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    // A folder the user may not write; the superuser may write anywhere, so it is checked
+    // with an ordinary user's rights.
+    const fs::path locked = temp.Path() / "locked";
+    fs::create_directory(locked);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    tapfall_test::AsOrdinaryUser([&] {
         for (const std::vector<std::string>& args :
              {std::vector<std::string>{"--data-dir", locked.string()},
               std::vector<std::string>{"--screenshot", (locked / "shot.png").string()}}) {
             auto p = ParseCommandLine(args);
             EXPECT_NE(p.error.find("cannot be written"), std::string::npos) << p.error;
         }
-    }
+    });
 }
 
 }  // namespace

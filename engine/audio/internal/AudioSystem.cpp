@@ -12,7 +12,6 @@
 #endif
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <mutex>
 
@@ -40,9 +39,6 @@ struct AudioDevice {
 };
 
 namespace {
-
-// Frame steps are floats; a clip's end is reached within this much.
-constexpr double kEndEpsilon = 1e-4;
 
 std::mutex s_deviceMutex;
 std::weak_ptr<AudioDevice> s_device;
@@ -115,10 +111,6 @@ std::string AudioSystem::OutputName() const {
     return m_device ? m_device->name : std::string();
 }
 
-void AudioSystem::Add(AudioSource& source) {
-    m_sources.emplace_back(&source);
-}
-
 void AudioSystem::Remove(AudioSource& source) {
     if (m_device && source.m_outputSource) {
         alSourceStop(source.m_outputSource);
@@ -181,25 +173,6 @@ bool AudioSystem::IsOutputPlaying(const AudioSource& source) const {
     ALint state = AL_STOPPED;
     alGetSourcei(source.m_outputSource, AL_SOURCE_STATE, &state);
     return state == AL_PLAYING;
-}
-
-void AudioSystem::AfterRoutines(float deltaTime) {
-    const uint64_t frame = m_world.GetTime().FrameCount();
-    for (auto& ref : m_sources) {
-        AudioSource* source = ref.Get();
-        if (!source || !source->m_playing || source->m_playedInFrame == frame) continue;
-        double length = source->m_clip ? source->m_clip->Length() : 0.0;
-        source->m_time += deltaTime;
-        if (source->m_time + kEndEpsilon < length) continue;
-        if (source->m_loop && length > 0.0) {
-            source->m_time = std::fmod(source->m_time, length);
-            if (source->m_time + kEndEpsilon >= length) source->m_time = 0.0;
-        } else {
-            // The device stops by itself at the end; this only settles the state.
-            source->m_playing = false;
-            source->m_time = 0.0;
-        }
-    }
 }
 
 }  // namespace engine

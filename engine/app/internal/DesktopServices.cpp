@@ -1,0 +1,39 @@
+#include "engine/app/internal/DesktopServices.h"
+
+#include <SDL.h>
+
+namespace engine {
+
+std::optional<std::filesystem::path> UserDataFolder(std::string& why) {
+    // Creates the folder as a side effect, which is what we want of it.
+    char* pref = SDL_GetPrefPath("Tapfall", "tapfall");
+    if (!pref) {
+        why = SDL_GetError();
+        return std::nullopt;
+    }
+    std::string path(pref);
+    SDL_free(pref);
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return std::filesystem::path(path);
+}
+
+std::vector<std::string> PreferredLocales() {
+    std::vector<std::string> names;
+    if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
+        for (SDL_Locale* l = locales; l->language; ++l) {
+            std::string name = l->language;
+            if (l->country) name += std::string("_") + l->country;
+            names.push_back(std::move(name));
+        }
+        SDL_free(locales);
+    }
+    return names;
+}
+
+bool OpenWithDesktop(const std::string& url, std::string& why) {
+    if (SDL_OpenURL(url.c_str()) == 0) return true;
+    why = SDL_GetError();
+    return false;
+}
+
+}  // namespace engine
