@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <stdexcept>
+#include <utility>
 
 #include "engine/core/Console.h"
 
@@ -61,6 +62,12 @@ World& World::Current() {
     if (!s_current)
         throw std::logic_error("no engine::World exists; create one before using the engine");
     return *s_current;
+}
+
+World::ThreadScope::ThreadScope(World& world) : m_previous(std::exchange(s_current, &world)) {}
+
+World::ThreadScope::~ThreadScope() {
+    s_current = m_previous;
 }
 
 bool World::HasCurrent() {

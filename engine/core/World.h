@@ -53,6 +53,20 @@ public:
     static World& Current();
     static bool HasCurrent();
 
+    // Makes a world the calling thread's current one while the scope lives: a world made
+    // on one thread and worked on by another for a while (a scene loading beside the making
+    // of the window) is current where it is worked on, one thread at a time.
+    class ThreadScope {
+    public:
+        explicit ThreadScope(World& world);
+        ~ThreadScope();
+        ThreadScope(const ThreadScope&) = delete;
+        ThreadScope& operator=(const ThreadScope&) = delete;
+
+    private:
+        World* m_previous;
+    };
+
     Time& GetTime() { return m_time; }
     const Time& GetTime() const { return m_time; }
     Random& GetRandom() { return m_random; }

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <stdexcept>
+#include <thread>
 
 #include "engine/app/Application.h"
 #include "engine/app/Input.h"
@@ -419,6 +421,45 @@ TEST(AppWindowed, AScreenshotThatCannotBeWrittenFailsTheRun) {
     EXPECT_TRUE(fs::exists(temp / "two.png")) << "the pictures that could be written are";
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find(lost), std::string::npos) << errors[0];
+}
+
+// The scene is set up on a thread of its own while the window is made: there its world is
+// the current one and the screen has the size asked for; once the frames run the world is
+// current on the calling thread again, and what the setup threw comes out of Run.
+TEST(AppWindowed, SetsTheSceneUpBesideTheWindowWithItsWorldCurrent) {
+    try {
+        engine::Window probe(WindowSettings{64, 64, "probe", false, false});
+    } catch (const WindowError& e) {
+        GTEST_SKIP() << "no display for the windowed test: " << e.what();
+    }
+    ApplicationOptions o;
+    o.width = 48, o.height = 80;
+    o.frameLimit = 2;
+    World world;
+    const std::thread::id caller = std::this_thread::get_id();
+    std::thread::id setupThread;
+    bool worldCurrent = false;
+    glm::ivec2 screen(0);
+    FrameRecorder* rec = nullptr;
+    EXPECT_EQ(Application(o).Run(
+                  world,
+                  [&](World& w) {
+                      setupThread = std::this_thread::get_id();
+                      worldCurrent = World::HasCurrent() && &World::Current() == &w;
+                      screen = {w.GetSystem<Screen>().Width(), w.GetSystem<Screen>().Height()};
+                      rec = &w.CreateObject("rec").AddComponent<FrameRecorder>();
+                  }),
+              0);
+    EXPECT_NE(setupThread, caller);
+    EXPECT_TRUE(worldCurrent);
+    EXPECT_EQ(screen, glm::ivec2(48, 80));
+    ASSERT_TRUE(rec);
+    EXPECT_EQ(rec->steps.size(), 2u) << "the scene set up there runs its frames here";
+    EXPECT_EQ(&World::Current(), &world);
+
+    World other;
+    EXPECT_THROW(Application(o).Run(other, [](World&) { throw std::runtime_error("bad scene"); }),
+                 std::runtime_error);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "engine/app/internal/Window.h"
 #include "engine/render/ImageFile.h"
+#include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"
@@ -285,6 +286,81 @@ TEST_F(RenderScene, LayersBehindTheWorldAreDrawnUnderTheMeshes) {
     Rgb centre = AtCanvas(*frame, {float(w) / 2, float(h) / 2});
     EXPECT_GT(centre.b, 250) << "the front image covers the box";
     EXPECT_LT(centre.g, 5);
+}
+
+// Solid pictures are drawn without blending, so each case checks what lies under a quad
+// over a red layer: a picture that lets anything through must still blend, including one
+// that shares its texture with a solid neighbour in the same run.
+TEST_F(RenderScene, OnlyWhatIsFullyOpaqueCoversTheLayerUnderIt) {
+    world->CreateObject("Main Camera").AddComponent<Camera>().SetBackgroundColor({0, 0, 0, 1});
+    auto solid =
+        std::make_shared<Texture>("test/solid", 1, 1, std::vector<uint8_t>{0, 255, 0, 255});
+    auto clear = std::make_shared<Texture>("test/clear", 1, 1, std::vector<uint8_t>{0, 255, 0, 0});
+    auto half = std::make_shared<Texture>("test/half", 1, 1, std::vector<uint8_t>{0, 255, 0, 128});
+    struct Case {
+        const char* what;
+        std::shared_ptr<Texture> texture;
+        float alpha;
+        Rgb low, high;  // the range each channel must fall in
+    };
+    const Case cases[] = {
+        {"a solid picture covers", solid, 1.0f, {0, 250, 0}, {5, 255, 5}},
+        {"the same picture faded blends", solid, 0.5f, {120, 120, 0}, {135, 135, 5}},
+        {"and at full alpha again covers", solid, 1.0f, {0, 250, 0}, {5, 255, 5}},
+        {"a transparent picture shows the layer", clear, 1.0f, {250, 0, 0}, {255, 5, 5}},
+        {"a half-transparent picture blends", half, 1.0f, {120, 120, 0}, {135, 135, 5}},
+        {"a flat colour faded blends", nullptr, 0.5f, {250, 120, 120}, {255, 135, 135}},
+    };
+    auto& canvas = world->GetSystem<CanvasDrawList>();
+    canvas.Add({nullptr, glm::vec4(1, 0, 0, 1), {0, 0}, {720, 1280}, {0, 0, 1, 1}});
+    canvas.EndBehind();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const float y = 100.0f * float(i);
+        canvas.Add({cases[i].texture,
+                    glm::vec4(1, 1, 1, cases[i].alpha),
+                    {0, y},
+                    {100, y + 100},
+                    {0, 0, 1, 1}});
+    }
+    RenderSystem& render = world->GetSystem<RenderSystem>();
+    render.Render();
+    std::shared_ptr<Texture> frame = render.CaptureFrame();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const Rgb got = AtCanvas(*frame, {50.0f, 100.0f * float(i) + 50.0f});
+        const Rgb lo = cases[i].low, hi = cases[i].high;
+        EXPECT_TRUE(got.r >= lo.r && got.r <= hi.r && got.g >= lo.g && got.g <= hi.g &&
+                    got.b >= lo.b && got.b <= hi.b)
+            << got.r << "," << got.g << "," << got.b;
+    }
+}
+
+// The same for meshes: a faded box in front of the red layer blends with it, a solid one
+// hides it.
+TEST_F(RenderScene, FadedMeshesBlendAndSolidOnesHideTheLayerBehind) {
+    GameObject& cam = world->CreateObject("Main Camera");
+    cam.GetTransform().SetPosition({0.0f, 0.0f, 10.0f});
+    cam.AddComponent<Camera>().SetBackgroundColor({0, 0, 0, 1});
+    world->CreateObject("Light").AddComponent<Light>().SetAmbient(glm::vec3(1.0f));
+    for (float alpha : {1.0f, 0.5f}) {
+        GameObject& box = world->CreateObject("Box");
+        box.GetTransform().SetPosition({alpha < 1.0f ? 2.0f : -2.0f, 0.0f, 0.0f});
+        box.GetTransform().SetLocalScale(glm::vec3(2.0f));
+        box.AddComponent<MeshRenderer>().GetMaterial().SetColor({0.0f, 1.0f, 0.0f, alpha});
+    }
+    auto& canvas = world->GetSystem<CanvasDrawList>();
+    canvas.Add({nullptr, glm::vec4(1, 0, 0, 1), {0, 0}, {720, 1280}, {0, 0, 1, 1}});
+    canvas.EndBehind();
+    RenderSystem& render = world->GetSystem<RenderSystem>();
+    render.Render();
+    std::shared_ptr<Texture> frame = render.CaptureFrame();
+    const Camera& camera = *Camera::Main(*world);
+    const Rgb solid = AtCanvas(*frame, Project(camera, {-2.0f, 0.0f, 1.0f}, 720, 1280));
+    const Rgb faded = AtCanvas(*frame, Project(camera, {2.0f, 0.0f, 1.0f}, 720, 1280));
+    EXPECT_LT(solid.r, 5);
+    EXPECT_GT(solid.g, 200);
+    EXPECT_GT(faded.r, 100) << "the layer shows through the faded box";
+    EXPECT_GT(faded.g, 100);
 }
 
 TEST_F(RenderScene, ShadersCompileForOpenGlEs) {

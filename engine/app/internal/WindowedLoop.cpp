@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -26,19 +27,40 @@ int RunWindowed(World& world, const ApplicationOptions& options,
     const RunScript script(options);
     std::unique_ptr<Window> window;
     RenderSystem& render = world.GetSystem<RenderSystem>();
+    // The scene loads on a thread of its own while the window and its GL context are made:
+    // neither touches what the other does, and together they are most of the wait before
+    // the first frame. Until the window exists the screen is the size asked for.
+    Screen& screen = world.GetSystem<Screen>();
+    screen.SetSize(options.width, options.height);
+    if (options.seed) world.GetRandom().Seed(*options.seed);
+    std::future<void> loading;
+    if (setup)
+        loading = std::async(std::launch::async, [&world, &setup] {
+            const World::ThreadScope current(world);
+            setup(world);
+        });
     try {
         window = std::make_unique<Window>(
             WindowSettings{options.width, options.height, options.title, options.es, true});
         render.AttachGraphics(window->IsEs());
     } catch (const std::exception& e) {
         Console::Error(e.what());
+        if (loading.valid()) loading.wait();  // the scene is dropped with the world
         return 1;
     }
     ApplyWindowIcon(*window);
-    glm::ivec2 drawable = window->DrawableSize();
-    world.GetSystem<Screen>().SetSize(drawable.x, drawable.y);
-    if (options.seed) world.GetRandom().Seed(*options.seed);
-    if (setup) setup(world);
+    if (loading.valid()) {
+        try {
+            loading.get();
+        } catch (...) {
+            // What the setup threw goes on to the caller, with the GL objects freed while
+            // their context still exists.
+            render.DetachGraphics();
+            throw;
+        }
+    }
+    const glm::ivec2 drawable = window->DrawableSize();
+    screen.SetSize(drawable.x, drawable.y);
 
     int pacedRate = -1;  // the target rate the swap interval was chosen for
     auto previous = Clock::now();

@@ -301,13 +301,23 @@ GlRenderer::Mesh GlRenderer::MakeMesh(const std::vector<float>& vertices,
     return m;
 }
 
-GLuint GlRenderer::TextureFor(const std::shared_ptr<Texture>& texture) {
+namespace {
+bool EveryAlphaFull(const std::vector<uint8_t>& rgba) {
+    for (size_t i = 3; i < rgba.size(); i += 4)
+        if (rgba[i] != 255) return false;
+    return true;
+}
+}  // namespace
+
+GLuint GlRenderer::TextureFor(const std::shared_ptr<Texture>& texture, bool* opaque) {
+    if (opaque) *opaque = true;  // the white stand-in
     if (!texture || texture->Width() <= 0 || texture->Height() <= 0) return m_white;
     auto found = m_textures.find(texture.get());
     // Up to date: its pixels are not needed (and may have been dropped).
     if (found != m_textures.end() && found->second.id &&
         found->second.version == texture->Version() && found->second.source.lock() == texture) {
         glBindTexture(GL_TEXTURE_2D, found->second.id);
+        if (opaque) *opaque = found->second.opaque;
         return found->second.id;
     }
     if (m_maxTextureSize > 0 &&
@@ -331,8 +341,19 @@ GLuint GlRenderer::TextureFor(const std::shared_ptr<Texture>& texture) {
                  GL_UNSIGNED_BYTE, pixels.data());
     entry.version = texture->Version();
     entry.source = texture;
+    entry.opaque = EveryAlphaFull(pixels);
+    if (opaque) *opaque = entry.opaque;
     texture->DropPixels();
     return entry.id;
+}
+
+void GlRenderer::SetBlending(bool on) {
+    if (int(on) == m_blending) return;
+    if (on)
+        glEnable(GL_BLEND);
+    else
+        glDisable(GL_BLEND);
+    m_blending = int(on);
 }
 
 void GlRenderer::Sweep() {
@@ -351,6 +372,7 @@ void GlRenderer::BeginFrame(int width, int height, glm::vec4 clearColor) {
     if (++m_frames % 120 == 0) Sweep();
     glViewport(0, 0, m_width, m_height);
     glDepthMask(GL_TRUE);
+    m_blending = -1;  // a caller between frames may have changed it
     glClearColor(clearColor.r, clearColor.g, clearColor.b, clearColor.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
@@ -392,7 +414,6 @@ int GlRenderer::DrawMeshes(const glm::mat4& viewProjection, const SceneLight& li
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glCullFace(GL_BACK);
-    glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(m_meshProgram);
     glUniformMatrix4fv(m_uViewProj, 1, GL_FALSE, glm::value_ptr(viewProjection));
@@ -407,14 +428,20 @@ int GlRenderer::DrawMeshes(const glm::mat4& viewProjection, const SceneLight& li
                  m_instances.data(), GL_STREAM_DRAW);
 
     // Runs of neighbours with the same shape and texture draw at once; the order of the
-    // draws, which blending depends on, stays as it was.
+    // draws, which blending depends on, stays as it was. A run is split where blending
+    // starts or stops mattering, so solid meshes draw without it.
     int batches = 0;
     for (size_t i = 0; i < draws.size();) {
         const int mesh = draws[i].mesh;
-        const Texture* texture = materialOf(draws[i]).MainTexture().get();
+        const std::shared_ptr<Texture>& shared = materialOf(draws[i]).MainTexture();
+        const Texture* texture = shared.get();
+        bool textureOpaque = true;
+        glBindTexture(GL_TEXTURE_2D, TextureFor(shared, &textureOpaque));
+        const bool solid = textureOpaque && m_instances[i].color.a >= 1.0f;
         size_t end = i + 1;
         while (end < draws.size() && draws[end].mesh == mesh &&
-               materialOf(draws[end]).MainTexture().get() == texture)
+               materialOf(draws[end]).MainTexture().get() == texture &&
+               (textureOpaque && m_instances[end].color.a >= 1.0f) == solid)
             ++end;
         const Mesh& shape = mesh == 1 ? m_quad : m_box;
         // A quad is seen from both sides; boxes are closed.
@@ -422,7 +449,7 @@ int GlRenderer::DrawMeshes(const glm::mat4& viewProjection, const SceneLight& li
             glDisable(GL_CULL_FACE);
         else
             glEnable(GL_CULL_FACE);
-        glBindTexture(GL_TEXTURE_2D, TextureFor(materialOf(draws[i]).MainTexture()));
+        SetBlending(!solid);
         PointInstances(shape.vao, i);
         glDrawElementsInstanced(GL_TRIANGLES, shape.indexCount, GL_UNSIGNED_SHORT, nullptr,
                                 GLsizei(end - i));
@@ -439,7 +466,6 @@ int GlRenderer::DrawCanvas(std::span<const CanvasQuad> quads) {
     if (quads.empty()) return 0;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(m_canvasProgram);
     glm::mat4 projection(1.0f);
@@ -471,13 +497,20 @@ int GlRenderer::DrawCanvas(std::span<const CanvasQuad> quads) {
         m_canvasIndexQuads = needed;
     }
 
+    // A run shares a texture and whether it blends: a solid picture at full alpha (the
+    // background) covers what is under it alike without the read of every pixel blending
+    // costs.
     int batches = 0;
     size_t i = 0;
     while (i < quads.size()) {
         const Texture* texture = quads[i].texture.get();
+        bool textureOpaque = true;
+        glBindTexture(GL_TEXTURE_2D, TextureFor(quads[i].texture, &textureOpaque));
+        const bool solid = textureOpaque && quads[i].color.a >= 1.0f;
         size_t end = i;
         m_canvasVertices.clear();
-        while (end < quads.size() && quads[end].texture.get() == texture && end - i < kMaxQuads) {
+        while (end < quads.size() && quads[end].texture.get() == texture && end - i < kMaxQuads &&
+               (textureOpaque && quads[end].color.a >= 1.0f) == solid) {
             const CanvasQuad& q = quads[end];
             const glm::vec4 c = q.color;
             // Corners: bottom-left, bottom-right, top-right, top-left; uv v grows downwards.
@@ -490,7 +523,7 @@ int GlRenderer::DrawCanvas(std::span<const CanvasQuad> quads) {
                                         {k[0], k[1], k[2], k[3], c.r, c.g, c.b, c.a});
             ++end;
         }
-        glBindTexture(GL_TEXTURE_2D, TextureFor(quads[i].texture));
+        SetBlending(!solid);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_canvasVertices.size() * sizeof(float)),
                      m_canvasVertices.data(), GL_STREAM_DRAW);
         glDrawElements(GL_TRIANGLES, GLsizei((end - i) * 6), GL_UNSIGNED_SHORT, nullptr);

@@ -60,6 +60,7 @@ private:
         std::weak_ptr<Texture> source;
         GLuint id = 0;
         uint64_t version = 0;
+        bool opaque = false;  // every pixel's alpha is full
     };
     // What the mesh shader reads per instance (attributes 3 to 12).
     struct MeshInstance {
@@ -71,7 +72,12 @@ private:
     };
     static constexpr GLuint kFirstInstanceAttribute = 3, kLastInstanceAttribute = 12;
 
-    GLuint TextureFor(const std::shared_ptr<Texture>& texture);
+    // The GL texture of `texture`, bound to the active unit, uploaded when its pixels
+    // changed. `opaque`, when given, is set to whether every pixel has full alpha.
+    GLuint TextureFor(const std::shared_ptr<Texture>& texture, bool* opaque = nullptr);
+    // Blending costs a read of every covered pixel on a software rasteriser; a draw whose
+    // every fragment is opaque gives the same pixels without it.
+    void SetBlending(bool on);
     // Points the instance attributes of `vao` at the instance buffer from `firstInstance` on.
     void PointInstances(GLuint vao, size_t firstInstance);
     void Sweep();
@@ -90,6 +96,7 @@ private:
     GLuint m_canvasVao = 0, m_canvasVbo = 0, m_canvasIbo = 0;
     size_t m_canvasIndexQuads = 0;
     GLuint m_white = 0;
+    int m_blending = -1;  // what GL_BLEND was last set to; -1 unknown
     GLuint m_repeatSampler = 0, m_clampSampler = 0;
     std::unordered_map<const Texture*, GpuTexture> m_textures;
     uint64_t m_frames = 0;
