@@ -1,6 +1,7 @@
 // Cost of searching one turn of a level: every tap frame of one period tried by replaying
 // the schedule from the first frame, against one play branched at every frame.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <fstream>
@@ -74,12 +75,22 @@ void BM_TurnByBranching(benchmark::State& state) {
 }
 BENCHMARK(BM_TurnByBranching)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+double Seconds(const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+}
+
 // The whole standard, as `taskset -c 0,1 tapfall-levelcheck --all` runs it: every shipped
-// level searched with two workers. Run it pinned to two cores for the figure to compare.
+// level searched with two workers. Run it pinned to two cores for the figure to compare
+// (taskset -c 0,1 tapfall_levelcheck_bench --benchmark_filter=BM_CheckAllShippedLevels).
+// The counters split the processor time of this process and of its reaped workers into
+// user and system (kernel) time: the kernel's share is what branching by processes costs.
 void BM_CheckAllShippedLevels(benchmark::State& state) {
     std::vector<std::shared_ptr<engine::Template>> levels;
     for (int n = 1; n <= 28; ++n) levels.push_back(Shipped(n));
     int plays = 0;
+    rusage selfBefore{}, childrenBefore{}, selfAfter{}, childrenAfter{};
+    getrusage(RUSAGE_SELF, &selfBefore);
+    getrusage(RUSAGE_CHILDREN, &childrenBefore);
     for (auto _ : state) {
         plays = 0;
         for (const auto& level : levels) {
@@ -88,7 +99,16 @@ void BM_CheckAllShippedLevels(benchmark::State& state) {
             plays += levelcheck::Check(*level, options).playsRun;
         }
     }
+    getrusage(RUSAGE_SELF, &selfAfter);
+    getrusage(RUSAGE_CHILDREN, &childrenAfter);
+    const double user = Seconds(selfAfter.ru_utime) - Seconds(selfBefore.ru_utime) +
+                        Seconds(childrenAfter.ru_utime) - Seconds(childrenBefore.ru_utime);
+    const double system = Seconds(selfAfter.ru_stime) - Seconds(selfBefore.ru_stime) +
+                          Seconds(childrenAfter.ru_stime) - Seconds(childrenBefore.ru_stime);
     state.counters["plays"] = plays;
+    state.counters["user_s"] = user / static_cast<double>(state.iterations());
+    state.counters["system_s"] = system / static_cast<double>(state.iterations());
+    state.counters["system_share"] = user + system > 0.0 ? system / (user + system) : 0.0;
 }
 BENCHMARK(BM_CheckAllShippedLevels)->Unit(benchmark::kSecond)->Iterations(1);
 

@@ -35,6 +35,15 @@ struct ScriptedBackground {
     uint64_t frames = 1;
 };
 
+// The screen takes another size at the start of `frame`, before its input: windowed, the
+// window is resized (in points, as `width` and `height`) as a person dragging its corner
+// would; headless, the screen's size is set.
+struct ScriptedResize {
+    uint64_t frame = 1;
+    int width = 720;
+    int height = 1280;
+};
+
 struct ApplicationOptions {
     bool headless = false;
     int width = 720;  // headless: the screen size; windowed: the window's size in points
@@ -58,6 +67,7 @@ struct ApplicationOptions {
     std::vector<ScriptedBackground> backgrounds;
     // The back key (Escape, Android's back) pressed at the start of these frames.
     std::vector<uint64_t> backs;
+    std::vector<ScriptedResize> resizes;
     // Seeds the world's random numbers, so that a run can be repeated exactly.
     std::optional<uint64_t> seed;
     bool es = false;  // ask for an OpenGL ES 3.0 context instead of 3.3 core

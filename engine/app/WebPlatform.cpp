@@ -27,6 +27,8 @@ constexpr const char* kLastingFolder = "/persistent";
 struct BrowserLoop {
     World* world = nullptr;
     std::unique_ptr<Window> window;
+    // What the page last said it draws over, kept for a world that comes after.
+    glm::vec4 safeAreaInsets{0.0f};
     double previousMs = 0.0;
     bool first = true;
 };
@@ -105,9 +107,15 @@ int RunInBrowser(World& world, const ApplicationOptions& options,
         return 1;
     }
     glm::ivec2 drawable = s_loop.window->DrawableSize();
-    world.GetSystem<Screen>().SetSize(drawable.x, drawable.y);
-    if (setup) setup(world);
+    Screen& screen = world.GetSystem<Screen>();
+    screen.SetSize(drawable.x, drawable.y);
     s_loop.world = &world;
+    // The page tells the margins now, so the first scene lays itself out inside them from
+    // its first frame on, and again whenever they change (a turn of the phone, a resize).
+    EM_ASM({
+        if (Module.watchSafeArea) Module.watchSafeArea();
+    });
+    if (setup) setup(world);
     // 0: at the display's refresh, from the browser's animation frames.
     emscripten_set_main_loop_arg(Frame, nullptr, 0, 1);
     return 0;
@@ -127,6 +135,15 @@ EMSCRIPTEN_KEEPALIVE double tapfall_frame_count() {
 // the game holds from them is read again and merged.
 EMSCRIPTEN_KEEPALIVE void tapfall_data_changed_elsewhere() {
     engine::ReloadDataFiles();
+}
+// The page's safe-area insets on the canvas (what a notch, rounded corners or the gesture
+// bar cover), in drawable pixels.
+EMSCRIPTEN_KEEPALIVE void tapfall_set_safe_area_insets(double left, double bottom, double right,
+                                                       double top) {
+    engine::s_loop.safeAreaInsets = glm::vec4(float(left), float(bottom), float(right), float(top));
+    if (engine::s_loop.world)
+        engine::s_loop.world->GetSystem<engine::Screen>().SetSafeAreaInsets(
+            engine::s_loop.safeAreaInsets);
 }
 // A question SetPageQuery registered; "" when there is none by that name or no world yet.
 // The text lives until the next call.

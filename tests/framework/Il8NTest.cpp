@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "FrameworkFixture.h"
+#include "engine/app/Platform.h"
 #include "engine/ui/Text.h"
 #include "framework/core/XException.h"
 #include "framework/il8n/XI18NLabel.h"
@@ -8,6 +9,7 @@
 #include "framework/il8n/XIl8NManager.h"
 #include "framework/il8n/XPluralRule.h"
 #include "framework/log/XLog.h"
+#include "tests/fixtures/TempFolder.h"
 
 using namespace Corvel;
 
@@ -386,11 +388,16 @@ TEST_F(Il8NManagerTest, ALabelShowsItsTextOnTheFrameItsPanelOpens) {
 using Il8NEngineTest = fwtest::FrameworkTest;
 
 TEST_F(Il8NEngineTest, TheShippedTableComesThroughTheEngineResources) {
+    // The stored choice of language is read from a data folder of the test's own, not from
+    // the preferences of whoever runs it.
+    tapfall_test::TempFolder data("il8n");
+    engine::SetDataDirectory(data.Path());
     XIl8NManager& il8n = *facade->RegisterManager<XIl8NManager>();
     il8n.Platform().deviceLanguage = [] { return ELanguage::English; };
     EXPECT_EQ(il8n.ValueByKey("Title"), "Tapfall");
     EXPECT_EQ(il8n.ValueByKey("PiecesLeft"), "pieces left");
     EXPECT_TRUE(console.Lines().empty());
+    engine::SetDataDirectory({});
 }
 
 }  // namespace

@@ -29,7 +29,9 @@ TEST(CommandLine, ParsesWhatTheCommandLineSays) {
                                "--tap",        "3:10.5,-20",   "--tap",
                                "30:0,1280",    "--screenshot", "2:" + two,
                                "--screenshot", "2:" + again,   "--print-timings",
-                               "--show-fps",   "--log",        "debug"});
+                               "--show-fps",   "--log",        "debug",
+                               "--resize",     "5:1280x720",   "--resize",
+                               "20:390x844"});
     ASSERT_EQ(p.error, "");
     EXPECT_TRUE(p.run.headless);
     EXPECT_EQ(p.run.width, 1080);
@@ -49,6 +51,11 @@ TEST(CommandLine, ParsesWhatTheCommandLineSays) {
     EXPECT_EQ(p.run.screenshots[0].frame, 2u);
     EXPECT_EQ(p.run.screenshots[0].path, two);
     EXPECT_EQ(p.run.screenshots[1].path, again);
+    ASSERT_EQ(p.run.resizes.size(), 2u);
+    EXPECT_EQ(p.run.resizes[0].frame, 5u);
+    EXPECT_EQ(glm::ivec2(p.run.resizes[0].width, p.run.resizes[0].height), glm::ivec2(1280, 720));
+    EXPECT_EQ(p.run.resizes[1].frame, 20u);
+    EXPECT_EQ(glm::ivec2(p.run.resizes[1].width, p.run.resizes[1].height), glm::ivec2(390, 844));
     EXPECT_TRUE(p.run.printTimings);
     EXPECT_TRUE(p.showFps);
     EXPECT_EQ(p.logFrom, LogLevel::Debug);
@@ -62,6 +69,7 @@ TEST(CommandLine, ParsesWhatTheCommandLineSays) {
     EXPECT_FALSE(defaults.run.dataDir);
     EXPECT_FALSE(defaults.run.frameLimit);
     EXPECT_TRUE(defaults.run.taps.empty());
+    EXPECT_TRUE(defaults.run.resizes.empty());
     EXPECT_FALSE(defaults.run.printTimings);
     EXPECT_FALSE(defaults.showFps);
     EXPECT_EQ(defaults.logFrom, LogLevel::Error) << "errors are heard unless asked otherwise";
@@ -72,7 +80,7 @@ TEST(CommandLine, EveryOptionIsInTheUsage) {
     const std::string usage = CommandLineUsage();
     for (const char* option :
          {"--headless", "--windowed", "--size", "--data-dir", "--frames", "--tap", "--screenshot",
-          "--print-timings", "--show-fps", "--log", "--gles", "--help"})
+          "--print-timings", "--show-fps", "--log", "--gles", "--help", "--resize"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
@@ -103,7 +111,8 @@ TEST(CommandLine, RejectsMalformedArgumentsInOneLineNamingTheOption) {
         {{"--screenshot", "0:shot.png"}, "--screenshot expects"},
         {{"--screenshot", "3x:shot.png"}, "--screenshot expects"},
         {{"--screenshot", "3:"}, "--screenshot needs a file"},
-        {{"--frames", "10", "--screenshot", "11:late.png"}, "--screenshot on frame 11"},
+        {{"--frames", "10", "--screenshot", "11:" + (temp / "late.png").string()},
+         "--screenshot on frame 11"},
         {{"--tap"}, "--tap needs"},
         {{"--tap", "360,640"}, "--tap expects"},
         {{"--tap", "0:360,640"}, "--tap expects"},
@@ -116,6 +125,14 @@ TEST(CommandLine, RejectsMalformedArgumentsInOneLineNamingTheOption) {
         {{"--tap", "5:nan,640"}, "--tap expects"},
         {{"--tap", "5:360,640,1"}, "--tap expects"},
         {{"--tap", "5:360,640", "--frames", "4"}, "--tap on frame 5"},
+        {{"--resize"}, "--resize needs"},
+        {{"--resize", "1280x720"}, "--resize expects"},
+        {{"--resize", "0:1280x720"}, "--resize expects"},
+        {{"--resize", "5:1280"}, "--resize expects"},
+        {{"--resize", "5:0x720"}, "--resize expects"},
+        {{"--resize", "5:1280x720x3"}, "--resize expects"},
+        {{"--resize", "5:20000x720"}, "--resize expects"},
+        {{"--resize", "5:1280x720", "--frames", "4"}, "--resize on frame 5"},
         {{"--log"}, "--log needs"},
         {{"--log", "verbose"}, "--log expects"},
         {{"--log", "INFO"}, "--log expects"},

@@ -1,11 +1,13 @@
 // Two tabs of the page share the browser's storage: progress one of them makes is never
 // undone by what the other saves later, and the other learns of it without a reload.
+// Storage that goes away is opened again; storage that stays unusable is told of once.
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import path from 'node:path';
 
 import {
-  keptProgress, launch, openStartPanel, phoneContext, servePage, storedProgress, tapElement,
+  artefacts, keptProgress, launch, openStartPanel, phoneContext, servePage, storedProgress, tapElement,
   waitFor, watchProblems, winLevelOne,
 } from './lib.mjs';
 
@@ -68,4 +70,40 @@ test('storage cleared while the page is open is opened again and the save kept',
   assert.equal(await page.evaluate(() => document.getElementById('notice').textContent), '',
                'the player was told of a failure that was mended');
   assert.deepEqual(problems, []);
+});
+
+test('storage that refuses every save is reported once, and the game plays on', async (t) => {
+  const { url } = await servePage(t);
+  const browser = await launch(t);
+  const context = await phoneContext(browser);
+  const page = await context.newPage();
+  const failures = [];
+  page.on('console', (m) => { if (/could not be kept/.test(m.text())) failures.push(m.text()); });
+  await openStartPanel(page, url);
+  await page.evaluate(() => {
+    const tell = window.tapfallNotice;
+    window.noticesShown = 0;
+    window.tapfallNotice = (text) => { ++window.noticesShown; tell(text); };
+  });
+  // Storage switched off under the page, as some browsers do in a private window: the open
+  // database closes, and opening one fails.
+  await page.evaluate(() => {
+    for (const db of Object.values(IDBFS.dbs)) db.close();
+    Object.defineProperty(window, 'indexedDB', { configurable: true, get: () => ({
+      open() { throw new DOMException('storage is switched off', 'UnknownError'); },
+    }) });
+  });
+
+  // Two saves: the sound switch, off and on again.
+  await tapElement(page, 'StartPanel/StartButton');
+  await tapElement(page, 'GamePanel/SettingButton');
+  for (const n of [1, 2]) {
+    await tapElement(page, 'GamePanel/Setting/Sound');
+    await waitFor(`save ${n} to fail`, async () => failures.length >= n && (await settled(page)), 30);
+  }
+  assert.equal(await page.evaluate(() => window.noticesShown), 1, 'the player was not told exactly once');
+  assert.match(await page.evaluate(() => document.getElementById('notice').textContent), /cannot be saved/);
+  const frames = await page.evaluate(() => Module._tapfall_frame_count());
+  await waitFor('the game to go on drawing', async () => (await page.evaluate(() => Module._tapfall_frame_count())) > frames + 10, 10);
+  await page.screenshot({ path: path.join(artefacts, 'notice-cannot-save.png') });
 });

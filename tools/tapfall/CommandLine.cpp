@@ -57,6 +57,17 @@ bool ParsePoint(const std::string& text, glm::vec2& out) {
     return true;
 }
 
+// "WxH" in whole pixels from 1 to 16384 a side; false when it is not.
+bool ParseSize(std::string_view text, int& width, int& height) {
+    const size_t x = text.find('x');
+    int w = 0, h = 0;
+    if (x == std::string_view::npos || !ParseNumber(text.substr(0, x), w) ||
+        !ParseNumber(text.substr(x + 1), h) || w <= 0 || h <= 0 || w > 16384 || h > 16384)
+        return false;
+    width = w, height = h;
+    return true;
+}
+
 // Empty when a file can be made in the folder (made first when missing and `create`),
 // else why not.
 std::string CheckWritableFolder(const fs::path& folder, bool create) {
@@ -107,6 +118,9 @@ const char* CommandLineUsage() {
            "                         repeatable, several taps may share a frame\n"
            "  --back FRAME           press the back key (Escape, Android's back) on frame FRAME\n"
            "                         (repeatable)\n"
+           "  --resize FRAME:WxH     resize the window (in points, as --size) on frame FRAME,\n"
+           "                         as a drag of its corner would; headless, the screen\n"
+           "                         (repeatable)\n"
            "  --screenshot FRAME:F.png\n"
            "                         save what frame FRAME drew to F.png (windowed; repeatable)\n"
            "  --screenshot F.png     save the last frame drawn to F.png (windowed); a picture\n"
@@ -150,16 +164,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         } else if (a == "--size") {
             const std::string* v = value("a size such as 720x1280");
             if (!v) return parsed;
-            auto x = v->find('x');
-            int w = 0, h = 0;
-            if (x == std::string::npos || !ParseNumber(std::string_view(*v).substr(0, x), w) ||
-                !ParseNumber(std::string_view(*v).substr(x + 1), h) || w <= 0 || h <= 0 ||
-                w > 16384 || h > 16384) {
+            if (!ParseSize(*v, o.width, o.height)) {
                 parsed.error =
                     "--size expects WIDTHxHEIGHT in pixels, such as 720x1280, not '" + *v + "'";
                 return parsed;
             }
-            o.width = w, o.height = h;
         } else if (a == "--data-dir") {
             const std::string* v = value("a folder");
             if (!v) return parsed;
@@ -205,6 +214,20 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
                 return parsed;
             }
             o.backs.push_back(frame);
+        } else if (a == "--resize") {
+            const std::string* v = value("FRAME:WxH, such as 120:1280x720");
+            if (!v) return parsed;
+            engine::ScriptedResize resize;
+            std::string size;
+            if (!SplitFrame(*v, resize.frame, size) ||
+                !ParseSize(size, resize.width, resize.height)) {
+                parsed.error =
+                    "--resize expects FRAME:WIDTHxHEIGHT (a frame from 1, a size as --size "
+                    "takes), such as 120:1280x720, not '" +
+                    *v + "'";
+                return parsed;
+            }
+            o.resizes.push_back(resize);
         } else if (a == "--background") {
             const std::string* v = value("FRAME:FRAMES, such as 120:30");
             if (!v) return parsed;
@@ -271,6 +294,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         for (const engine::ScriptedTap& t : o.taps)
             if (t.frame > *o.frameLimit) {
                 parsed.error = "--tap on frame " + std::to_string(t.frame) +
+                               " comes after the last frame (--frames " +
+                               std::to_string(*o.frameLimit) + ")";
+                return parsed;
+            }
+        for (const engine::ScriptedResize& r : o.resizes)
+            if (r.frame > *o.frameLimit) {
+                parsed.error = "--resize on frame " + std::to_string(r.frame) +
                                " comes after the last frame (--frames " +
                                std::to_string(*o.frameLimit) + ")";
                 return parsed;

@@ -21,6 +21,7 @@ int RunHeadless(World& world, const ApplicationOptions& options,
         if (options.frameLimit && frame >= *options.frameLimit) break;
         const double start = NowMs();
         ++frame;
+        if (auto size = script.ResizeOn(frame)) world.GetSystem<Screen>().SetSize(size->x, size->y);
         script.BeforeStep(world, frame);
         world.Step(Application::HeadlessStep(world.GetTime().TargetFrameRate()));
         timings.FrameDone(start, NowMs());

@@ -11,6 +11,13 @@ glm::vec2 ReferencePointToScreen(glm::vec2 reference, glm::ivec2 screen) {
     return fit.centre + (reference - fit.reference * 0.5f) * fit.scale;
 }
 
+std::optional<glm::ivec2> RunScript::ResizeOn(uint64_t frame) const {
+    std::optional<glm::ivec2> size;
+    for (const ScriptedResize& resize : m_options.resizes)
+        if (resize.frame == frame) size = glm::ivec2(resize.width, resize.height);
+    return size;
+}
+
 void RunScript::BeforeStep(World& world, uint64_t frame) const {
     const Screen& screen = world.GetSystem<Screen>();
     for (const ScriptedBackground& away : m_options.backgrounds) {

@@ -4,6 +4,7 @@
 // would tell them.
 
 #include <glm/glm.hpp>
+#include <optional>
 
 #include "engine/app/ApplicationOptions.h"
 #include "engine/core/World.h"
@@ -19,7 +20,12 @@ public:
     explicit RunScript(const ApplicationOptions& options) : m_options(options) {}
 
     // Whether anything is planned: a scripted windowed run steps as a headless one does.
-    bool Scripted() const { return !m_options.taps.empty() || !m_options.backgrounds.empty(); }
+    bool Scripted() const {
+        return !m_options.taps.empty() || !m_options.backgrounds.empty() ||
+               !m_options.resizes.empty();
+    }
+    // The size the screen is to take at the start of `frame` (the last one planned for it).
+    std::optional<glm::ivec2> ResizeOn(uint64_t frame) const;
     // What is planned for `frame`, sent before the world steps it.
     void BeforeStep(World& world, uint64_t frame) const;
 

@@ -75,6 +75,11 @@ bool Window::PumpEvents(World& world) {
     return open;
 }
 
+void Window::Resize(glm::ivec2 points, World& world) {
+    SDL_SetWindowSize(m_window, points.x, points.y);
+    UpdateSizes(world);
+}
+
 void Window::Swap() {
     SDL_GL_SwapWindow(m_window);
 }

@@ -41,6 +41,9 @@ public:
     // once the window is asked to close.
     bool PumpEvents(World& world);
     void Swap();
+    // Asks for a new size in screen points, as a drag of the window's corner would, and
+    // gives the world the size the window has now (the rest comes with its events).
+    void Resize(glm::ivec2 points, World& world);
     // Makes this window's context the one GL calls go to (needed with several windows).
     void MakeCurrent();
     // 1: wait for the display's refresh; 0: do not. Returns false when the driver refuses.

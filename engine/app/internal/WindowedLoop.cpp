@@ -91,6 +91,7 @@ int RunWindowed(World& world, const ApplicationOptions& options,
         previous = frameStart;
         first = false;
         ++frame;
+        if (auto size = script.ResizeOn(frame)) window->Resize(*size, world);
         script.BeforeStep(world, frame);
         bool last = options.frameLimit && frame >= *options.frameLimit;
         if (options.screenshotPath && last) render.RequestScreenshot(*options.screenshotPath);

@@ -104,3 +104,35 @@ Module.preRun.push(function () {
     };
   }
 })();
+
+// The margins a phone draws over the page (a notch, rounded corners, the gesture bar), as
+// the browser gives them to CSS (env(safe-area-inset-*), with viewport-fit=cover), told to
+// the program in drawable pixels on the canvas: a canvas that keeps clear of a margin (the
+// upright column on a wide screen) has none there. A hidden probe that fills the viewport
+// and is padded by the insets resizes whenever they or the viewport change.
+Module.watchSafeArea = function () {
+  var probe = document.createElement('div');
+  probe.id = 'tapfall-safe-area';
+  probe.style.cssText = 'position:fixed;top:0;left:0;right:0;bottom:0;visibility:hidden;' +
+    'pointer-events:none;box-sizing:border-box;padding:env(safe-area-inset-top,0px) ' +
+    'env(safe-area-inset-right,0px) env(safe-area-inset-bottom,0px) env(safe-area-inset-left,0px)';
+  document.body.appendChild(probe);
+  var told = '';
+  function tell() {
+    var style = getComputedStyle(probe);
+    var view = probe.getBoundingClientRect(), box = Module.canvas.getBoundingClientRect();
+    var ratio = window.devicePixelRatio || 1;
+    var margin = function (inset, gap) { return Math.max(0, (parseFloat(inset) || 0) - gap) * ratio; };
+    var insets = [margin(style.paddingLeft, box.left - view.left),
+                  margin(style.paddingBottom, view.bottom - box.bottom),
+                  margin(style.paddingRight, view.right - box.right),
+                  margin(style.paddingTop, box.top - view.top)];
+    if (insets.join(' ') === told) return;
+    told = insets.join(' ');
+    Module._tapfall_set_safe_area_insets(insets[0], insets[1], insets[2], insets[3]);
+  }
+  tell();
+  if (window.ResizeObserver) new ResizeObserver(tell).observe(probe);
+  window.addEventListener('resize', tell);
+  window.addEventListener('orientationchange', tell);
+};

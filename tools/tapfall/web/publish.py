@@ -8,8 +8,13 @@
         brotli copy for servers that send them as they are. Files of earlier builds are
         removed from OUT. --note adds a line to the program's script (so its hash changes)
         for a test that needs a second deployment of the same build.
-    publish.py jpeg PNG JPG QUALITY
-        One opaque picture as a JPEG file: the page ships full-screen backgrounds so.
+    publish.py jpeg PNG JPG QUALITY [--width W]
+        One opaque picture as a JPEG file, made W pixels wide if it is wider (the height
+        follows): the page ships full-screen backgrounds so.
+    publish.py palette PNG OUT
+        One picture as a PNG file with a palette of at most 256 colours (transparency kept),
+        dithered: the page ships its other pictures so. A picture the palette would not make
+        smaller is copied as it is.
 
 Every name that changes with the content is one the server may let browsers keep for a
 year; index.html, the service worker and the manifest keep their names and are always
@@ -143,19 +148,54 @@ def page(args):
     shutil.rmtree(old, ignore_errors=True)
 
 
-def jpeg(args):
+def imaging():
     try:
         from PIL import Image
     except ImportError:
         fail("Python's imaging library is missing: install the Debian package python3-pil")
-    with Image.open(args.png) as picture:
+    return Image
+
+
+def open_picture(Image, path):
+    try:
+        return Image.open(path)
+    except OSError as e:
+        fail(f"cannot read the picture {path}: {e}")
+
+
+def save_atomically(path, save):
+    os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
+    temp = path + ".tmp"
+    save(temp)
+    os.replace(temp, path)
+
+
+def jpeg(args):
+    Image = imaging()
+    with open_picture(Image, args.png) as picture:
         if picture.mode in ("RGBA", "LA") and picture.getchannel("A").getextrema()[0] < 255:
             fail(f"{args.png} has transparent pixels, which a JPEG file cannot keep")
         rgb = picture.convert("RGB")
-    os.makedirs(os.path.dirname(os.path.abspath(args.jpg)), exist_ok=True)
-    temp = args.jpg + ".tmp"
-    rgb.save(temp, "JPEG", quality=args.quality, optimize=True, progressive=False, subsampling="4:2:0")
-    os.replace(temp, args.jpg)
+    if args.width and rgb.width > args.width:
+        rgb = rgb.resize((args.width, round(rgb.height * args.width / rgb.width)), Image.LANCZOS)
+    save_atomically(args.jpg, lambda temp: rgb.save(temp, "JPEG", quality=args.quality, optimize=True,
+                                                   progressive=False, subsampling="4:2:0"))
+
+
+def palette(args):
+    Image = imaging()
+    with open_picture(Image, args.png) as picture:
+        rgba = picture.convert("RGBA")
+    try:
+        reduced = rgba.quantize(256, method=Image.Quantize.LIBIMAGEQUANT, dither=Image.Dither.FLOYDSTEINBERG)
+    except (ValueError, OSError) as e:
+        fail(f"cannot reduce {args.png} to a palette ({e}); the imaging library needs libimagequant, "
+             "which Debian's python3-pil has")
+    def save(temp):
+        reduced.save(temp, "PNG", optimize=True)
+        if os.path.getsize(temp) >= os.path.getsize(args.png):
+            shutil.copyfile(args.png, temp)
+    save_atomically(args.out, save)
 
 
 def main():
@@ -171,7 +211,12 @@ def main():
     j.add_argument("png")
     j.add_argument("jpg")
     j.add_argument("quality", type=int)
+    j.add_argument("--width", type=int, default=0)
     j.set_defaults(run=jpeg)
+    q = sub.add_parser("palette")
+    q.add_argument("png")
+    q.add_argument("out")
+    q.set_defaults(run=palette)
     args = parser.parse_args()
     args.run(args)
 
