@@ -10,7 +10,7 @@
 #     frame-ms, over `bare_bullet 1 3 240` per 60 Hz frame (us-per-60-frames / 60);
 #   physics D/S: one fixed step of BM_PhysicsStepMovingBodies/D/S (tapfall_bench) over
 #     bare_bullet's us-per-step with D dynamic and S static boxes at 240 Hz, for 3/6, 30/60
-#     and 300/600 bodies.
+#     and 300/600 bodies; both average the same 2400 steps (ten simulated seconds).
 # BASELINE_DIR holds bare_bullet; the programs are build/default/bin/tapfall and tapfall_bench.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
@@ -44,8 +44,8 @@ for ((i = 1; i <= runs; i++)); do
     echo "$ours $(awk -v u="$theirs" 'BEGIN { print u / 60 / 1000 }')" >>"$out/headless-frame"
     for counts in "3 6" "30 60" "300 600"; do
         set -- $counts
-        ours="$(cd "$bin" && ./tapfall_bench --benchmark_filter="BM_PhysicsStepMovingBodies/$1/$2\$" \
-            --benchmark_min_time=1 --benchmark_format=csv 2>/dev/null |
+        ours="$(cd "$bin" && ./tapfall_bench --benchmark_filter="BM_PhysicsStepMovingBodies/$1/$2/" \
+            --benchmark_format=csv 2>/dev/null |
             awk -F, '/BM_PhysicsStepMovingBodies/ { print $3 }')"
         theirs="$("$baseline/bare_bullet" "$1" "$2" 240 10 | field us-per-step)"
         mkdir -p "$out/physics-$1"

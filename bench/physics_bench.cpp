@@ -72,11 +72,14 @@ void BM_PhysicsStepMovingBodies(benchmark::State& state) {
     }
     state.counters["drops"] = static_cast<double>(drops);
 }
-// bench/compare_physics.sh runs these beside `bare_bullet D S 240`.
+// bench/compare_physics.sh runs these beside `bare_bullet D S 240 10`: the same ten simulated
+// seconds, so both average over the same mix of fresh drops and settled piles (the first
+// second, with every body dropped into the others at once, costs several times a later one).
 BENCHMARK(BM_PhysicsStepMovingBodies)
     ->Args({3, 6})
     ->Args({30, 60})
     ->Args({300, 600})
+    ->Iterations(2400)
     ->Unit(benchmark::kMicrosecond);
 
 // A world with a ground and a wall, a piece dropped from 3 m beside the wall, stepped at

@@ -12,10 +12,6 @@ World& Component::GetWorld() const {
     return m_owner->GetWorld();
 }
 
-bool Component::IsActiveAndEnabled() const {
-    return m_enabled && !IsDestroyed() && m_owner->ActiveInHierarchy();
-}
-
 void Component::SetEnabled(bool enabled) {
     if (m_enabled == enabled) return;
     m_enabled = enabled;

@@ -45,8 +45,11 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // Most components (every Transform, most UI pieces) have no per-frame work. The base
+    // versions note that the component has none, and the frame then stops calling them
+    // for it, so an override must not call them.
+    virtual void Update() { m_noUpdate = true; }
+    virtual void LateUpdate() { m_noLateUpdate = true; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
@@ -68,6 +71,8 @@ private:
     bool m_awoken = false;
     bool m_enableDelivered = false;
     bool m_started = false;
+    bool m_noUpdate = false;
+    bool m_noLateUpdate = false;
 };
 
 }  // namespace engine
@@ -77,4 +82,10 @@ private:
 template <class T>
 T* engine::Component::GetComponent() const {
     return m_owner->GetComponent<T>();
+}
+
+// Asked for every component twice a frame: inline, and the liveness block (a pointer away)
+// read last.
+inline bool engine::Component::IsActiveAndEnabled() const {
+    return m_enabled && m_owner->ActiveInHierarchy() && !IsDestroyed();
 }

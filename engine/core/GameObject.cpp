@@ -50,8 +50,9 @@ void GameObject::PropagateActivation(bool active) {
             if (!c.m_awoken) {
                 c.m_awoken = true;
                 c.Awake();
-                if (!c.IsDestroyed() && c.m_enabled) m_world->QueueStart(c);
             }
+            // Also one woken earlier and deactivated before its first frame: it starts now.
+            if (!c.IsDestroyed() && c.m_enabled) m_world->QueueStart(c);
             if (!c.IsDestroyed() && c.m_enabled && !c.m_enableDelivered && ActiveInHierarchy()) {
                 c.m_enableDelivered = true;
                 c.OnEnable();

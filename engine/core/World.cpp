@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <stdexcept>
+#include <typeinfo>
 #include <utility>
 
 #include "engine/core/Console.h"
@@ -117,6 +118,10 @@ GameObject* World::FindPath(std::string_view path) const {
 
 void World::Register(Component& component) {
     m_components.push_back(&component);
+    const auto known = m_typesWithout.find(typeid(component));
+    const uint8_t without = known == m_typesWithout.end() ? 0 : known->second;
+    if (!(without & kNoUpdate)) m_updating.push_back(&component);
+    if (!(without & kNoLateUpdate)) m_lateUpdating.push_back(&component);
 }
 
 void World::QueueStart(Component& component) {
@@ -124,22 +129,15 @@ void World::QueueStart(Component& component) {
 }
 
 void World::RunStarts() {
-    std::vector<Ref<Component>> waiting;
+    // A component that is not due yet is queued again when it becomes enabled and active
+    // (SetEnabled, activation), so the list is emptied each frame.
     for (size_t i = 0; i < m_pendingStart.size(); ++i) {
-        Ref<Component> ref = m_pendingStart[i];
-        Component* c = ref.Get();
-        if (!c || c->m_started) continue;
-        if (!c->IsActiveAndEnabled()) {
-            if (c->m_awoken) waiting.push_back(ref);
-            continue;
-        }
+        Component* c = m_pendingStart[i].Get();
+        if (!c || c->m_started || !c->IsActiveAndEnabled()) continue;
         c->m_started = true;
         c->Start();
     }
-    // Components disabled before their first frame start when they are enabled again.
     m_pendingStart.clear();
-    for (auto& ref : waiting)
-        if (ref && ref->m_enabled) m_pendingStart.push_back(ref);
 }
 
 void World::MarkDestroyed(GameObject& object) {
@@ -190,7 +188,33 @@ void World::FreeObject(GameObject& object) {
 }
 
 void World::CompactComponents() {
-    std::erase_if(m_components, [](Component* c) { return c->IsDestroyed(); });
+    auto destroyed = [](Component* c) { return c->IsDestroyed(); };
+    std::erase_if(m_components, destroyed);
+    std::erase_if(m_updating, destroyed);
+    std::erase_if(m_lateUpdating, destroyed);
+}
+
+void World::RunUpdates(std::vector<Component*>& list, void (Component::*call)(),
+                       bool Component::*none, uint8_t noneBit) {
+    // Components added during the walk get their first call next frame, after Start.
+    bool found = false;
+    for (size_t i = 0, n = list.size(); i < n; ++i) {
+        Component* c = list[i];
+        if (!c->m_started || !c->IsActiveAndEnabled()) continue;
+        (c->*call)();
+        if (c->*none && !(m_typesWithout[typeid(*c)] & noneBit)) {
+            m_typesWithout[typeid(*c)] |= noneBit;
+            found = true;
+        }
+    }
+    // Whether a type overrides the call is the same for all its components: those not yet
+    // started or active leave the list too.
+    if (found) {
+        std::erase_if(list, [&](Component* c) {
+            const auto known = m_typesWithout.find(typeid(*c));
+            return known != m_typesWithout.end() && (known->second & noneBit);
+        });
+    }
 }
 
 void World::FlushDestroyed() {
@@ -236,17 +260,11 @@ void World::Step(float deltaTime) {
             ~WalkScope() { --depth; }
         } walk{++m_walkDepth};
         WalkSystems(m_systems, [&](WorldSystem& sys) { sys.BeforeUpdate(deltaTime); });
-        // Components added during the walk get their first Update next frame, after Start.
-        for (size_t i = 0, n = m_components.size(); i < n; ++i) {
-            Component* c = m_components[i];
-            if (c->m_started && c->IsActiveAndEnabled()) c->Update();
-        }
+        RunUpdates(m_updating, &Component::Update, &Component::m_noUpdate, kNoUpdate);
         m_routines->ResumeDue();
         WalkSystems(m_systems, [&](WorldSystem& sys) { sys.AfterRoutines(deltaTime); });
-        for (size_t i = 0, n = m_components.size(); i < n; ++i) {
-            Component* c = m_components[i];
-            if (c->m_started && c->IsActiveAndEnabled()) c->LateUpdate();
-        }
+        RunUpdates(m_lateUpdating, &Component::LateUpdate, &Component::m_noLateUpdate,
+                   kNoLateUpdate);
         WalkSystems(m_systems, [](WorldSystem& sys) { sys.Render(); });
     }
     FlushDestroyed();

@@ -18,9 +18,11 @@
 // helpers (GameObject::Find, Time::Current, ...) use it. Tests make their own world on
 // the stack; tools may run one world per thread.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -134,6 +136,10 @@ private:
     void FinishDestroy(GameObject& object);
     void FreeObject(GameObject& object);
     void CompactComponents();
+    // Calls Update (or LateUpdate) of the started, active components on the list, then
+    // drops those found to have none, with every other component of their types.
+    void RunUpdates(std::vector<Component*>& list, void (Component::*call)(), bool Component::*none,
+                    uint8_t noneBit);
 
     Time m_time;
     Random m_random;
@@ -142,6 +148,14 @@ private:
     std::vector<Transform*> m_roots;
     // Every component in creation order; destroyed ones are removed when freed.
     std::vector<Component*> m_components;
+    // The same, less those found to have no Update or LateUpdate: the frame walks only
+    // these.
+    std::vector<Component*> m_updating;
+    std::vector<Component*> m_lateUpdating;
+    // Component types seen to have no Update (kNoUpdate) or LateUpdate (kNoLateUpdate): new
+    // components of these types join neither list.
+    static constexpr uint8_t kNoUpdate = 1, kNoLateUpdate = 2;
+    std::unordered_map<std::type_index, uint8_t> m_typesWithout;
     std::vector<Ref<Component>> m_pendingStart;
     std::vector<GameObject*> m_destroyedObjects;
     std::vector<Component*> m_destroyedComponents;

@@ -36,7 +36,7 @@ glm::vec3 Rigidbody::Velocity() const {
 }
 
 bool Rigidbody::HasTouched(const Collider& collider) const {
-    return m_touched.count(collider.Life()) > 0;
+    return m_touched.Contains(collider.Life().get());
 }
 
 void Rigidbody::OnEnable() {

@@ -8,11 +8,11 @@
 
 #include <glm/glm.hpp>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/physics/TouchedSet.h"
 
 namespace engine {
 
@@ -81,9 +81,9 @@ private:
         ForceMode mode;
     };
     std::vector<PendingForce> m_pendingForces;
-    // Every collider this body has touched (by liveness block, which stays valid while held
-    // here); each is reported once, and asking costs the same however many it touched.
-    std::unordered_set<std::shared_ptr<Liveness>> m_touched;
+    // Every collider this body has touched; each is reported once, and asking costs the same
+    // however many it touched.
+    TouchedSet m_touched;
 };
 
 }  // namespace engine

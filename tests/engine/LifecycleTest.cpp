@@ -142,6 +142,77 @@ TEST_F(LifecycleTest, ComponentAddedDuringUpdateStartsNextFrame) {
     EXPECT_EQ(Take(), (Calls{"late:Start", "late:Update", "late:LateUpdate"}));
 }
 
+// Woken, then deactivated before its first frame, and kept inactive for some frames: it
+// starts in the frame it is active again, whichever way it got there.
+TEST_F(LifecycleTest, ComponentDeactivatedBeforeItsFirstFrameStartsWhenActiveAgain) {
+    struct Case {
+        const char* name;
+        void (*deactivate)(GameObject& child, GameObject& inactiveParent);
+        void (*reactivate)(GameObject& child);
+    };
+    const Case cases[] = {
+        {"SetActive on the object", [](GameObject& c, GameObject&) { c.SetActive(false); },
+         [](GameObject& c) { c.SetActive(true); }},
+        {"moved under an inactive parent and back",
+         [](GameObject& c, GameObject& off) { c.GetTransform().SetParent(&off.GetTransform()); },
+         [](GameObject& c) { c.GetTransform().SetParent(nullptr); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        World local;
+        auto& off = local.CreateObject("off");
+        off.SetActive(false);
+        auto& go = local.CreateObject("a");
+        AddProbe(go, "a");
+        k.deactivate(go, off);
+        for (int i = 0; i < 3; ++i) local.Step(0.02f);
+        EXPECT_EQ(Take(), (Calls{"a:Awake", "a:OnEnable", "a:OnDisable"}));
+        k.reactivate(go);
+        local.Step(0.02f);
+        local.Step(0.02f);
+        EXPECT_EQ(Take(), (Calls{"a:OnEnable", "a:Start", "a:Update", "a:LateUpdate", "a:Update",
+                                 "a:LateUpdate"}));
+        local.Destroy(go);
+        local.FlushDestroyed();
+        Take();
+    }
+}
+
+// The frame stops calling components of a type found to have no Update or LateUpdate; that
+// must not reach types that derive from it, components of other types, or the call the type
+// does have.
+TEST_F(LifecycleTest, ComponentsWithoutPerFrameCallsDoNotStopOthersFromGettingTheirs) {
+    struct Quiet : Component {};
+    struct LateOnly : Component {
+        int late = 0;
+        void LateUpdate() override { ++late; }
+    };
+    struct LoudQuiet : Quiet {
+        int updates = 0;
+        void Update() override { ++updates; }
+    };
+    auto& go = world.CreateObject("a");
+    go.AddComponent<Quiet>();
+    auto& lateFirst = go.AddComponent<LateOnly>();
+    world.Step(0.02f);
+    world.Step(0.02f);
+    // Made after the types were looked at: one on an inactive object, woken later.
+    auto& sleeper = world.CreateObject("sleeper");
+    sleeper.SetActive(false);
+    auto& lateLater = sleeper.AddComponent<LateOnly>();
+    auto& loud = go.AddComponent<LoudQuiet>();
+    go.AddComponent<Quiet>();
+    AddProbe(go, "p");
+    world.Step(0.02f);
+    sleeper.SetActive(true);
+    world.Step(0.02f);
+    EXPECT_EQ(lateFirst.late, 4);
+    EXPECT_EQ(lateLater.late, 1);
+    EXPECT_EQ(loud.updates, 2);
+    EXPECT_EQ(Take(), (Calls{"p:Awake", "p:OnEnable", "p:Start", "p:Update", "p:LateUpdate",
+                             "p:Update", "p:LateUpdate"}));
+}
+
 TEST_F(LifecycleTest, PauseAndFocusReachEveryComponentActiveOrNot) {
     auto& a = world.CreateObject("a");
     auto& b = world.CreateObject("b");

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "engine/core/Transform.h"
 #include "engine/tween/Tween.h"
@@ -317,6 +319,38 @@ TEST(PhysicsContacts, AColliderOnAnInactiveObjectIsNotThere) {
     TouchRecorder& next = Piece(world, "next", {3.0f, 2.0f, 0});
     ASSERT_TRUE(RunUntilTouched(world, next));
     EXPECT_EQ(next.First(), "ground");
+}
+
+// A body nobody listens to still keeps its touches, so a listener added later hears only
+// colliders it never touched; in between it moves as the physics leaves it, not held where
+// it first touched. A wide plank over a row of blocks touches more of them than a small
+// table holds.
+TEST(PhysicsContacts, TouchesHeardByNobodyAreKeptAndNotHeardAgain) {
+    World world;
+    std::vector<Collider*> row;
+    for (int i = 0; i < 12; ++i)
+        row.push_back(
+            Box(world, "block" + std::to_string(i), {float(i) - 5.5f, -0.5f, 0}, {0.9f, 1, 2})
+                .GetComponent<Collider>());
+    Collider* aside = Box(world, "aside", {20.0f, -0.5f, 0}, {4, 1, 2}).GetComponent<Collider>();
+    GameObject& plank = Box(world, "plank", {0, 1.0f, 0}, {12, 0.5f, 1});
+    Rigidbody& body = plank.AddComponent<Rigidbody>();
+    body.m_constraints = RigidbodyConstraints::FreezeRotation;
+    RunFrames(world, 120);
+    for (Collider* block : row)
+        EXPECT_TRUE(body.HasTouched(*block)) << block->GetGameObject().Name();
+    EXPECT_FALSE(body.HasTouched(*aside));
+    // At rest on the blocks' tops (y = 0), its half height above them.
+    EXPECT_NEAR(plank.GetTransform().Position().y, 0.25f, 0.01f);
+
+    auto& recorder = plank.AddComponent<TouchRecorder>();
+    recorder.freeze = false;
+    plank.GetTransform().SetPosition({0, 1.0f, 0});
+    RunFrames(world, 120);
+    EXPECT_TRUE(recorder.touched.empty()) << recorder.First();
+    plank.GetTransform().SetPosition({20.0f, 1.0f, 0});
+    RunFrames(world, 120);
+    EXPECT_EQ(recorder.touched, (std::vector<std::string>{"aside"}));
 }
 
 }  // namespace

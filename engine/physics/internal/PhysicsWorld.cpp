@@ -427,7 +427,9 @@ struct PhysicsWorld::Impl {
     void DispatchTouches() {
         std::vector<Touch>& touches = m_touches;
         touches.clear();
-        m_touchPairs.clear();
+        // Clearing walks every bucket, and most steps bring no new touch.
+        if (!m_touchPairs.empty()) m_touchPairs.clear();
+        listenersCalled = false;
         for (int i = 0, n = dispatcher.getNumManifolds(); i < n; ++i) {
             const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
             btScalar deepest = std::numeric_limits<btScalar>::infinity();
@@ -466,6 +468,13 @@ struct PhysicsWorld::Impl {
             i = end;
         }
         dispatching = false;
+        if (!listenersCalled) {
+            // Nothing else ran: only the bodies placed where they first touched go back to
+            // where the step left them.
+            for (const Touch& t : touches)
+                if (t.self->object && t.self->build.mode == Mode::Dynamic) WriteBack(*t.self);
+            return;
+        }
         // Freezes, new bodies and destructions from the callbacks take effect in this step.
         ApplyMembership();
         for (auto& e : entries) Sync(*e);
@@ -475,9 +484,10 @@ struct PhysicsWorld::Impl {
 
     // Two bodies may share more than one manifold; each pair is reported once.
     void Consider(Entry* self, Entry* other, btScalar distance) {
+        if (self->build.mode != Mode::Dynamic) return;
         Rigidbody* body = self->body.Get();
-        Collider* collider = other->collider.Get();
-        if (self->build.mode != Mode::Dynamic || !body || !collider || body->HasTouched(*collider))
+        if (!body || !other->collider ||
+            body->m_touched.Contains(other->collider.LifeBlock().get()))
             return;
         if (!m_touchPairs.insert({self, other}).second) return;
         m_touches.push_back({self, other, distance});
@@ -488,7 +498,7 @@ struct PhysicsWorld::Impl {
         Rigidbody* body = self.body.Get();
         if (!body || !body->IsActiveAndEnabled()) return;
         for (const Touch* t = first; t != last; ++t)
-            if (t->other->collider) body->m_touched.insert(t->other->collider.LifeBlock());
+            if (t->other->collider) body->m_touched.Insert(t->other->collider.LifeBlock());
 
         // Listeners see the body where it first touched, which is where freezing leaves it.
         Transform& transform = self.object->GetTransform();
@@ -507,6 +517,7 @@ struct PhysicsWorld::Impl {
             for (auto& ref : listeners) {
                 Component* c = ref.Get();
                 if (!c || !c->IsActiveAndEnabled() || !touched) continue;
+                listenersCalled = true;
                 dynamic_cast<ContactListener*>(c)->OnFirstContact(*touched);
             }
         }
@@ -573,6 +584,8 @@ struct PhysicsWorld::Impl {
     double accumulator = 0.0;
     uint64_t steps = 0;
     bool dispatching = false;
+    // A contact callback ran in this step's delivery: it may have changed any component.
+    bool listenersCalled = false;
 };
 
 PhysicsWorld::PhysicsWorld(World&) : m_impl(std::make_unique<Impl>()) {}
