@@ -80,7 +80,8 @@ double Seconds(const timeval& t) {
 }
 
 // The whole standard, as `taskset -c 0,1 tapfall-levelcheck --all` runs it: every shipped
-// level searched with two workers. Run it pinned to two cores for the figure to compare.
+// level searched with two workers. Run it pinned to two cores for the figure to compare
+// (taskset -c 0,1 tapfall_levelcheck_bench --benchmark_filter=BM_CheckAllShippedLevels).
 // The counters split the processor time of this process and of its reaped workers into
 // user and system (kernel) time: the kernel's share is what branching by processes costs.
 void BM_CheckAllShippedLevels(benchmark::State& state) {
