@@ -25,9 +25,8 @@ constexpr float kMaxPause = 4.0f;
 // How far a star of full size shines, in the group's units: the star and the brighter
 // part of its glow at the height of a flash.
 constexpr float kShineRadius = 50.0f;
-// Draws a star may spend looking for a place off the kept-off rectangles before it is
-// hidden; spacing draws (kDraws) come on top, so a field with nothing to keep off
-// draws exactly as many numbers as one without the rule.
+// Draws a star may spend looking for a free, uncrowded place off the kept-off rectangles
+// before it is hidden. A field with nothing to keep off draws as it always has (kDraws).
 constexpr int kKeepOffDraws = 24;
 
 // Below `go`, the screen rectangles of active labels and buttons, leaving out `skip`'s
@@ -169,8 +168,14 @@ std::optional<glm::vec2> XStarGroup::GetRandomPosition(const std::vector<glm::ve
         const bool crowded = std::any_of(points.begin(), points.end(), [&](const glm::vec2& p) {
             return glm::distance(p, candidate) < kMinSpacing;
         });
+        if (!crowded) return candidate;
+        // Where places are scarce a crowded star is hidden rather than piled on another.
+        if (!m_keptOff.empty()) {
+            if (--keepOffTries == 0) return std::nullopt;
+            continue;
+        }
         // The last draw is kept even when crowded: a full screen must not stall.
-        if (!crowded || --tries == 0) return candidate;
+        if (--tries == 0) return candidate;
     }
 }
 

@@ -6,9 +6,9 @@
 // A field drawn in front of other panels (the level list's, over the dimmed panel beneath)
 // keeps its stars off what the player reads or taps: with m_keepOffControls no star sits
 // over an active label or button of the canvas outside the group, nor over the
-// rectangles of m_keepOff (a card that would hide it). A star with no free place left is
-// hidden. A field laid out at random is laid out again when the screen changes size, so
-// that a live resize does not bring a label under a star.
+// rectangles of m_keepOff (a card that would hide it), nor on another star. A star with
+// no free place left is hidden. A field laid out at random is laid out again when the screen
+// changes size, so that a live resize does not bring a label under a star.
 
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>

@@ -181,7 +181,7 @@ struct OverlaidField {
         list.GetComponent<engine::RectTransform>()->SetAnchors({0, 0}, {1, 1});
         card = Element(world, list, "Card", {600, 700}).GetComponent<engine::RectTransform>();
         card->GetGameObject().AddComponent<engine::Image>();
-        group = &MakeGroup(world, &list, 10);
+        group = &MakeGroup(world, &list, 24);
         group->GetGameObject().AddComponent<engine::RectTransform>().SetAnchors({0, 0}, {1, 1});
         group->GetComponent<engine::RectTransform>()->SetSizeDelta({0, 0});
         group->m_keepOffControls = true;
@@ -204,11 +204,12 @@ struct OverlaidField {
 };
 
 // The level list's stars are drawn over the dimmed panel beneath and under the card: none
-// may sit on what the player reads or taps there, nor waste itself under the card, on any
-// draw and after the screen changes shape. A star's picture reaches 28 units from its
-// centre at the height of a flash (40 units, scaled 1.4).
+// may sit on what the player reads or taps there, nor waste itself under the card, nor
+// pile on another star, on any draw and after the screen changes shape. A star's picture
+// reaches 28 units from its centre at the height of a flash (40 units, scaled 1.4); its
+// glow is 120 units across.
 TEST_F(StarFieldTest, StarsOverAnotherPanelKeepOffItsLabelsAndButtonsAndTheCard) {
-    constexpr float kStarReach = 28.0f;
+    constexpr float kStarReach = 28.0f, kGlow = 120.0f;
     OverlaidField field(world);
     for (auto& star : field.group->Stars())
         star->GetGameObject().AddComponent<engine::RectTransform>().SetSizeDelta({40, 40});
@@ -226,15 +227,24 @@ TEST_F(StarFieldTest, StarsOverAnotherPanelKeepOffItsLabelsAndButtonsAndTheCard)
             // A live resize: the field lays itself out again on the next frame.
             world.GetSystem<engine::Screen>().SetSize(shape.size.x, shape.size.y);
             world.Step(kFrameStep);
+            std::vector<glm::vec2> centres;
             for (const auto& star : field.group->Stars()) {
                 if (!star->GetGameObject().ActiveInHierarchy()) continue;
                 ++shown;
                 EXPECT_GE(field.Clearance(*star), kStarReach * shape.scale)
                     << "seed " << seed << ", " << star->GetGameObject().Name();
+                const glm::vec2 at =
+                    star->GetComponent<engine::RectTransform>()->ScreenRect()->Center();
+                for (glm::vec2 other : centres)
+                    EXPECT_GE(glm::distance(at, other), kGlow * shape.scale)
+                        << "seed " << seed << ": two stars' glows run together";
+                centres.push_back(at);
             }
         }
     }
-    EXPECT_GT(shown, 10 * 3 * 5) << "most stars find a free place";
+    // More stars than places: some are hidden, and a handful still shine on every layout.
+    EXPECT_GT(shown, 10 * 3 * 4) << shown;
+    EXPECT_LT(shown, 10 * 3 * 24) << shown;
 }
 
 // With no free place at all, stars are hidden rather than drawn over the controls, and the

@@ -341,7 +341,7 @@ GLuint GlRenderer::TextureFor(const std::shared_ptr<Texture>& texture, bool* opa
                  GL_UNSIGNED_BYTE, pixels.data());
     entry.version = texture->Version();
     entry.source = texture;
-    entry.opaque = EveryAlphaFull(pixels);
+    entry.opaque = texture->KnownOpaque() || EveryAlphaFull(pixels);
     if (opaque) *opaque = entry.opaque;
     texture->DropPixels();
     return entry.id;
