@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -122,6 +123,15 @@ btScalar BoxDistance(const btBoxShape& a, const btTransform& ta, const btBoxShap
 }  // namespace
 
 struct PhysicsWorld::Impl {
+    // A free body's settings that Bullet takes without making the body again.
+    struct Settings {
+        RigidbodyConstraints constraints = RigidbodyConstraints::None;
+        float drag = 0.0f, angularDrag = 0.0f;
+        bool useGravity = true;
+        glm::vec3 gravity{0.0f};
+        bool operator==(const Settings&) const = default;
+    };
+
     // One Bullet body per object with an active collider or rigid body.
     struct Entry {
         uint64_t serial = 0;
@@ -140,6 +150,8 @@ struct PhysicsWorld::Impl {
         Pose written;
         // A follow-object whose object has moved since its body was made.
         bool moved = false;
+        // What ApplySettings last gave the Bullet body; nothing when it has yet to.
+        std::optional<Settings> applied;
     };
 
     struct Touch {
@@ -300,6 +312,7 @@ struct PhysicsWorld::Impl {
                                                       nullptr, e.shape.get(), inertia);
         info.m_restitution = 0.0f;
         e.rb = std::make_unique<btRigidBody>(info);
+        e.applied.reset();
         btRigidBody& rb = *e.rb;
         rb.setUserPointer(&e);
 
@@ -328,6 +341,11 @@ struct PhysicsWorld::Impl {
     void ApplySettings(Entry& e) {
         Rigidbody* body = e.body.Get();
         if (e.build.mode != Mode::Dynamic || !body) return;
+        // Asked every frame of every body, and the settings rarely change.
+        const Settings now{body->m_constraints, body->m_drag, body->m_angularDrag,
+                           body->m_useGravity, ToGlm(dynamics.getGravity())};
+        if (e.applied == now) return;
+        e.applied = now;
         btRigidBody& rb = *e.rb;
         auto freeAxis = [body](RigidbodyConstraints c) {
             return HasAll(body->m_constraints, c) ? 0.0f : 1.0f;
@@ -355,7 +373,8 @@ struct PhysicsWorld::Impl {
         for (auto& owned : entries) {
             Entry& e = *owned;
             Pose pose = ObjectPose(e.object->GetTransform());
-            if (e.build.mode == Mode::Dynamic && pose == e.written) continue;
+            // Where physics last put the body, or where the body was last put: unmoved.
+            if (pose == e.written) continue;
             btTransform t = BodyTransform(pose, e.build.offset);
             if (t == e.rb->getWorldTransform()) continue;
             if (e.build.mode == Mode::Follow && !e.build.moving) {
