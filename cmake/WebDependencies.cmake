@@ -47,8 +47,10 @@ tapfall_web_target(Tapfall::Crypto INCLUDE ${_inc} LIBS ${_lib}/libmbedcrypto.a)
 set(TWEENY_INCLUDE_DIR ${_inc})
 
 # The code reports bad data with exceptions: let wasm catch them (emscripten's default
-# aborts at the first throw).
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# aborts at the first throw). WebAssembly's own exceptions, not the runtime's emulation,
+# which routes every call that may throw through a JavaScript trampoline: a quarter of the
+# start-up's time on a slow phone, and 30 KB of the program.
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
 # Its compiler takes the coroutine types from std::experimental, and says so each time.
 add_compile_options(-Wno-deprecated-experimental-coroutine)

@@ -27,7 +27,9 @@ void SetTextureSizeLimit(int pixels) {
 }
 
 namespace {
-std::vector<uint8_t> Decode(const std::string& path, int& w, int& h) {
+// `channels` is what the file holds: 1 (grey) or 3 (colour) when no pixel can be
+// transparent.
+std::vector<uint8_t> Decode(const std::string& path, int& w, int& h, int& channels) {
     // The backgrounds are a few hundred kilobytes; a picture a GPU could still hold,
     // compressed, fits in this.
     constexpr FileKind kPicture{"picture", 64 << 20};
@@ -37,7 +39,7 @@ std::vector<uint8_t> Decode(const std::string& path, int& w, int& h) {
     } catch (const RegularFileError& e) {
         throw std::runtime_error(e.what());
     }
-    int channels = 0;
+    channels = 0;
     const auto* encoded = reinterpret_cast<const stbi_uc*>(bytes.data());
     const int encodedSize = static_cast<int>(bytes.size());
     // The size is in the header: a picture too large to draw is not decoded at all.
@@ -57,20 +59,23 @@ std::vector<uint8_t> Decode(const std::string& path, int& w, int& h) {
     }
     std::vector<uint8_t> pixels(data, data + size_t(w) * size_t(h) * 4);
     stbi_image_free(data);
+    // A grey or colour PNG may still key one colour out (its tRNS chunk).
+    if (bytes.find("tRNS") != std::string::npos) channels = 4;
     return pixels;
 }
 }  // namespace
 
 std::shared_ptr<Texture> LoadTexturePng(const std::string& path, const std::string& name) {
-    int w = 0, h = 0;
-    std::vector<uint8_t> pixels = Decode(path, w, h);
+    int w = 0, h = 0, channels = 0;
+    std::vector<uint8_t> pixels = Decode(path, w, h, channels);
     auto texture = std::make_shared<Texture>(name.empty() ? path : name, w, h, std::move(pixels));
+    if (channels == 1 || channels == 3) texture->MarkOpaque();
     texture->SetReloader([path, w, h]() -> std::vector<uint8_t> {
         // The file changed or went since: nothing, which draws as white, rather than a
         // picture of another size.
         try {
-            int w2 = 0, h2 = 0;
-            std::vector<uint8_t> again = Decode(path, w2, h2);
+            int w2 = 0, h2 = 0, channels2 = 0;
+            std::vector<uint8_t> again = Decode(path, w2, h2, channels2);
             if (w2 == w && h2 == h) return again;
         } catch (const std::exception&) {
         }

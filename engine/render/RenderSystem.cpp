@@ -36,12 +36,13 @@ void RenderSystem::Render() {
     RenderRegistry& registry = RenderRegistry::Of(m_world);
 
     Camera* camera = Camera::Main(m_world);
+    auto* canvas = m_world.FindSystem<CanvasDrawList>();
     m_gl->BeginFrame(screen.Width(), screen.Height(),
-                     camera ? camera->BackgroundColor() : glm::vec4(0, 0, 0, 1));
+                     camera ? camera->BackgroundColor() : glm::vec4(0, 0, 0, 1),
+                     canvas && !canvas->Behind().empty() ? &canvas->Behind().front() : nullptr);
 
     // UI behind the world goes straight onto the cleared screen without touching depth,
     // so every mesh draws over it.
-    auto* canvas = m_world.FindSystem<CanvasDrawList>();
     if (canvas) {
         m_stats.canvasQuads = int(canvas->Quads().size());
         m_stats.canvasBehindQuads = int(canvas->Behind().size());

@@ -36,8 +36,15 @@ public:
         m_width = width, m_height = height, m_pixels = std::move(rgba);
         m_reload = nullptr;
         m_dropped = false;
+        m_knownOpaque = false;
         ++m_version;
     }
+
+    // Every pixel has full alpha, as its source says (a picture file without an alpha
+    // channel): the renderer then need not look at each pixel to know. Unknown (false)
+    // says nothing either way.
+    void MarkOpaque() { m_knownOpaque = true; }
+    bool KnownOpaque() const { return m_knownOpaque; }
 
     // Gives back the same pixels as now (an empty list when it cannot).
     void SetReloader(std::function<std::vector<uint8_t>()> reload) { m_reload = std::move(reload); }
@@ -58,6 +65,7 @@ private:
     mutable std::vector<uint8_t> m_pixels;
     std::function<std::vector<uint8_t>()> m_reload;
     mutable bool m_dropped = false;
+    bool m_knownOpaque = false;
     uint64_t m_version = 1;
 };
 

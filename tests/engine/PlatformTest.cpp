@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "engine/app/Platform.h"
+#include "engine/app/internal/DesktopServices.h"
+#include "engine/app/internal/PlainPlatform.h"
 #include "engine/core/Console.h"
 #include "tests/fixtures/TempFolder.h"
 
@@ -215,5 +218,96 @@ TEST(PlatformSystemOpener, MissingOpenerIsReported) {
     EXPECT_NE(errors.lines[0].find("xdg-open"), std::string::npos) << errors.lines[0];
 }
 #endif
+
+// Programs built without the window library find the user's folder and locales by the
+// plain rules; they must answer as the library does, or a tool and the game would look in
+// different folders.
+TEST(PlatformPlainRules, DataFolderFollowsTheBaseDirectoryRuleAsTheWindowLibraryDoes) {
+    tapfall_test::TempFolder temp("plain-platform");
+    const std::string root = temp.Path().string();
+    struct Case {
+        std::optional<std::string> xdg;
+        std::optional<std::string> home;
+        std::string expected;  // below root
+        bool alsoAskTheLibrary;
+    };
+    const Case cases[] = {
+        {root + "/data", root + "/home", "/data/Org/app", true},
+        {root + "/slash/", root + "/home", "/slash/Org/app", true},
+        {std::nullopt, root + "/home", "/home/.local/share/Org/app", true},
+        // The rule counts an empty variable as unset.
+        {"", root + "/home", "/home/.local/share/Org/app", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("XDG_DATA_HOME=" + c.xdg.value_or("(unset)"));
+        ScopedEnv env;
+        env.Set("XDG_DATA_HOME", c.xdg ? c.xdg->c_str() : nullptr)
+            .Set("HOME", c.home ? c.home->c_str() : nullptr);
+        std::string why;
+        const std::optional<fs::path> folder = XdgDataFolder("Org", "app", why);
+        ASSERT_TRUE(folder) << why;
+        EXPECT_EQ(*folder, fs::path(root + c.expected));
+        EXPECT_TRUE(fs::is_directory(*folder));
+        struct stat made {};
+        ASSERT_EQ(stat(folder->c_str(), &made), 0);
+        EXPECT_EQ(made.st_mode & 0777, 0700u) << "a made level is the user's alone";
+        if (c.alsoAskTheLibrary) {
+            std::string libraryWhy, plainWhy;
+            const std::optional<fs::path> library = UserDataFolder(libraryWhy);
+            ASSERT_TRUE(library) << libraryWhy;
+            EXPECT_EQ(*library, XdgDataFolder("Tapfall", "tapfall", plainWhy));
+        }
+    }
+}
+
+TEST(PlatformPlainRules, DataFolderThatCannotBeMadeSaysWhy) {
+    tapfall_test::TempFolder temp("plain-platform");
+    const fs::path file = temp / "file";
+    std::ofstream(file) << "not a folder";
+    struct Case {
+        const char* xdg;
+        const char* home;
+        const char* reason;
+    };
+    const std::string below = (file / "data").string();
+    const Case cases[] = {
+        {nullptr, nullptr, "neither XDG_DATA_HOME nor HOME is set"},
+        {below.c_str(), nullptr, "cannot create"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        ScopedEnv env;
+        env.Set("XDG_DATA_HOME", c.xdg).Set("HOME", c.home);
+        std::string why;
+        EXPECT_FALSE(XdgDataFolder("Org", "app", why));
+        EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+    }
+}
+
+TEST(PlatformPlainRules, LocalesAreLangThenTheLanguageListAsTheWindowLibraryReadsThem) {
+    struct Case {
+        const char* lang;
+        const char* language;
+        std::vector<std::string> expected;
+        bool alsoAskTheLibrary;
+    };
+    const Case cases[] = {
+        {"de_DE.UTF-8", "fr:en_GB", {"de_DE", "fr", "en_GB"}, true},
+        {"pt_BR@x", nullptr, {"pt_BR"}, true},
+        {nullptr, "sv::ja_JP.UTF-8", {"sv", "ja_JP"}, true},
+        // C and POSIX name no language; the device's language then comes from LC_ALL and
+        // LC_MESSAGES.
+        {"C.UTF-8", "POSIX", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("LANG=") + (c.lang ? c.lang : "(unset)"));
+        ScopedEnv env;
+        env.Set("LANG", c.lang).Set("LANGUAGE", c.language);
+        EXPECT_EQ(EnvironmentLocales(), c.expected);
+        if (c.alsoAskTheLibrary) {
+            EXPECT_EQ(PreferredLocales(), c.expected);
+        }
+    }
+}
 
 }  // namespace

@@ -3,16 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "engine/core/TypeRegistry.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ImageFile.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/ImmediateGui.h"
+#include "tests/fixtures/TempFolder.h"
 
 using namespace engine;
+using tapfall_test::TempFolder;
 
 namespace {
 
@@ -216,6 +220,53 @@ TEST(RenderHeadless, DrawsNothingAndKeepsTheFramesData) {
     fps.SetEnabled(false);
     world.Step(1.0f / 60.0f);
     EXPECT_TRUE(gui.Labels().empty());
+}
+
+// A picture file tells whether it can hold transparent pixels, so the renderer can skip
+// looking: colour without alpha can, unless a tRNS chunk keys a colour out.
+TEST(RenderPictureFile, IsKnownOpaqueOnlyWhenNoPixelCanBeTransparent) {
+    const TempFolder temp("picture");
+    // 1 x 1 green, 8-bit RGB; the keyed one adds tRNS naming that green.
+    const std::vector<uint8_t> rgb = {
+        0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48,
+        0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00,
+        0x00, 0x90, 0x77, 0x53, 0xde, 0x00, 0x00, 0x00, 0x0c, 0x49, 0x44, 0x41, 0x54, 0x78,
+        0x9c, 0x63, 0x60, 0xf8, 0xcf, 0x00, 0x00, 0x02, 0x02, 0x01, 0x00, 0x7b, 0x09, 0x81,
+        0x78, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+    std::vector<uint8_t> keyed(rgb.begin(), rgb.begin() + 33);
+    const std::vector<uint8_t> trns = {0x00, 0x00, 0x00, 0x06, 0x74, 0x52, 0x4e, 0x53, 0x00,
+                                       0x00, 0x00, 0xff, 0x00, 0x00, 0xd0, 0x3e, 0x33, 0x7c};
+    keyed.insert(keyed.end(), trns.begin(), trns.end());
+    keyed.insert(keyed.end(), rgb.begin() + 33, rgb.end());
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;  // empty: written by SavePng (RGBA)
+        bool knownOpaque;
+        uint8_t alpha;
+    };
+    const Case cases[] = {
+        {"rgba.png", {}, false, 255},
+        {"rgb.png", rgb, true, 255},
+        {"keyed.png", keyed, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (temp.Path() / c.name).string();
+        if (c.bytes.empty())
+            SavePng(path, Texture("rgba", 1, 1, {0, 255, 0, 255}));
+        else
+            std::ofstream(path, std::ios::binary)
+                .write(reinterpret_cast<const char*>(c.bytes.data()),
+                       std::streamsize(c.bytes.size()));
+        const std::shared_ptr<Texture> picture = LoadTexturePng(path);
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->KnownOpaque(), c.knownOpaque);
+        ASSERT_EQ(picture->Pixels().size(), 4u);
+        EXPECT_EQ(picture->Pixels()[1], 255);
+        EXPECT_EQ(picture->Pixels()[3], c.alpha);
+        picture->SetPixels(1, 1, {0, 0, 0, 0});
+        EXPECT_FALSE(picture->KnownOpaque()) << "new pixels say nothing of the file";
+    }
 }
 
 }  // namespace

@@ -335,6 +335,46 @@ TEST_F(RenderScene, OnlyWhatIsFullyOpaqueCoversTheLayerUnderIt) {
     }
 }
 
+// A solid picture over the whole screen stands in for the colour clear; anything less
+// (a pixel short, faded, a picture that lets light through) leaves the clear to happen, so
+// nothing of the frame before shows. Each case is drawn after a frame of blue.
+TEST_F(RenderScene, OnlyASolidScreenCoverStandsInForTheClear) {
+    world->CreateObject("Main Camera").AddComponent<Camera>().SetBackgroundColor({0, 0, 0, 1});
+    auto solid =
+        std::make_shared<Texture>("test/solid", 1, 1, std::vector<uint8_t>{0, 255, 0, 255});
+    auto half = std::make_shared<Texture>("test/half", 1, 1, std::vector<uint8_t>{0, 255, 0, 128});
+    struct Case {
+        const char* what;
+        std::shared_ptr<Texture> texture;
+        float alpha;
+        glm::vec2 max;
+        Rgb corner;  // at the top-right pixel
+    };
+    const Case cases[] = {
+        {"a solid cover", solid, 1.0f, {720, 1280}, {0, 255, 0}},
+        {"a pixel short", solid, 1.0f, {719, 1280}, {0, 0, 0}},
+        {"faded", solid, 0.5f, {720, 1280}, {0, 128, 0}},
+        {"letting light through", half, 1.0f, {720, 1280}, {0, 128, 0}},
+    };
+    auto& canvas = world->GetSystem<CanvasDrawList>();
+    RenderSystem& render = world->GetSystem<RenderSystem>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        canvas.Clear();
+        canvas.Add({nullptr, glm::vec4(0, 0, 1, 1), {0, 0}, {720, 1280}, {0, 0, 1, 1}});
+        canvas.EndBehind();
+        render.Render();
+        canvas.Clear();
+        canvas.Add({c.texture, glm::vec4(1, 1, 1, c.alpha), {0, 0}, c.max, {0, 0, 1, 1}});
+        canvas.EndBehind();
+        render.Render();
+        const Rgb got = At(*render.CaptureFrame(), 719, 0);
+        EXPECT_EQ(got.b, 0) << "nothing of the blue frame before is left";
+        EXPECT_NEAR(got.r, c.corner.r, 2);
+        EXPECT_NEAR(got.g, c.corner.g, 2);
+    }
+}
+
 // The same for meshes: a faded box in front of the red layer blends with it, a solid one
 // hides it.
 TEST_F(RenderScene, FadedMeshesBlendAndSolidOnesHideTheLayerBehind) {

@@ -53,7 +53,13 @@ int main(int argc, char** argv) {
     Corvel::XLog::CloseLog(Corvel::XLog::LogType::All);
     Corvel::XLog::OpenLog(Corvel::XLog::FromLevel(command.logFrom));
 
+#if defined(__EMSCRIPTEN__)
+    // A web page runs the world from its animation frames after main has unwound, and the
+    // unwinding runs the destructors of main's locals: the world must not be one of them.
+    engine::World& world = *new engine::World;
+#else
     engine::World world;
+#endif
     engine::Application app(options);
     bool loaded = true;
     const int status = app.Run(world, [&](engine::World& w) {

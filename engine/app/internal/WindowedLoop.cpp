@@ -2,6 +2,10 @@
 
 #include <SDL2/SDL.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <exception>
@@ -23,6 +27,13 @@ namespace engine {
 int RunWindowed(World& world, const ApplicationOptions& options,
                 const std::function<void(World&)>& setup) {
     using Clock = std::chrono::steady_clock;
+#if defined(__GLIBC__)
+    // Decoded pictures and the driver's copies of them are megabytes each. With a fixed
+    // threshold such blocks get pages of their own, handed back when freed; left to itself
+    // the C library raises it once the first is freed and keeps the later ones in the heap,
+    // where the memory stays with the process.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     FrameTimings timings(options.printTimings);
     const RunScript script(options);
     std::unique_ptr<Window> window;

@@ -341,7 +341,7 @@ GLuint GlRenderer::TextureFor(const std::shared_ptr<Texture>& texture, bool* opa
                  GL_UNSIGNED_BYTE, pixels.data());
     entry.version = texture->Version();
     entry.source = texture;
-    entry.opaque = EveryAlphaFull(pixels);
+    entry.opaque = texture->KnownOpaque() || EveryAlphaFull(pixels);
     if (opaque) *opaque = entry.opaque;
     texture->DropPixels();
     return entry.id;
@@ -367,14 +367,29 @@ void GlRenderer::Sweep() {
     }
 }
 
-void GlRenderer::BeginFrame(int width, int height, glm::vec4 clearColor) {
+bool GlRenderer::CoversScreen(const CanvasQuad* quad) {
+    if (!quad || quad->color.a < 1.0f || quad->min.x > 0.0f || quad->min.y > 0.0f ||
+        quad->max.x < float(m_width) || quad->max.y < float(m_height))
+        return false;
+    bool opaque = false;
+    TextureFor(quad->texture, &opaque);
+    return opaque;
+}
+
+void GlRenderer::BeginFrame(int width, int height, glm::vec4 clearColor, const CanvasQuad* cover) {
     m_width = std::max(width, 1), m_height = std::max(height, 1);
     if (++m_frames % 120 == 0) Sweep();
     glViewport(0, 0, m_width, m_height);
     glDepthMask(GL_TRUE);
     m_blending = -1;  // a caller between frames may have changed it
-    glClearColor(clearColor.r, clearColor.g, clearColor.b, clearColor.a);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // A solid picture over the whole screen (the background) writes every pixel the colour
+    // clear would: clearing too would be one more pass over the screen for nothing.
+    GLbitfield clear = GL_DEPTH_BUFFER_BIT;
+    if (!CoversScreen(cover)) {
+        glClearColor(clearColor.r, clearColor.g, clearColor.b, clearColor.a);
+        clear |= GL_COLOR_BUFFER_BIT;
+    }
+    glClear(clear);
 }
 
 void GlRenderer::PointInstances(GLuint vao, size_t firstInstance) {

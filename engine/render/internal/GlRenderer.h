@@ -39,7 +39,9 @@ public:
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
 
-    void BeginFrame(int width, int height, glm::vec4 clearColor);
+    // Clears depth, and colour too unless `cover` (the first quad the frame draws) hides
+    // every pixel of the screen under solid colour.
+    void BeginFrame(int width, int height, glm::vec4 clearColor, const CanvasQuad* cover = nullptr);
     // Returns the number of draw calls.
     int DrawMeshes(const glm::mat4& viewProjection, const SceneLight& light,
                    const std::vector<MeshDraw>& draws);
@@ -78,6 +80,7 @@ private:
     // Blending costs a read of every covered pixel on a software rasteriser; a draw whose
     // every fragment is opaque gives the same pixels without it.
     void SetBlending(bool on);
+    bool CoversScreen(const CanvasQuad* quad);
     // Points the instance attributes of `vao` at the instance buffer from `firstInstance` on.
     void PointInstances(GLuint vao, size_t firstInstance);
     void Sweep();
