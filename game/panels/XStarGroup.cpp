@@ -25,6 +25,8 @@ constexpr float kMaxPause = 4.0f;
 // How far a star of full size shines, in the group's units: the star and the brighter
 // part of its glow at the height of a flash.
 constexpr float kShineRadius = 50.0f;
+// How far the star's own picture reaches at the height of a flash, in the group's units.
+constexpr float kPictureReach = 30.0f;
 // Draws a star may spend looking for a free, uncrowded place off the kept-off rectangles
 // before it is hidden. A field with nothing to keep off draws as it always has (kDraws).
 constexpr int kKeepOffDraws = 24;
@@ -155,6 +157,8 @@ std::optional<glm::vec2> XStarGroup::GetRandomPosition(const std::vector<glm::ve
     glm::vec2 half(screen.Width() / 2.0f, screen.Height() / 2.0f);
     if (const auto* rect = GetComponent<engine::RectTransform>(); rect && rect->GetCanvas())
         half = rect->Rect().size * 0.5f;
+    // A field that keeps off controls keeps its stars whole on the screen as well.
+    if (!m_keptOff.empty()) half = glm::max(half - glm::vec2(kPictureReach), glm::vec2(0.0f));
     const float halfW = half.x;
     const float halfH = half.y;
     int tries = kDraws;

@@ -205,7 +205,8 @@ struct OverlaidField {
 
 // The level list's stars are drawn over the dimmed panel beneath and under the card: none
 // may sit on what the player reads or taps there, nor waste itself under the card, nor
-// pile on another star, on any draw and after the screen changes shape. A star's picture
+// pile on another star, nor be cut by the screen's edge, on any draw and after the screen
+// changes shape. A star's picture
 // reaches 28 units from its centre at the height of a flash (40 units, scaled 1.4); its
 // glow is 120 units across.
 TEST_F(StarFieldTest, StarsOverAnotherPanelKeepOffItsLabelsAndButtonsAndTheCard) {
@@ -235,6 +236,10 @@ TEST_F(StarFieldTest, StarsOverAnotherPanelKeepOffItsLabelsAndButtonsAndTheCard)
                     << "seed " << seed << ", " << star->GetGameObject().Name();
                 const glm::vec2 at =
                     star->GetComponent<engine::RectTransform>()->ScreenRect()->Center();
+                const float reach = kStarReach * shape.scale;
+                EXPECT_TRUE(at.x >= reach && at.y >= reach && at.x <= shape.size.x - reach &&
+                            at.y <= shape.size.y - reach)
+                    << "seed " << seed << ": a star cut by the screen's edge";
                 for (glm::vec2 other : centres)
                     EXPECT_GE(glm::distance(at, other), kGlow * shape.scale)
                         << "seed " << seed << ": two stars' glows run together";
