@@ -34,6 +34,9 @@ report() {  # NAME UNIT: reads "ours theirs" lines from $out/NAME
     ratio="$(awk '{ printf "%.4f\n", $1 / $2 }' "$out/$1" | median)"
     printf '%-22s tapfall %10.3f %s   bare_bullet %10.3f %s   ratio %.2fx\n' "$1" "$ours" "$2" "$theirs" "$2" "$ratio"
 }
+rounds() {  # NAME: each round's ratio, to see the spread behind the median
+    printf '%-22s %s\n' "$1" "$(awk '{ printf "%.2f ", $1 / $2 }' "$out/$1")"
+}
 
 for ((i = 1; i <= runs; i++)); do
     data="$(mktemp -d)"
@@ -55,3 +58,6 @@ done
 echo "medians of $runs rounds; the ratio is the median of the per-round ratios"
 report headless-frame ms
 for counts in "3 6" "30 60" "300 600"; do set -- $counts; report "physics-$1/$2" us; done
+echo "each round's ratio:"
+rounds headless-frame
+for counts in "3 6" "30 60" "300 600"; do set -- $counts; rounds "physics-$1/$2"; done
