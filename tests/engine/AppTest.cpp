@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -425,7 +426,9 @@ TEST(AppWindowed, AScreenshotThatCannotBeWrittenFailsTheRun) {
 
 // The scene is set up on a thread of its own while the window is made: there its world is
 // the current one and the screen has the size asked for; once the frames run the world is
-// current on the calling thread again, and what the setup threw comes out of Run.
+// current on the calling thread again, and what the setup threw comes out of Run. The sound
+// libraries' quietening, an environment change, is made before that thread starts (a change
+// made there would race with the window library reading the environment) and is gone after.
 TEST(AppWindowed, SetsTheSceneUpBesideTheWindowWithItsWorldCurrent) {
     try {
         engine::Window probe(WindowSettings{64, 64, "probe", false, false});
@@ -441,9 +444,12 @@ TEST(AppWindowed, SetsTheSceneUpBesideTheWindowWithItsWorldCurrent) {
     bool worldCurrent = false;
     glm::ivec2 screen(0);
     FrameRecorder* rec = nullptr;
+    const bool soundLogChosen = std::getenv("ALSOFT_LOGLEVEL") != nullptr;
+    bool quietBeforeTheDevice = false;
     EXPECT_EQ(Application(o).Run(
                   world,
                   [&](World& w) {
+                      quietBeforeTheDevice = std::getenv("ALSOFT_LOGLEVEL") != nullptr;
                       setupThread = std::this_thread::get_id();
                       worldCurrent = World::HasCurrent() && &World::Current() == &w;
                       screen = {w.GetSystem<Screen>().Width(), w.GetSystem<Screen>().Height()};
@@ -456,6 +462,10 @@ TEST(AppWindowed, SetsTheSceneUpBesideTheWindowWithItsWorldCurrent) {
     ASSERT_TRUE(rec);
     EXPECT_EQ(rec->steps.size(), 2u) << "the scene set up there runs its frames here";
     EXPECT_EQ(&World::Current(), &world);
+    if (!soundLogChosen) {
+        EXPECT_TRUE(quietBeforeTheDevice);
+        EXPECT_EQ(std::getenv("ALSOFT_LOGLEVEL"), nullptr);
+    }
 
     World other;
     EXPECT_THROW(Application(o).Run(other, [](World&) { throw std::runtime_error("bad scene"); }),

@@ -11,6 +11,7 @@
 #include <exception>
 #include <future>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "engine/app/Application.h"
@@ -18,6 +19,7 @@
 #include "engine/app/internal/RunScript.h"
 #include "engine/app/internal/Window.h"
 #include "engine/app/internal/WindowIcon.h"
+#include "engine/audio/QuietSoundLibraries.h"
 #include "engine/core/Console.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
@@ -44,12 +46,18 @@ int RunWindowed(World& world, const ApplicationOptions& options,
     Screen& screen = world.GetSystem<Screen>();
     screen.SetSize(options.width, options.height);
     if (options.seed) world.GetRandom().Seed(*options.seed);
+    // The sound device opens on the scene's thread: the quietening of the sound libraries,
+    // an environment change, is made here while this is the only thread, and ended once the
+    // scene's thread is done.
+    std::optional<QuietSoundLibraries> quiet;
     std::future<void> loading;
-    if (setup)
+    if (setup) {
+        quiet.emplace();
         loading = std::async(std::launch::async, [&world, &setup] {
             const World::ThreadScope current(world);
             setup(world);
         });
+    }
     try {
         window = std::make_unique<Window>(
             WindowSettings{options.width, options.height, options.title, options.es, true});
@@ -57,6 +65,7 @@ int RunWindowed(World& world, const ApplicationOptions& options,
     } catch (const std::exception& e) {
         Console::Error(e.what());
         if (loading.valid()) loading.wait();  // the scene is dropped with the world
+        quiet.reset();
         return 1;
     }
     ApplyWindowIcon(*window);
@@ -66,10 +75,12 @@ int RunWindowed(World& world, const ApplicationOptions& options,
         } catch (...) {
             // What the setup threw goes on to the caller, with the GL objects freed while
             // their context still exists.
+            quiet.reset();
             render.DetachGraphics();
             throw;
         }
     }
+    quiet.reset();
     const glm::ivec2 drawable = window->DrawableSize();
     screen.SetSize(drawable.x, drawable.y);
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 
 #if defined(TAPFALL_HAVE_ALSA)
 #include <alsa/asoundlib.h>
@@ -21,6 +22,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/QuietSoundLibraries.h"
 #include "engine/core/Console.h"
 
 namespace engine {
@@ -52,30 +54,15 @@ void ReportOnce(const std::string& message) {
 void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 #endif
 
-// The sound library and the system's sound layer below it write their own lines to
-// standard error while they look for a device; on a machine without a sound card that is
-// a screenful the player cannot act on. The one line that matters, whether the game has
-// sound, is ours. Someone chasing a sound problem sets ALSOFT_LOGLEVEL (0 to 3), which
-// brings both libraries' messages back.
-//
-// The level is read once, at the library's first call, so it is set only around the
-// first open and programs started later do not inherit it. Returns whether it was set.
-bool QuietenSoundLibraries() {
-    if (std::getenv("ALSOFT_LOGLEVEL")) return false;
-#if defined(TAPFALL_HAVE_ALSA)
-    snd_lib_error_set_handler(IgnoreAlsaMessage);
-#endif
-    return setenv("ALSOFT_LOGLEVEL", "0", 0) == 0;
-}
-
 std::shared_ptr<AudioDevice> AcquireDevice() {
     std::lock_guard lock(s_deviceMutex);
     if (auto device = s_device.lock()) return device;
     static bool s_firstOpen = true;
-    const bool quietened = std::exchange(s_firstOpen, false) && QuietenSoundLibraries();
+    std::optional<QuietSoundLibraries> quiet;
+    if (std::exchange(s_firstOpen, false)) quiet.emplace();
     auto device = std::make_shared<AudioDevice>();
     device->device = alcOpenDevice(nullptr);
-    if (quietened) unsetenv("ALSOFT_LOGLEVEL");
+    quiet.reset();
     if (!device->device) {
         ReportOnce("no sound device could be opened; the game runs silent");
         return nullptr;
@@ -97,6 +84,18 @@ std::shared_ptr<AudioDevice> AcquireDevice() {
 }
 
 }  // namespace
+
+QuietSoundLibraries::QuietSoundLibraries() {
+    if (std::getenv("ALSOFT_LOGLEVEL")) return;
+#if defined(TAPFALL_HAVE_ALSA)
+    snd_lib_error_set_handler(IgnoreAlsaMessage);
+#endif
+    m_set = setenv("ALSOFT_LOGLEVEL", "0", 0) == 0;
+}
+
+QuietSoundLibraries::~QuietSoundLibraries() {
+    if (m_set) unsetenv("ALSOFT_LOGLEVEL");
+}
 
 AudioSystem::AudioSystem(World& world) : m_world(world), m_device(AcquireDevice()) {}
 
