@@ -61,8 +61,16 @@ std::string Taps(const std::vector<Step>& taps, glm::ivec2 size) {
     return args;
 }
 
+// A sanitizer build of the game checks for leaks at exit; a windowed run there reports the
+// buffer the session-bus library keeps from SDL's X11 start-up, and the check can trip on the
+// GL driver's thread-local blocks (see RenderSceneTest, which sets the same for itself). Other
+// builds ignore both settings.
 int RunGame(const std::string& args) {
-    const int status = std::system((Program().string() + args + " >/dev/null 2>&1").c_str());
+    const std::string sanitizers = std::string("LSAN_OPTIONS='suppressions=") +
+                                   TAPFALL_TEST_FIXTURES + "/windowed-leaks.supp' "
+                                   "ASAN_OPTIONS=intercept_tls_get_addr=0 ";
+    const int status =
+        std::system((sanitizers + Program().string() + args + " >/dev/null 2>&1").c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
