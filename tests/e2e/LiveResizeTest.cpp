@@ -67,7 +67,8 @@ std::string Taps(const std::vector<Step>& taps, glm::ivec2 size) {
 // builds ignore both settings.
 int RunGame(const std::string& args) {
     const std::string sanitizers = std::string("LSAN_OPTIONS='suppressions=") +
-                                   TAPFALL_TEST_FIXTURES + "/windowed-leaks.supp' "
+                                   TAPFALL_TEST_FIXTURES +
+                                   "/windowed-leaks.supp' "
                                    "ASAN_OPTIONS=intercept_tls_get_addr=0 ";
     const int status =
         std::system((sanitizers + Program().string() + args + " >/dev/null 2>&1").c_str());
