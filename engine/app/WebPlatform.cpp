@@ -27,8 +27,6 @@ constexpr const char* kLastingFolder = "/persistent";
 struct BrowserLoop {
     World* world = nullptr;
     std::unique_ptr<Window> window;
-    // What the page last said it draws over, kept for a world that comes after.
-    glm::vec4 safeAreaInsets{0.0f};
     double previousMs = 0.0;
     bool first = true;
 };
@@ -140,10 +138,10 @@ EMSCRIPTEN_KEEPALIVE void tapfall_data_changed_elsewhere() {
 // bar cover), in drawable pixels.
 EMSCRIPTEN_KEEPALIVE void tapfall_set_safe_area_insets(double left, double bottom, double right,
                                                        double top) {
-    engine::s_loop.safeAreaInsets = glm::vec4(float(left), float(bottom), float(right), float(top));
+    // The page starts telling once the world is set (RunInBrowser).
     if (engine::s_loop.world)
         engine::s_loop.world->GetSystem<engine::Screen>().SetSafeAreaInsets(
-            engine::s_loop.safeAreaInsets);
+            glm::vec4(float(left), float(bottom), float(right), float(top)));
 }
 // A question SetPageQuery registered; "" when there is none by that name or no world yet.
 // The text lives until the next call.

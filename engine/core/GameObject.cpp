@@ -52,7 +52,7 @@ void GameObject::PropagateActivation(bool active) {
                 c.Awake();
             }
             // Also one woken earlier and deactivated before its first frame: it starts now.
-            if (!c.IsDestroyed() && c.m_enabled) m_world->QueueStart(c);
+            if (!c.IsDestroyed() && c.m_enabled && !c.m_started) m_world->QueueStart(c);
             if (!c.IsDestroyed() && c.m_enabled && !c.m_enableDelivered && ActiveInHierarchy()) {
                 c.m_enableDelivered = true;
                 c.OnEnable();

@@ -202,8 +202,10 @@ void World::RunUpdates(std::vector<Component*>& list, void (Component::*call)(),
         Component* c = list[i];
         if (!c->m_started || !c->IsActiveAndEnabled()) continue;
         (c->*call)();
-        if (c->*none && !(m_typesWithout[typeid(*c)] & noneBit)) {
-            m_typesWithout[typeid(*c)] |= noneBit;
+        if (!(c->*none)) continue;
+        uint8_t& without = m_typesWithout[typeid(*c)];
+        if (!(without & noneBit)) {
+            without |= noneBit;
             found = true;
         }
     }
