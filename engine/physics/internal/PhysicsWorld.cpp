@@ -36,6 +36,8 @@ constexpr float kMinHalfExtent = 1e-5f;
 constexpr float kMaxMargin = 0.04f;
 constexpr float kMinMass = 1e-7f;
 constexpr int kBisections = 40;
+// Frames a moving follow-object stands still before it is static again.
+constexpr int kStillFramesToRest = 2;
 
 btVector3 ToBt(glm::vec3 v) {
     return {v.x, v.y, v.z};
@@ -71,9 +73,10 @@ struct Build {
     // The box centre from the object's origin, in the object's axes, scaled.
     glm::vec3 offset{0.0f};
     float mass = 0.0f;
-    // A follow-object is static until its object first moves, and kinematic from then on:
-    // Bullet saves every kinematic body's state on every step, and most colliders (grounds,
-    // walls, frozen pieces) never move.
+    // A follow-object is static while its object stands still and kinematic while it moves:
+    // Bullet saves every kinematic body's state and tests it against every body it overlaps,
+    // static ones included, on every step, and most colliders (grounds, walls, frozen pieces)
+    // never move, or move once, with the map, and then stand still for good.
     bool moving = false;
     bool operator==(const Build&) const = default;
 };
@@ -150,6 +153,8 @@ struct PhysicsWorld::Impl {
         Pose written;
         // A follow-object whose object has moved since its body was made.
         bool moved = false;
+        // Frames in a row a moving follow-object's object has stood still.
+        int stillFrames = 0;
         // What ApplySettings last gave the Bullet body; nothing when it has yet to.
         std::optional<Settings> applied;
     };
@@ -374,9 +379,23 @@ struct PhysicsWorld::Impl {
             Entry& e = *owned;
             Pose pose = ObjectPose(e.object->GetTransform());
             // Where physics last put the body, or where the body was last put: unmoved.
-            if (pose == e.written) continue;
-            btTransform t = BodyTransform(pose, e.build.offset);
-            if (t == e.rb->getWorldTransform()) continue;
+            bool still = pose == e.written;
+            btTransform t;
+            if (!still) {
+                t = BodyTransform(pose, e.build.offset);
+                still = t == e.rb->getWorldTransform();
+            }
+            if (still) {
+                // At rest again, past the step that saw its last move: static until it next
+                // moves, when the branch below makes it kinematic again.
+                if (e.build.mode == Mode::Follow && e.build.moving &&
+                    ++e.stillFrames >= kStillFramesToRest) {
+                    e.moved = false;
+                    Rebuild(e, Desired(e));
+                }
+                continue;
+            }
+            e.stillFrames = 0;
             if (e.build.mode == Mode::Follow && !e.build.moving) {
                 // Its first move: a sleeping static body is never looked at again by the
                 // steps, so it is made again as a kinematic one, where its object is now.
@@ -631,6 +650,12 @@ uint64_t PhysicsWorld::StepCount() const {
 int PhysicsWorld::ObjectCount() {
     m_impl->ApplyMembership();
     return static_cast<int>(m_impl->entries.size());
+}
+
+int PhysicsWorld::KinematicCount() const {
+    return static_cast<int>(std::ranges::count_if(m_impl->entries, [](const auto& e) {
+        return e->rb && e->build.mode == Mode::Follow && e->build.moving;
+    }));
 }
 
 void PhysicsWorld::MarkChanged(GameObject& object) {
