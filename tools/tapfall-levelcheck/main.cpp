@@ -859,6 +859,8 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The checker draws nothing: only the pictures it measures are decoded.
+    engine::SetPictureDecoding(engine::PictureDecoding::AtFirstUse);
     const int status = Run(argc, argv);
     // A verdict or a chart that never reached its reader must not read as a pass.
     if (!engine::StandardOutputDelivered("tapfall-levelcheck")) return status == 0 ? 1 : status;
