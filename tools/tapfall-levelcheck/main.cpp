@@ -220,8 +220,13 @@ struct Band {
 };
 
 Band BackgroundBand(int number) {
-    Band band;
-    band.picture = engine::Format("{0}/3.png", (number - 1) % kBackgrounds + 1);
+    // Levels share their backgrounds, and a background is a large picture to decode: each is
+    // read once per run.
+    static std::map<int, Band> seen;
+    const int background = (number - 1) % kBackgrounds + 1;
+    if (auto it = seen.find(background); it != seen.end()) return it->second;
+    Band& band = seen[background];
+    band.picture = engine::Format("{0}/3.png", background);
     for (const fs::path& root : engine::Resources::SearchRoots()) {
         std::error_code ec;
         const fs::path file = root / band.picture;
