@@ -205,6 +205,51 @@ TEST(PhysicsStillCollider, OnceMovedItIsWhereItsObjectIs) {
     }
 }
 
+// A collider that moved is simulated as a moving body only while it moves: at rest it is a
+// static one again, at its new place, and it moves a second time as it did the first.
+TEST(PhysicsStillCollider, MovesRestsAndMovesAgainWhereItsObjectIs) {
+    World world;
+    PhysicsWorld& physics = world.GetSystem<PhysicsWorld>();
+    Box(world, "ground", {0, -5.5f, 0}, {20, 1, 4});
+    GameObject& map = world.CreateObject("map");
+    GameObject& mover = Box(world, "mover", {0, 0.5f, 0}, {2, 1, 4}, &map.GetTransform());
+    RunFrames(world, 2);
+    EXPECT_EQ(physics.KinematicCount(), 0);
+
+    // Slid in with its parent, as a level's map is.
+    map.GetTransform().SetPosition({-6, 0, 0});
+    for (int i = 0; i < 20; ++i) {
+        map.GetTransform().SetPosition({-6 + 0.3f * (i + 1), 0, 0});
+        world.Step(1.0f / 60.0f);
+        EXPECT_EQ(physics.KinematicCount(), 1) << "frame " << i;
+    }
+    world.Step(1.0f / 60.0f);
+    EXPECT_EQ(physics.KinematicCount(), 1) << "a frame at rest is not yet at rest";
+    world.Step(1.0f / 60.0f);
+    EXPECT_EQ(physics.KinematicCount(), 0);
+
+    // At rest it is where its object stopped: a piece dropped on it lands on its top.
+    TouchRecorder& piece = Piece(world, "piece", {0, 3.0f, 0});
+    piece.freeze = false;
+    RunFrames(world, 120);
+    EXPECT_EQ(piece.touched, std::vector<std::string>{"mover"});
+    EXPECT_NEAR(piece.GetTransform().Position().y, 1.5f, 5e-3f);
+    EXPECT_EQ(physics.KinematicCount(), 0);
+
+    // Moved again, from under the resting piece: the piece falls to the ground below and
+    // hears the mover no second time when it comes back under it.
+    mover.GetTransform().SetPosition({50, 0.5f, 0});
+    world.Step(1.0f / 60.0f);
+    EXPECT_EQ(physics.KinematicCount(), 1);
+    RunFrames(world, 180);
+    EXPECT_EQ(physics.KinematicCount(), 0);
+    EXPECT_EQ(piece.touched, (std::vector<std::string>{"mover", "ground"}));
+    EXPECT_NEAR(piece.GetTransform().Position().y, -4.5f, 5e-3f);
+    mover.GetTransform().SetPosition({0, -4.5f, 0});
+    RunFrames(world, 60);
+    EXPECT_EQ(piece.touched, (std::vector<std::string>{"mover", "ground"}));
+}
+
 // Walks its object along x at one unit per second, as a travelling piece does.
 class Walker : public Component {
 public:

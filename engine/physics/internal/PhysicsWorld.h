@@ -55,6 +55,9 @@ public:
     uint64_t StepCount() const;
     // Bodies and colliders in the simulation, after applying pending registrations.
     int ObjectCount();
+    // Follow-objects that Bullet moves as kinematic bodies: those whose objects moved within
+    // the last frames. The others are static bodies, which the steps leave alone.
+    int KinematicCount() const;
 
 private:
     friend class Collider;
