@@ -650,8 +650,9 @@ struct PhysicsWorld::Impl {
             if (t->other->collider) body->m_touched.Insert(t->other->collider.LifeBlock());
 
         // Listeners see the body where it first touched, which is where freezing leaves it.
-        self.written = placements.Place(self.object->GetTransform(),
-                                        ObjectPoseFrom(TouchPose(self, first, last), self.build.offset));
+        self.written =
+            placements.Place(self.object->GetTransform(),
+                             ObjectPoseFrom(TouchPose(self, first, last), self.build.offset));
 
         for (const Touch* t = first; t != last; ++t) {
             Ref<Collider> touched = t->other->collider;
