@@ -79,6 +79,25 @@ TEST(AppHeadless, StepsAtTheTargetRateForTheFrameLimit) {
     EXPECT_EQ(Application::HeadlessStep(0), 1.0f / 60.0f);
 }
 
+// A headless run draws nothing, so the pictures its scene loads are not decoded unless
+// something asks for their pixels; the run leaves the choice as it found it.
+TEST(AppHeadless, DecodesNoPictureItDoesNotLookAt) {
+    TempFolder temp("app");
+    const std::string png = (temp.Path() / "dot.png").string();
+    SavePng(png, Texture("dot", 1, 1, {1, 2, 3, 255}));
+    ApplicationOptions o;
+    o.headless = true;
+    o.frameLimit = 1;
+    World world;
+    std::shared_ptr<Texture> picture;
+    EXPECT_EQ(Application(o).Run(world, [&](World&) { picture = LoadTexturePng(png); }), 0);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->Width(), 1);
+    EXPECT_TRUE(picture->PixelsDropped());
+    EXPECT_EQ(picture->Pixels(), (std::vector<uint8_t>{1, 2, 3, 255}));
+    EXPECT_EQ(GetPictureDecoding(), PictureDecoding::AtLoad);
+}
+
 TEST(AppHeadless, StopsWhenTheWorldAsksToQuit) {
     ApplicationOptions o;
     o.headless = true;

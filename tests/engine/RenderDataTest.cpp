@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -266,6 +267,119 @@ TEST(RenderPictureFile, IsKnownOpaqueOnlyWhenNoPixelCanBeTransparent) {
         EXPECT_EQ(picture->Pixels()[3], c.alpha);
         picture->SetPixels(1, 1, {0, 0, 0, 0});
         EXPECT_FALSE(picture->KnownOpaque()) << "new pixels say nothing of the file";
+    }
+}
+
+// Sets how pictures decode for one test and puts it back.
+class DecodingFor {
+public:
+    explicit DecodingFor(PictureDecoding when) { SetPictureDecoding(when); }
+    ~DecodingFor() { SetPictureDecoding(m_before); }
+
+private:
+    PictureDecoding m_before = GetPictureDecoding();
+};
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+// A picture left to its first use says what it is from its header alone, and its pixels,
+// when asked for, are the ones decoding at once gives.
+TEST(RenderPictureFile, DecodedOnFirstUseIsTheSamePictureDecodedAtLoad) {
+    const TempFolder temp("picture");
+    std::vector<uint8_t> rgba;
+    for (int i = 0; i < 6; ++i)
+        rgba.insert(rgba.end(), {uint8_t(40 * i), uint8_t(255 - 30 * i), 7, uint8_t(255 - i)});
+    const std::string path = (temp.Path() / "strip.png").string();
+    SavePng(path, Texture("strip", 3, 2, rgba));
+    std::shared_ptr<Texture> atLoad, later;
+    {
+        const DecodingFor decoding(PictureDecoding::AtLoad);
+        atLoad = LoadTexturePng(path);
+    }
+    {
+        const DecodingFor decoding(PictureDecoding::AtFirstUse);
+        later = LoadTexturePng(path, "strip");
+    }
+    EXPECT_FALSE(atLoad->PixelsDropped());
+    EXPECT_TRUE(later->PixelsDropped()) << "nothing was decoded yet";
+    EXPECT_EQ(later->Name(), "strip");
+    EXPECT_EQ(later->Width(), 3);
+    EXPECT_EQ(later->Height(), 2);
+    EXPECT_EQ(later->KnownOpaque(), atLoad->KnownOpaque());
+    EXPECT_EQ(atLoad->Pixels(), rgba);
+    EXPECT_EQ(later->Pixels(), rgba);
+    EXPECT_FALSE(later->PixelsDropped());
+}
+
+// Once a screen is up, every picture read from a file gives its decoded copy back, drawn
+// or not, and reads it again when next asked; pixels set by code are not the file's and stay.
+TEST(RenderPictureFile, DroppingDecodedPicturesKeepsWhatCannotBeReadAgain) {
+    const TempFolder temp("picture");
+    const std::string path = (temp.Path() / "dot.png").string();
+    SavePng(path, Texture("dot", 1, 1, {9, 8, 7, 255}));
+    const DecodingFor decoding(PictureDecoding::AtLoad);
+    std::shared_ptr<Texture> picture = LoadTexturePng(path);
+    std::shared_ptr<Texture> repainted = LoadTexturePng(path);
+    repainted->SetPixels(1, 1, {1, 2, 3, 4});
+    Texture made("made", 1, 1, {5, 6, 7, 8});
+    LoadTexturePng(path);  // held by no one: nothing to drop
+    DropDecodedPictures();
+    EXPECT_TRUE(picture->PixelsDropped());
+    EXPECT_FALSE(repainted->PixelsDropped());
+    EXPECT_EQ(picture->Pixels(), (std::vector<uint8_t>{9, 8, 7, 255}));
+    EXPECT_EQ(repainted->Pixels(), (std::vector<uint8_t>{1, 2, 3, 4}));
+    EXPECT_EQ(made.Pixels(), (std::vector<uint8_t>{5, 6, 7, 8}));
+}
+
+// A damaged or missing picture is refused as it loads, naming the file and what is wrong,
+// whether it would be decoded then or at its first use.
+TEST(RenderPictureFile, ADamagedPictureIsRefusedAsItLoadsDecodedThenOrNot) {
+    const TempFolder temp("picture");
+    const std::string good = (temp.Path() / "good.png").string();
+    std::vector<uint8_t> pixels;
+    for (int i = 0; i < 64 * 64; ++i)
+        pixels.insert(pixels.end(), {uint8_t(i), uint8_t(i / 64), 90, 255});
+    SavePng(good, Texture("good", 64, 64, pixels));
+    const std::string bytes = ReadBytes(good);
+    const size_t idat = bytes.find("IDAT");
+    ASSERT_NE(idat, std::string::npos);
+    std::string flipped = bytes;
+    flipped[idat + 20] = char(flipped[idat + 20] ^ 0x10);
+    std::string noEnd = bytes.substr(0, bytes.find("IEND") - 4);
+    struct Case {
+        const char* name;
+        std::string bytes;  // empty: no file at all
+        const char* says;
+    } cases[] = {
+        {"missing.png", "", "missing.png"},
+        {"text.png", "a picture, honestly", "check that the file exists and is a PNG"},
+        {"cut.png", bytes.substr(0, idat + 40), "cut short"},
+        {"flipped.png", flipped, "checksum"},
+        {"no-end.png", noEnd, "cut short"},
+    };
+    for (PictureDecoding when : {PictureDecoding::AtLoad, PictureDecoding::AtFirstUse}) {
+        const DecodingFor decoding(when);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) +
+                         (when == PictureDecoding::AtLoad ? " decoded at load" : " decoded later"));
+            const std::string path = (temp.Path() / c.name).string();
+            if (!c.bytes.empty()) WriteBytes(path, c.bytes);
+            try {
+                LoadTexturePng(path);
+                ADD_FAILURE() << "loaded";
+            } catch (const std::runtime_error& e) {
+                const std::string message = e.what();
+                EXPECT_NE(message.find(path), std::string::npos) << message;
+                EXPECT_NE(message.find(c.says), std::string::npos) << message;
+            }
+        }
     }
 }
 

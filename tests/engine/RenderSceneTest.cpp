@@ -702,3 +702,35 @@ TEST_F(RenderScenePixels, PicturesFromFilesAreHeldOnlyByTheGpuOnceDrawn) {
     EXPECT_FALSE(image->PixelsDropped());
     EXPECT_GT(AtCanvas(*render.CaptureFrame(), {50, 50}).r, 250);
 }
+
+// A picture whose pixels are left to its first use, or given back once decoded, draws as
+// the one decoded as it loaded.
+TEST_F(RenderScenePixels, PicturesDecodedLateDrawAsThoseDecodedAtLoad) {
+    tapfall_test::TempFolder temp("render");
+    const std::string png = (temp / "quarters.png").string();
+    std::vector<uint8_t> quarters = {250, 0, 0,   255, 0,   250, 0, 255,
+                                     0,   0, 250, 255, 250, 250, 0, 255};
+    SavePng(png, Texture("quarters", 2, 2, quarters));
+    world->CreateObject("Main Camera").AddComponent<Camera>().SetBackgroundColor({0, 0, 0, 1});
+    auto& canvas = world->GetSystem<CanvasDrawList>();
+    RenderSystem& render = world->GetSystem<RenderSystem>();
+    auto draw = [&](const std::shared_ptr<Texture>& image) {
+        canvas.Clear();
+        canvas.Add({image, glm::vec4(1.0f), {0, 0}, {200, 200}, {0, 0, 1, 1}});
+        render.Render();
+        return render.CaptureFrame()->Pixels();
+    };
+    const PictureDecoding before = GetPictureDecoding();
+    SetPictureDecoding(PictureDecoding::AtLoad);
+    const std::vector<uint8_t> expected = draw(LoadTexturePng(png));
+    std::shared_ptr<Texture> given = LoadTexturePng(png);
+    DropDecodedPictures();
+    EXPECT_TRUE(given->PixelsDropped());
+    SetPictureDecoding(PictureDecoding::AtFirstUse);
+    std::shared_ptr<Texture> later = LoadTexturePng(png);
+    SetPictureDecoding(before);
+    EXPECT_EQ(draw(given), expected) << "given back before its first draw";
+    EXPECT_EQ(draw(later), expected) << "decoded at its first draw";
+    EXPECT_TRUE(later->PixelsDropped()) << "and held by the GPU alone once drawn";
+    canvas.Clear();
+}

@@ -220,8 +220,13 @@ struct Band {
 };
 
 Band BackgroundBand(int number) {
-    Band band;
-    band.picture = engine::Format("{0}/3.png", (number - 1) % kBackgrounds + 1);
+    // Levels share their backgrounds, and a background is a large picture to decode: each is
+    // read once per run.
+    static std::map<int, Band> seen;
+    const int background = (number - 1) % kBackgrounds + 1;
+    if (auto it = seen.find(background); it != seen.end()) return it->second;
+    Band& band = seen[background];
+    band.picture = engine::Format("{0}/3.png", background);
     for (const fs::path& root : engine::Resources::SearchRoots()) {
         std::error_code ec;
         const fs::path file = root / band.picture;
@@ -859,6 +864,8 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The checker draws nothing: only the pictures it measures are decoded.
+    engine::SetPictureDecoding(engine::PictureDecoding::AtFirstUse);
     const int status = Run(argc, argv);
     // A verdict or a chart that never reached its reader must not read as a pass.
     if (!engine::StandardOutputDelivered("tapfall-levelcheck")) return status == 0 ? 1 : status;

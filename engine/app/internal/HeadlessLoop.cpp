@@ -4,6 +4,7 @@
 #include "engine/app/internal/FrameTimings.h"
 #include "engine/app/internal/RunScript.h"
 #include "engine/core/Console.h"
+#include "engine/render/ImageFile.h"
 #include "engine/render/Screen.h"
 
 namespace engine {
@@ -16,6 +17,12 @@ int RunHeadless(World& world, const ApplicationOptions& options,
     if (options.screenshotPath || !options.screenshots.empty())
         Console::Warning("--screenshot needs a window; a headless run draws nothing");
     if (options.seed) world.GetRandom().Seed(*options.seed);
+    // Nothing is drawn: a picture is decoded only if something looks at its pixels.
+    struct DecodeOnFirstUse {
+        PictureDecoding before = GetPictureDecoding();
+        DecodeOnFirstUse() { SetPictureDecoding(PictureDecoding::AtFirstUse); }
+        ~DecodeOnFirstUse() { SetPictureDecoding(before); }
+    } decoding;
     if (setup) setup(world);
     for (uint64_t frame = 0; !world.QuitRequested();) {
         if (options.frameLimit && frame >= *options.frameLimit) break;

@@ -28,6 +28,8 @@ void ApplyWindowIcon(Window& window) {
         return;
     }
     window.SetIcon(*icon);
+    // The window keeps its own copy; ours is decoded again if something draws it.
+    icon->DropPixels();
 }
 
 }  // namespace engine

@@ -21,6 +21,7 @@
 #include "engine/app/internal/WindowIcon.h"
 #include "engine/audio/QuietSoundLibraries.h"
 #include "engine/core/Console.h"
+#include "engine/render/ImageFile.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
 
@@ -87,6 +88,7 @@ int RunWindowed(World& world, const ApplicationOptions& options,
     int pacedRate = -1;  // the target rate the swap interval was chosen for
     auto previous = Clock::now();
     bool first = true;
+    bool settled = false;  // the first complete frame has been shown
     for (uint64_t frame = 0; !world.QuitRequested();) {
         if (options.frameLimit && frame >= *options.frameLimit) break;
         const auto frameStart = Clock::now();
@@ -133,6 +135,17 @@ int RunWindowed(World& world, const ApplicationOptions& options,
             if (frame == 1 || (complete && !timings.SawComplete()) || last || world.QuitRequested())
                 render.FinishGpu();
             timings.FrameDone(startMs, NowMs(), complete);
+        }
+        if (!settled && render.LastFrameStats().complete) {
+            // The first screen is on the GPU and its pictures' decoded copies are gone. What
+            // else the scene's thread decoded (panels and screens not shown yet) is decoded
+            // again when first drawn rather than held all along, and the memory the loading
+            // freed goes back to the system, the scene's thread's heap included.
+            settled = true;
+            DropDecodedPictures();
+#if defined(__GLIBC__)
+            malloc_trim(0);
+#endif
         }
         if (target > 0)
             std::this_thread::sleep_until(frameStart +

@@ -10,6 +10,9 @@
 #ifndef ALC_ALL_DEVICES_SPECIFIER
 #define ALC_ALL_DEVICES_SPECIFIER 0x1013
 #endif
+#ifndef ALC_MAX_AUXILIARY_SENDS
+#define ALC_MAX_AUXILIARY_SENDS 0x20003
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -67,7 +70,14 @@ std::shared_ptr<AudioDevice> AcquireDevice() {
         ReportOnce("no sound device could be opened; the game runs silent");
         return nullptr;
     }
-    device->context = alcCreateContext(device->device, nullptr);
+    // The game uses no effect slots, so no source sends to one: without sends every voice of
+    // the context's fixed pool is smaller (three quarters of a megabyte in all), and the
+    // mix is the same sample for sample. A library that knows no such attribute gets none.
+#if !defined(__EMSCRIPTEN__)
+    const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+    device->context = alcCreateContext(device->device, attributes);
+#endif
+    if (!device->context) device->context = alcCreateContext(device->device, nullptr);
     if (!device->context || !alcMakeContextCurrent(device->context)) {
         ReportOnce("the sound device refused a playback context; the game runs silent");
         return nullptr;

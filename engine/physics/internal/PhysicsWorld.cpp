@@ -62,6 +62,93 @@ Pose ObjectPose(const Transform& t) {
     return {t.Position(), t.Rotation()};
 }
 
+// World placements of the objects' parents, each worked out once in a pass over the bodies
+// that moves none of them: colliders share parents (the map, a group, a ground), and every
+// world pose walks the chain up to the root. The sums are Transform's own, in its order,
+// so the poses are the very ones Transform gives.
+class ParentPlacements {
+public:
+    // A new pass: transforms may have moved since the last one.
+    void Begin() {
+        if (++m_generation == 0) {
+            for (Slot& s : m_slots) s.generation = 0;
+            m_generation = 1;
+        }
+        m_used = 0;
+    }
+
+    Pose ObjectPose(const Transform& t) {
+        const Transform* parent = t.Parent();
+        if (!parent) return {t.LocalPosition(), t.LocalRotation()};
+        const Placement p = Of(*parent);
+        return {glm::vec3(p.matrix * glm::vec4(t.LocalPosition(), 1.0f)),
+                p.rotation * t.LocalRotation()};
+    }
+
+    glm::vec3 LossyScale(const Transform& t) {
+        const Transform* parent = t.Parent();
+        return parent ? Of(*parent).scale * t.LocalScale() : t.LocalScale();
+    }
+
+private:
+    struct Placement {
+        glm::mat4 matrix;  // LocalToWorldMatrix
+        glm::quat rotation;
+        glm::vec3 scale;
+    };
+    struct Slot {
+        const Transform* key = nullptr;
+        uint32_t generation = 0;
+        Placement placement;
+    };
+
+    Placement Of(const Transform& t) {
+        if (Slot* s = Lookup(t)) return s->placement;
+        Placement p;
+        if (const Transform* parent = t.Parent()) {
+            const Placement up = Of(*parent);
+            p = {up.matrix * t.LocalMatrix(), up.rotation * t.LocalRotation(),
+                 up.scale * t.LocalScale()};
+        } else {
+            p = {t.LocalMatrix(), t.LocalRotation(), t.LocalScale()};
+        }
+        Insert(t, p);
+        return p;
+    }
+
+    size_t Home(const Transform& t) const {
+        return (reinterpret_cast<uintptr_t>(&t) >> 4) * 0x9E3779B97F4A7C15ull >> 40;
+    }
+
+    Slot* Lookup(const Transform& t) {
+        if (m_slots.empty()) return nullptr;
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = Home(t) & mask;; i = (i + 1) & mask) {
+            Slot& s = m_slots[i];
+            if (s.generation != m_generation) return nullptr;
+            if (s.key == &t) return &s;
+        }
+    }
+
+    void Insert(const Transform& t, const Placement& p) {
+        if ((m_used + 1) * 2 > m_slots.size()) {
+            // Started again, larger: what this pass has worked out is worked out again.
+            m_slots.assign(std::max<size_t>(64, m_slots.size() * 2), Slot{});
+            m_generation = 1;
+            m_used = 0;
+        }
+        const size_t mask = m_slots.size() - 1;
+        size_t i = Home(t) & mask;
+        while (m_slots[i].generation == m_generation) i = (i + 1) & mask;
+        m_slots[i] = {&t, m_generation, p};
+        ++m_used;
+    }
+
+    std::vector<Slot> m_slots;
+    uint32_t m_generation = 1;
+    size_t m_used = 0;
+};
+
 // Free bodies are simulated by Bullet; the others follow their transforms.
 enum class Mode { Follow, Dynamic };
 
@@ -257,7 +344,7 @@ struct PhysicsWorld::Impl {
         Build b;
         Rigidbody* body = e.body.Get();
         if (auto* box = ComponentCast<BoxCollider>(e.collider.Get())) {
-            glm::vec3 scale = e.object->GetTransform().LossyScale();
+            glm::vec3 scale = placements.LossyScale(e.object->GetTransform());
             b.hasBox = true;
             b.halfExtents =
                 glm::max(glm::abs(box->m_size * scale) * 0.5f, glm::vec3(kMinHalfExtent));
@@ -282,6 +369,10 @@ struct PhysicsWorld::Impl {
             }
         }
         return b;
+    }
+
+    void SyncAll() {
+        for (auto& e : entries) Sync(*e);
     }
 
     // Applies the components' settings: a new Bullet body when its make-up changed.
@@ -377,7 +468,7 @@ struct PhysicsWorld::Impl {
     void ReadTransforms() {
         for (auto& owned : entries) {
             Entry& e = *owned;
-            Pose pose = ObjectPose(e.object->GetTransform());
+            Pose pose = placements.ObjectPose(e.object->GetTransform());
             // Where physics last put the body, or where the body was last put: unmoved.
             bool still = pose == e.written;
             btTransform t;
@@ -429,13 +520,16 @@ struct PhysicsWorld::Impl {
             accumulator = std::max(0.0, accumulator - count * step);
         }
 
+        // Nothing moves an object from here until the steps.
+        placements.Begin();
         ApplyMembership();
-        for (auto& e : entries) Sync(*e);
+        SyncAll();
         ReadTransforms();
         for (int i = 0; i < count; ++i) Step();
     }
 
     void Step() {
+        placements.Begin();
         ApplyMembership();
         for (auto& owned : entries) {
             Entry& e = *owned;
@@ -514,8 +608,9 @@ struct PhysicsWorld::Impl {
             return;
         }
         // Freezes, new bodies and destructions from the callbacks take effect in this step.
+        placements.Begin();
         ApplyMembership();
-        for (auto& e : entries) Sync(*e);
+        SyncAll();
         for (auto& e : entries)
             if (e->build.mode == Mode::Dynamic) WriteBack(*e);
     }
@@ -608,6 +703,9 @@ struct PhysicsWorld::Impl {
     btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &configuration};
     // Creation order, which is also the order touches are reported in.
     std::vector<std::unique_ptr<Entry>> entries;
+    // Begun again before every pass over the bodies that may follow a move of an object:
+    // Sync, ApplyMembership and ReadTransforms move none.
+    ParentPlacements placements;
     // Keyed by the object's liveness block, which outlives the object while an entry holds it.
     std::unordered_map<const Liveness*, Entry*> byObject;
     struct PairHash {
@@ -648,6 +746,7 @@ uint64_t PhysicsWorld::StepCount() const {
 }
 
 int PhysicsWorld::ObjectCount() {
+    m_impl->placements.Begin();
     m_impl->ApplyMembership();
     return static_cast<int>(m_impl->entries.size());
 }
