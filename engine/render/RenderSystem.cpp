@@ -69,7 +69,10 @@ void RenderSystem::Render() {
                              r->SharedMaterial().get()});
         }
         glm::mat4 viewProjection = camera->ProjectionMatrix(screen.Aspect()) * camera->ViewMatrix();
-        m_stats.meshBatches = m_gl->DrawMeshes(viewProjection, light, draws);
+        const GlRenderer::MeshPass pass =
+            m_gl->DrawMeshes(viewProjection, camera->GetTransform().Position(), light, draws);
+        m_stats.meshBatches = pass.batches;
+        m_stats.meshesOffScreen = pass.offScreen;
         m_stats.meshes = int(draws.size());
     }
 

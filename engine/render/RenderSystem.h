@@ -20,8 +20,11 @@ namespace engine {
 class GlRenderer;
 
 struct RenderStats {
-    int meshes = 0;       // mesh renderers drawn
-    int meshBatches = 0;  // draw calls for them: one per run of the same shape and texture
+    int meshes = 0;  // mesh renderers drawn
+    // Draw calls for them: solid meshes one per shape, texture and set of faces the camera
+    // sees; blended ones one per run of neighbours of the same shape and texture.
+    int meshBatches = 0;
+    int meshesOffScreen = 0;  // of meshes, those wholly outside the view, not drawn
     int canvasQuads = 0;
     int canvasBehindQuads = 0;  // of canvasQuads, those drawn behind the meshes
     int canvasBatches = 0;      // draw calls for the canvas, behind and in front

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <memory>
 
 #include "engine/app/internal/Window.h"
@@ -15,6 +18,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
+#include "engine/render/internal/GlRenderer.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tests/fixtures/render/TestScene.h"
 
@@ -89,6 +93,71 @@ protected:
     std::unique_ptr<Window> window;
     std::unique_ptr<World> world;
 };
+
+// The faces of a box that a camera at `eye` sees, worked out the plain way: a face is seen
+// when the eye is on the outer side of its plane, the outward normal being the inverse
+// transpose of the model's linear part applied to the face's own. Returns, per face, the
+// cosine between that normal and the direction to the eye.
+std::array<float, 6> FacingCosines(const glm::mat4& model, glm::vec3 eye) {
+    const glm::vec3 normals[6] = {{0, 0, 1},  {0, 0, -1}, {0, 1, 0},
+                                  {0, -1, 0}, {1, 0, 0},  {-1, 0, 0}};
+    const glm::mat3 toNormal = glm::transpose(glm::inverse(glm::mat3(model)));
+    std::array<float, 6> cosines{};
+    for (int f = 0; f < 6; ++f) {
+        const glm::vec3 centre = glm::vec3(model * glm::vec4(normals[f] * 0.5f, 1.0f));
+        cosines[size_t(f)] =
+            glm::dot(glm::normalize(toNormal * normals[f]), glm::normalize(eye - centre));
+    }
+    return cosines;
+}
+
+glm::mat4 Trs(glm::vec3 position, glm::vec3 degrees, glm::vec3 scale) {
+    return glm::translate(glm::mat4(1.0f), position) *
+           glm::mat4_cast(glm::quat(glm::radians(degrees))) * glm::scale(glm::mat4(1.0f), scale);
+}
+
+// Boxes are drawn with only the faces turned towards the camera: every face the camera
+// sees must be among them, and a face turned clearly away must not (that is the saving).
+TEST(BoxFaces, AreThoseTurnedTowardsTheEye) {
+    const glm::mat4 turnedParent = Trs({1, 0, 0}, {0, 0, 30}, {3, 1, 0.5f});
+    struct Case {
+        const char* what;
+        glm::mat4 model;
+        glm::vec3 eye;
+    } cases[] = {
+        {"straight ahead", glm::mat4(1.0f), {0, 0, 10}},
+        {"from above, right and in front", glm::mat4(1.0f), {4, 5, 6}},
+        {"from below, left and behind", glm::mat4(1.0f), {-4, -5, -6}},
+        {"a piece left of and below the camera", Trs({-6, 1, 0}, {}, glm::vec3(0.2f)), {0, 2, 14}},
+        {"turned about two axes", Trs({0, 1, 0}, {20, 45, 0}, {1, 1, 1}), {0, 0, 10}},
+        {"a long thin slab", Trs({0, 0, 0}, {0, 0, 0}, {14, 1, 1}), {0, 2, 14}},
+        {"mirrored along x", Trs({1, 0, 0}, {0, 30, 0}, {-2, 1, 1}), {0, 1, 8}},
+        {"mirrored along two axes", Trs({0, 0, 0}, {10, 0, 0}, {-1, -2, 1}), {3, 2, 8}},
+        {"sheared by a turned, unevenly scaled parent",
+         turnedParent * Trs({0, 1, 0}, {0, 0, 45}, {1, 1, 1}),
+         {2, 3, 9}},
+        {"grazing the right face", glm::mat4(1.0f), {0.52f, 0, 10}},
+        {"grazing the bottom and left faces", glm::mat4(1.0f), {-0.51f, -0.53f, 10}},
+        {"the eye inside the box", glm::scale(glm::mat4(1.0f), glm::vec3(4.0f)), {0.5f, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const unsigned faces = BoxFacesSeenFrom(c.model, c.eye);
+        const std::array<float, 6> cosines = FacingCosines(c.model, c.eye);
+        for (int f = 0; f < 6; ++f) {
+            SCOPED_TRACE(testing::Message() << "face " << f << ", cosine " << cosines[size_t(f)]);
+            const bool drawn = (faces >> f) & 1u;
+            if (cosines[size_t(f)] > 1e-3f) {
+                EXPECT_TRUE(drawn) << "a face the eye sees is left out";
+            } else if (cosines[size_t(f)] < -0.05f) {
+                EXPECT_FALSE(drawn) << "a face turned away is drawn";
+            }
+        }
+    }
+    // A box flattened to nothing along an axis has no inside to tell the faces by: all of
+    // them go to the GL, which draws what faces it.
+    EXPECT_EQ(BoxFacesSeenFrom(glm::scale(glm::mat4(1.0f), {2, 2, 0}), {0, 0, 5}), kAllBoxFaces);
+}
 
 TEST_F(RenderScene, EveryPartAppearsWhereItShould) {
     fx::Scene scene = fx::Build(*world);
@@ -544,6 +613,171 @@ TEST_F(RenderScene, FadedMeshesBlendAndSolidOnesHideTheLayerBehind) {
     EXPECT_GT(solid.g, 200);
     EXPECT_GT(faded.r, 100) << "the layer shows through the faded box";
     EXPECT_GT(faded.g, 100);
+}
+
+// Each face a box turns towards the camera is drawn, and lit by its own normal: with the
+// light shining from the camera into the scene, a face gets the ambient part plus the
+// cosine between its normal and the light. A face culled by mistake shows the inside of
+// the face behind it, lit by the ambient part alone.
+TEST_F(RenderScene, EveryFaceTurnedTowardsTheCameraIsDrawnLitByItsNormal) {
+    GameObject& cam = world->CreateObject("Main Camera");
+    cam.GetTransform().SetPosition({0.0f, 0.0f, 10.0f});
+    Camera& camera = cam.AddComponent<Camera>();
+    camera.SetBackgroundColor({0, 0, 0, 1});
+    world->CreateObject("Light").AddComponent<Light>().SetAmbient(glm::vec3(0.2f));
+    GameObject& parent = world->CreateObject("Parent");
+    GameObject& box = world->CreateObject("Box", &parent.GetTransform());
+    box.AddComponent<MeshRenderer>().GetMaterial().SetColor({0.0f, 1.0f, 0.0f, 1.0f});
+    struct Case {
+        const char* what;
+        glm::vec3 parentScale, parentDegrees;
+        glm::vec3 position, degrees, scale;
+    } cases[] = {
+        {"turned 40 degrees: front and side", {1, 1, 1}, {}, {0, 0, 0}, {0, 40, 0}, {3, 3, 3}},
+        {"up and to the right: front, left and bottom", {1, 1, 1}, {}, {2.5f, 3, 0}, {}, {2, 2, 2}},
+        {"tipped towards the camera: front and top",
+         {1, 1, 1},
+         {},
+         {0, -1, 0},
+         {35, 0, 0},
+         {4, 2, 2}},
+        {"mirrored along x", {1, 1, 1}, {}, {0, 0, 0}, {0, 30, 0}, {-3, 3, 3}},
+        {"mirrored along y and z", {1, 1, 1}, {}, {0, 0, 0}, {-30, 20, 0}, {3, -3, -3}},
+        {"sheared by its parent", {2, 1, 1}, {0, 0, 20}, {0, 0, 0}, {25, 40, 0}, {1.5f, 3, 3}},
+    };
+    RenderSystem& render = world->GetSystem<RenderSystem>();
+    const glm::vec3 normals[6] = {{0, 0, 1},  {0, 0, -1}, {0, 1, 0},
+                                  {0, -1, 0}, {1, 0, 0},  {-1, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        parent.GetTransform().SetLocalScale(c.parentScale);
+        parent.GetTransform().SetLocalRotation(glm::quat(glm::radians(c.parentDegrees)));
+        box.GetTransform().SetLocalPosition(c.position);
+        box.GetTransform().SetLocalRotation(glm::quat(glm::radians(c.degrees)));
+        box.GetTransform().SetLocalScale(c.scale);
+        world->Step(1.0f / 60.0f);
+        std::shared_ptr<Texture> frame = render.CaptureFrame();
+        const glm::mat4 model = box.GetTransform().LocalToWorldMatrix();
+        const glm::mat3 toNormal = glm::transpose(glm::inverse(glm::mat3(model)));
+        int seen = 0;
+        for (int f = 0; f < 6; ++f) {
+            const glm::vec3 centre = glm::vec3(model * glm::vec4(normals[f] * 0.5f, 1.0f));
+            const glm::vec3 normal = glm::normalize(toNormal * normals[f]);
+            // Only faces well turned towards the camera cover their centre's pixel for sure.
+            if (glm::dot(normal, glm::normalize(glm::vec3(0, 0, 10) - centre)) < 0.1f) continue;
+            ++seen;
+            SCOPED_TRACE(testing::Message() << "face " << f);
+            const Rgb got = AtCanvas(*frame, Project(camera, centre, 720, 1280));
+            const float lit = 0.2f + std::max(normal.z, 0.0f);
+            EXPECT_NEAR(got.g, std::min(lit, 1.0f) * 255.0f, 4);
+            EXPECT_LT(got.r, 5);
+        }
+        EXPECT_GE(seen, 2) << "the case shows the box from more than one side";
+    }
+}
+
+// Solid meshes may draw in any order, the depth test deciding what hides what; blended
+// ones keep theirs, since each blends over what is already there. Two faded boxes, the
+// far one listed first: the near one blends over it. Listed the other way round, the far
+// one is drawn last and fails the depth test where the near one lies over it. A faded box
+// in front of a solid one shows it through, whichever comes first.
+TEST_F(RenderScene, BlendedMeshesKeepTheirOrderAndSolidOnesShowThroughThem) {
+    GameObject& cam = world->CreateObject("Main Camera");
+    cam.GetTransform().SetPosition({0.0f, 0.0f, 10.0f});
+    cam.AddComponent<Camera>().SetBackgroundColor({0, 0, 0, 1});
+    world->CreateObject("Light").AddComponent<Light>().SetAmbient(glm::vec3(1.0f));
+    struct Box {
+        glm::vec4 color;
+        float z;
+    };
+    struct Case {
+        const char* what;
+        Box first, second;
+        Rgb expected;  // in the middle, where both lie
+    } cases[] = {
+        {"faded red far, then faded blue near",
+         {{1, 0, 0, 0.5f}, -2.0f},
+         {{0, 0, 1, 0.5f}, 2.0f},
+         {64, 0, 128}},
+        {"faded blue near, then faded red far",
+         {{0, 0, 1, 0.5f}, 2.0f},
+         {{1, 0, 0, 0.5f}, -2.0f},
+         {0, 0, 128}},
+        {"faded blue near, then solid red far",
+         {{0, 0, 1, 0.5f}, 2.0f},
+         {{1, 0, 0, 1.0f}, -2.0f},
+         {128, 0, 128}},
+        {"solid red far, then faded blue near",
+         {{1, 0, 0, 1.0f}, -2.0f},
+         {{0, 0, 1, 0.5f}, 2.0f},
+         {128, 0, 128}},
+    };
+    RenderSystem& render = world->GetSystem<RenderSystem>();
+    const Camera& camera = *Camera::Main(*world);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<GameObject*> made;
+        for (const Box& b : {c.first, c.second}) {
+            GameObject& go = world->CreateObject("Box");
+            go.GetTransform().SetPosition({0.0f, 0.0f, b.z});
+            go.GetTransform().SetLocalScale(glm::vec3(2.0f));
+            go.AddComponent<MeshRenderer>().GetMaterial().SetColor(b.color);
+            made.push_back(&go);
+        }
+        render.Render();
+        const Rgb got = AtCanvas(*render.CaptureFrame(), Project(camera, {0, 0, 3}, 720, 1280));
+        EXPECT_NEAR(got.r, c.expected.r, 3);
+        EXPECT_NEAR(got.g, c.expected.g, 3);
+        EXPECT_NEAR(got.b, c.expected.b, 3);
+        for (GameObject* go : made) world->Destroy(*go);
+        world->Step(1.0f / 60.0f);
+    }
+}
+
+// A mesh wholly outside the view is not sent to the GPU at all; one that reaches into the
+// view by a little is drawn, and one that left comes back when it returns.
+TEST_F(RenderScene, MeshesOutsideTheViewAreLeftOutAndComeBack) {
+    GameObject& cam = world->CreateObject("Main Camera");
+    cam.GetTransform().SetPosition({0.0f, 0.0f, 10.0f});
+    Camera& camera = cam.AddComponent<Camera>();
+    camera.SetBackgroundColor({0, 0, 0, 1});
+    camera.SetClipPlanes(0.3f, 50.0f);
+    world->CreateObject("Light").AddComponent<Light>().SetAmbient(glm::vec3(1.0f));
+    GameObject& box = world->CreateObject("Box");
+    box.AddComponent<MeshRenderer>().GetMaterial().SetColor({0.0f, 1.0f, 0.0f, 1.0f});
+    // At z = 0 the view reaches about 3.25 to each side and 5.77 up and down.
+    struct Case {
+        const char* what;
+        glm::vec3 position, scale;
+        bool drawn;
+    } cases[] = {
+        {"in the middle", {0, 0, 0}, {1, 1, 1}, true},
+        {"far to the left", {-9, 0, 0}, {1, 1, 1}, false},
+        {"far to the right", {9, 0, 0}, {1, 1, 1}, false},
+        {"above", {0, 9, 0}, {1, 1, 1}, false},
+        {"below", {0, -9, 0}, {1, 1, 1}, false},
+        {"behind the camera", {0, 0, 12}, {1, 1, 1}, false},
+        {"beyond the far plane", {0, 0, -60}, {1, 1, 1}, false},
+        {"its corner just over the left edge", {-3.4f, 0, 0}, {1, 1, 1}, true},
+        {"a long slab reaching in from the right", {8.5f, 0, 0}, {12, 1, 1}, true},
+        {"back in the middle", {0, 0, 0}, {1, 1, 1}, true},
+    };
+    RenderSystem& render = world->GetSystem<RenderSystem>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        box.GetTransform().SetPosition(c.position);
+        box.GetTransform().SetLocalScale(c.scale);
+        world->Step(1.0f / 60.0f);
+        EXPECT_EQ(render.LastFrameStats().meshes, 1);
+        EXPECT_EQ(render.LastFrameStats().meshesOffScreen, c.drawn ? 0 : 1);
+        std::shared_ptr<Texture> frame = render.CaptureFrame();
+        auto green = +[](Rgb p) { return p.g > 200 && p.r < 5; };
+        const int shown = CountIn(*frame, {0, 0}, {720, 1280}, green);
+        if (c.drawn)
+            EXPECT_GT(shown, 0);
+        else
+            EXPECT_EQ(shown, 0);
+    }
 }
 
 TEST_F(RenderScene, ShadersCompileForOpenGlEs) {

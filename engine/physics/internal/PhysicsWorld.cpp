@@ -85,6 +85,25 @@ public:
                 p.rotation * t.LocalRotation()};
     }
 
+    // Puts `t` at a world pose as Transform::SetPosition and SetRotation do, and gives the
+    // pose it then has, from one walk up its parents instead of four. It moves `t`, which may
+    // be a parent: the next pass begins again.
+    Pose Place(Transform& t, const Pose& world) {
+        Begin();
+        const Transform* parent = t.Parent();
+        if (!parent) {
+            t.SetLocalPosition(world.position);
+            t.SetLocalRotation(world.rotation);
+            return {t.LocalPosition(), t.LocalRotation()};
+        }
+        const Placement p = Of(*parent);
+        t.SetLocalPosition(glm::vec3(glm::inverse(p.matrix) * glm::vec4(world.position, 1.0f)));
+        t.SetLocalRotation(glm::inverse(p.rotation) * world.rotation);
+        Begin();
+        return {glm::vec3(p.matrix * glm::vec4(t.LocalPosition(), 1.0f)),
+                p.rotation * t.LocalRotation()};
+    }
+
     glm::vec3 LossyScale(const Transform& t) {
         const Transform* parent = t.Parent();
         return parent ? Of(*parent).scale * t.LocalScale() : t.LocalScale();
@@ -501,11 +520,8 @@ struct PhysicsWorld::Impl {
     }
 
     void WriteBack(Entry& e) {
-        Transform& t = e.object->GetTransform();
-        Pose pose = ObjectPoseFrom(e.rb->getWorldTransform(), e.build.offset);
-        t.SetPosition(pose.position);
-        t.SetRotation(pose.rotation);
-        e.written = ObjectPose(t);
+        e.written = placements.Place(e.object->GetTransform(),
+                                     ObjectPoseFrom(e.rb->getWorldTransform(), e.build.offset));
     }
 
     void Frame(float deltaTime) {
@@ -634,11 +650,9 @@ struct PhysicsWorld::Impl {
             if (t->other->collider) body->m_touched.Insert(t->other->collider.LifeBlock());
 
         // Listeners see the body where it first touched, which is where freezing leaves it.
-        Transform& transform = self.object->GetTransform();
-        Pose touchPose = ObjectPoseFrom(TouchPose(self, first, last), self.build.offset);
-        transform.SetPosition(touchPose.position);
-        transform.SetRotation(touchPose.rotation);
-        self.written = ObjectPose(transform);
+        self.written =
+            placements.Place(self.object->GetTransform(),
+                             ObjectPoseFrom(TouchPose(self, first, last), self.build.offset));
 
         for (const Touch* t = first; t != last; ++t) {
             Ref<Collider> touched = t->other->collider;

@@ -1,6 +1,8 @@
 #include "engine/render/internal/GlRenderer.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <glm/gtc/type_ptr.hpp>
@@ -41,50 +43,71 @@ std::string GlErrorName(GLenum error) {
 }
 
 // Everything that differs between meshes comes per instance, so a run of meshes with the
-// same shape and texture is one draw.
+// same shape and texture is one draw. The built-in meshes are flat-faced: a face's normal,
+// and so its light, is the same at all its corners, so the light is worked out once per
+// corner here rather than at every pixel, and passed on flat along with what is the same
+// over the whole mesh.
 const char* kMeshVertex = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
-layout(location = 3) in mat4 i_model;
-layout(location = 7) in mat3 i_normalMatrix;
-layout(location = 10) in vec4 i_color;
-layout(location = 11) in vec4 i_mainTexST;
-layout(location = 12) in float i_isFail;
+layout(location = 3) in vec4 i_row0;
+layout(location = 4) in vec4 i_row1;
+layout(location = 5) in vec4 i_row2;
+layout(location = 6) in vec4 i_color;
+layout(location = 7) in vec4 i_mainTexST;
+layout(location = 8) in float i_isFail;
 uniform mat4 u_viewProj;
-out vec3 v_normal;
+uniform vec3 u_lightDir;
+uniform vec3 u_lightColor;
+uniform vec3 u_ambient;
 out vec2 v_uv;
-out vec4 v_color;
-out float v_isFail;
+flat out vec4 v_color;
+flat out vec3 v_shade;
+flat out float v_isFail;
 void main() {
-    v_normal = i_normalMatrix * a_normal;
-    v_uv = a_uv * i_mainTexST.xy + i_mainTexST.zw;
+    vec4 p = vec4(a_position, 1.0);
+    vec4 world = vec4(dot(i_row0, p), dot(i_row1, p), dot(i_row2, p), 1.0);
+    // The normal goes through the inverse transpose of the model's linear part; its
+    // cofactors are that times the determinant, and normalising drops the factor but for
+    // its sign. A flat box (one scale 0) keeps the normal of the faces it still has.
+    vec3 c0 = vec3(i_row0.x, i_row1.x, i_row2.x);
+    vec3 c1 = vec3(i_row0.y, i_row1.y, i_row2.y);
+    vec3 c2 = vec3(i_row0.z, i_row1.z, i_row2.z);
+    vec3 c12 = cross(c1, c2);
+    vec3 n = c12 * a_normal.x + cross(c2, c0) * a_normal.y + cross(c0, c1) * a_normal.z;
+    if (dot(c0, c12) < 0.0) n = -n;
+    float diffuse = max(dot(normalize(n), -u_lightDir), 0.0);
+    v_shade = u_ambient + u_lightColor * diffuse;
+    // Images are stored top row first; v grows upwards on meshes.
+    vec2 uv = a_uv * i_mainTexST.xy + i_mainTexST.zw;
+    v_uv = vec2(uv.x, 1.0 - uv.y);
     v_color = i_color;
     v_isFail = i_isFail;
-    gl_Position = u_viewProj * i_model * vec4(a_position, 1.0);
+    gl_Position = u_viewProj * world;
 }
 )";
 
 // "_IsFail" blends the lit colour into a desaturated red, keeping the shading so the
-// failed piece still reads as a solid.
+// failed piece still reads as a solid. A mesh without a texture samples none: white
+// would multiply by one.
 const char* kMeshFragment = R"(
-in vec3 v_normal;
 in vec2 v_uv;
-in vec4 v_color;
-in float v_isFail;
+flat in vec4 v_color;
+flat in vec3 v_shade;
+flat in float v_isFail;
 uniform sampler2D u_mainTex;
-uniform vec3 u_lightDir;
-uniform vec3 u_lightColor;
-uniform vec3 u_ambient;
+uniform bool u_textured;
 out vec4 o_color;
 void main() {
-    // Images are stored top row first; v grows upwards on meshes.
-    vec4 base = texture(u_mainTex, vec2(v_uv.x, 1.0 - v_uv.y)) * v_color;
-    float diffuse = max(dot(normalize(v_normal), -u_lightDir), 0.0);
-    vec3 lit = base.rgb * (u_ambient + u_lightColor * diffuse);
-    float grey = dot(lit, vec3(0.299, 0.587, 0.114));
-    vec3 failed = vec3(0.45 + 0.55 * grey, 0.08 * grey, 0.08 * grey);
-    o_color = vec4(mix(lit, failed, clamp(v_isFail, 0.0, 1.0)), base.a);
+    vec4 base = u_textured ? texture(u_mainTex, v_uv) * v_color : v_color;
+    vec3 lit = base.rgb * v_shade;
+    if (v_isFail > 0.0) {
+        float grey = dot(lit, vec3(0.299, 0.587, 0.114));
+        vec3 failed = vec3(0.45 + 0.55 * grey, 0.08 * grey, 0.08 * grey);
+        lit = mix(lit, failed, min(v_isFail, 1.0));
+    }
+    o_color = vec4(lit, base.a);
 }
 )";
 
@@ -175,6 +198,7 @@ GlRenderer::GlRenderer(bool es) : m_es(es) {
     m_uLightColor = glGetUniformLocation(m_meshProgram, "u_lightColor");
     m_uAmbient = glGetUniformLocation(m_meshProgram, "u_ambient");
     m_uMeshTex = glGetUniformLocation(m_meshProgram, "u_mainTex");
+    m_uMeshTextured = glGetUniformLocation(m_meshProgram, "u_textured");
     m_uCanvasProj = glGetUniformLocation(m_canvasProgram, "u_projection");
     m_uCanvasTex = glGetUniformLocation(m_canvasProgram, "u_texture");
 
@@ -189,7 +213,16 @@ GlRenderer::GlRenderer(bool es) : m_es(es) {
         Face(v, idx, {0, -1, 0}, {1, 0, 0}, {0, 0, 1});
         Face(v, idx, {1, 0, 0}, {0, 0, -1}, {0, 1, 0});
         Face(v, idx, {-1, 0, 0}, {0, 0, 1}, {0, 1, 0});
-        m_box = MakeMesh(v, idx);
+        // Every set of faces a box can show has its own list of indices, the faces in
+        // their order, so a draw can leave out the faces turned away from the camera.
+        std::vector<uint16_t> sets;
+        for (unsigned set = 0; set < kFaceSets; ++set) {
+            m_faceSetFirst[set] = GLsizei(sets.size());
+            for (unsigned face = 0; face < 6; ++face)
+                if (set & (1u << face))
+                    sets.insert(sets.end(), idx.begin() + 6 * face, idx.begin() + 6 * face + 6);
+        }
+        m_box = MakeMesh(v, sets);
         v.clear(), idx.clear();
         Face(v, idx, {0, 0, 1}, {1, 0, 0}, {0, 1, 0});
         for (size_t i = 0; i < v.size(); i += 8) v[i + 2] = 0.0f;  // the quad sits at z = 0
@@ -476,31 +509,113 @@ void GlRenderer::PointInstances(GLuint vao, size_t firstInstance) {
     const auto base = firstInstance * sizeof(MeshInstance);
     auto at = [base](size_t offset) { return reinterpret_cast<void*>(base + offset); };
     constexpr auto stride = GLsizei(sizeof(MeshInstance));
-    for (GLuint c = 0; c < 4; ++c)
-        glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride,
-                              at(offsetof(MeshInstance, model) + sizeof(float) * 4 * c));
-    for (GLuint c = 0; c < 3; ++c)
-        glVertexAttribPointer(7 + c, 3, GL_FLOAT, GL_FALSE, stride,
-                              at(offsetof(MeshInstance, normal) + sizeof(float) * 3 * c));
-    glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(MeshInstance, color)));
-    glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(MeshInstance, st)));
-    glVertexAttribPointer(12, 1, GL_FLOAT, GL_FALSE, stride, at(offsetof(MeshInstance, isFail)));
+    for (GLuint r = 0; r < 3; ++r)
+        glVertexAttribPointer(3 + r, 4, GL_FLOAT, GL_FALSE, stride,
+                              at(offsetof(MeshInstance, rows) + sizeof(glm::vec4) * r));
+    glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(MeshInstance, color)));
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(MeshInstance, st)));
+    glVertexAttribPointer(8, 1, GL_FLOAT, GL_FALSE, stride, at(offsetof(MeshInstance, isFail)));
 }
 
-int GlRenderer::DrawMeshes(const glm::mat4& viewProjection, const SceneLight& light,
-                           const std::vector<MeshDraw>& draws) {
-    if (draws.empty()) return 0;
+unsigned BoxFacesSeenFrom(const glm::mat4& model, glm::vec3 eye) {
+    // The eye in the box's own frame, where the box spans -0.5 to 0.5 on each axis: each
+    // cofactor of the model's linear part dotted with the eye's offset is one coordinate
+    // times the determinant (Cramer's rule), so no inverse is needed. A face is seen from
+    // outside its plane only; a small margin leaves faces seen nearly edge-on to the GL
+    // culling, which decides them exactly as it always has.
+    const glm::vec3 c0(model[0]), c1(model[1]), c2(model[2]);
+    const glm::vec3 cof[3] = {glm::cross(c1, c2), glm::cross(c2, c0), glm::cross(c0, c1)};
+    const float det = glm::dot(c0, cof[0]);
+    if (!(std::abs(det) > 0.0f) || !std::isfinite(det)) return kAllBoxFaces;
+    const glm::vec3 q = eye - glm::vec3(model[3]);
+    constexpr float kEdgeOn = 0.49f;
+    // Faces in the box's order: +z, -z, +y, -y, +x, -x.
+    constexpr unsigned kPlus[3] = {1u << 4, 1u << 2, 1u << 0};
+    unsigned faces = 0;
+    for (int k = 0; k < 3; ++k) {
+        const float e = glm::dot(cof[k], q) / det;
+        if (!std::isfinite(e)) return kAllBoxFaces;
+        if (e > kEdgeOn) faces |= kPlus[k];
+        if (e < -kEdgeOn) faces |= kPlus[k] << 1;
+    }
+    return faces;
+}
+
+GlRenderer::MeshPass GlRenderer::DrawMeshes(const glm::mat4& viewProjection, glm::vec3 eye,
+                                            const SceneLight& light,
+                                            const std::vector<MeshDraw>& draws) {
+    MeshPass pass;
+    if (draws.empty()) return pass;
     static const Material kDefault;
-    auto materialOf = [](const MeshDraw& d) -> const Material& {
-        return d.material ? *d.material : kDefault;
-    };
-    m_instances.resize(draws.size());
+    // The planes of the view's frustum, normals inwards and of unit length, for bounding
+    // spheres to be tested against (the rows of the matrix give them directly).
+    const glm::mat4 rowsOf = glm::transpose(viewProjection);
+    glm::vec4 planes[6];
+    for (int axis = 0; axis < 3; ++axis) {
+        planes[2 * axis] = rowsOf[3] + rowsOf[axis];
+        planes[2 * axis + 1] = rowsOf[3] - rowsOf[axis];
+    }
+    for (glm::vec4& plane : planes) plane /= glm::length(glm::vec3(plane));
+
+    m_pending.clear();
+    m_groups.clear();
+    const Texture* lastTexture = nullptr;
+    GLuint lastId = 0;
+    bool lastOpaque = true;
     for (size_t i = 0; i < draws.size(); ++i) {
         const MeshDraw& d = draws[i];
-        const Material& m = materialOf(d);
+        const glm::vec3 centre(d.model[3]);
+        // Half the sum of the axes' lengths reaches every corner of the box, sheared or not.
+        const float radius =
+            0.5f * (glm::length(glm::vec3(d.model[0])) + glm::length(glm::vec3(d.model[1])) +
+                    glm::length(glm::vec3(d.model[2])));
+        bool outside = false;
+        for (const glm::vec4& plane : planes)
+            outside = outside || glm::dot(glm::vec3(plane), centre) + plane.w < -radius;
+        if (outside) {
+            ++pass.offScreen;
+            continue;
+        }
+        const Material& m = d.material ? *d.material : kDefault;
+        const std::shared_ptr<Texture>& texture = m.MainTexture();
+        if (i == 0 || texture.get() != lastTexture) {
+            lastTexture = texture.get();
+            lastId = TextureFor(texture, &lastOpaque);
+        }
+        Pending p;
+        p.draw = i;
+        p.texture = lastId;
+        p.solid = lastOpaque && m.Color().a >= 1.0f;
+        p.mirrored = glm::determinant(glm::mat3(d.model)) < 0.0f;
+        p.faces = d.mesh == 1 ? 0u : p.solid ? BoxFacesSeenFrom(d.model, eye) : kAllBoxFaces;
+        p.depth = glm::dot(glm::vec4(rowsOf[3]), glm::vec4(centre, 1.0f));
+        // Solid meshes hide one another through the depth test alone, whatever their order,
+        // so they gather by what a draw shares, each gathering nearest first so hidden
+        // pixels fail the depth test before they are shaded. What blends keeps its order.
+        if (p.solid) {
+            const GroupKey key{d.mesh, p.texture, p.faces, p.mirrored};
+            auto found = std::find(m_groups.begin(), m_groups.end(), key);
+            p.group = unsigned(found - m_groups.begin());
+            if (found == m_groups.end()) m_groups.push_back(key);
+        } else {
+            p.group = kBlendedGroup;
+        }
+        m_pending.push_back(p);
+    }
+    // Blended meshes come after every solid one, in their own order (stable).
+    std::stable_sort(m_pending.begin(), m_pending.end(), [](const Pending& a, const Pending& b) {
+        if (a.group != b.group) return a.group < b.group;
+        return a.group != kBlendedGroup && a.depth < b.depth;
+    });
+    if (m_pending.empty()) return pass;
+
+    m_instances.resize(m_pending.size());
+    for (size_t i = 0; i < m_pending.size(); ++i) {
+        const MeshDraw& d = draws[m_pending[i].draw];
+        const Material& m = d.material ? *d.material : kDefault;
         MeshInstance& in = m_instances[i];
-        in.model = d.model;
-        in.normal = glm::transpose(glm::inverse(glm::mat3(d.model)));
+        for (int r = 0; r < 3; ++r)
+            in.rows[r] = glm::vec4(d.model[0][r], d.model[1][r], d.model[2][r], d.model[3][r]);
         in.color = m.Color();
         in.st = glm::vec4(m.TextureScale(), m.TextureOffset());
         in.isFail = m.GetFloat("_IsFail");
@@ -521,39 +636,48 @@ int GlRenderer::DrawMeshes(const glm::mat4& viewProjection, const SceneLight& li
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_instances.size() * sizeof(MeshInstance)),
                  m_instances.data(), GL_STREAM_DRAW);
 
-    // Runs of neighbours with the same shape and texture draw at once; the order of the
-    // draws, which blending depends on, stays as it was. A run is split where blending
-    // starts or stops mattering, so solid meshes draw without it.
-    int batches = 0;
-    for (size_t i = 0; i < draws.size();) {
-        const int mesh = draws[i].mesh;
-        const std::shared_ptr<Texture>& shared = materialOf(draws[i]).MainTexture();
-        const Texture* texture = shared.get();
-        bool textureOpaque = true;
-        glBindTexture(GL_TEXTURE_2D, TextureFor(shared, &textureOpaque));
-        const bool solid = textureOpaque && m_instances[i].color.a >= 1.0f;
+    // A run shares a group, or among blended meshes is neighbours of the same shape,
+    // texture and handedness.
+    for (size_t i = 0; i < m_pending.size();) {
+        const Pending& first = m_pending[i];
+        const int mesh = draws[first.draw].mesh;
         size_t end = i + 1;
-        while (end < draws.size() && draws[end].mesh == mesh &&
-               materialOf(draws[end]).MainTexture().get() == texture &&
-               (textureOpaque && m_instances[end].color.a >= 1.0f) == solid)
-            ++end;
+        auto same = [&](const Pending& p) {
+            if (p.group != first.group) return false;
+            if (first.group != kBlendedGroup) return true;
+            return draws[p.draw].mesh == mesh && p.texture == first.texture &&
+                   p.mirrored == first.mirrored;
+        };
+        while (end < m_pending.size() && same(m_pending[end])) ++end;
+        glBindTexture(GL_TEXTURE_2D, first.texture);
+        glUniform1i(m_uMeshTextured, first.texture != m_white);
         const Mesh& shape = mesh == 1 ? m_quad : m_box;
-        // A quad is seen from both sides; boxes are closed.
+        // A quad is seen from both sides; boxes are closed. A mirrored model turns its
+        // triangles' winding over.
         if (mesh == 1)
             glDisable(GL_CULL_FACE);
         else
             glEnable(GL_CULL_FACE);
-        SetBlending(!solid);
+        glFrontFace(first.mirrored ? GL_CW : GL_CCW);
+        SetBlending(!first.solid);
         PointInstances(shape.vao, i);
-        glDrawElementsInstanced(GL_TRIANGLES, shape.indexCount, GL_UNSIGNED_SHORT, nullptr,
-                                GLsizei(end - i));
-        ++batches;
+        GLsizei count = shape.indexCount, offset = 0;
+        if (mesh != 1) {
+            count = GLsizei(6 * std::popcount(first.faces));
+            offset = m_faceSetFirst[first.faces];
+        }
+        if (count > 0)
+            glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_SHORT,
+                                    reinterpret_cast<void*>(size_t(offset) * sizeof(uint16_t)),
+                                    GLsizei(end - i));
+        ++pass.batches;
         i = end;
     }
     glBindVertexArray(0);
+    glFrontFace(GL_CCW);
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
-    return batches;
+    return pass;
 }
 
 int GlRenderer::DrawCanvas(std::span<const CanvasQuad> quads) {

@@ -26,6 +26,12 @@ struct MeshDraw {
     const Material* material;
 };
 
+// Which faces of the unit box drawn with `model` are seen from `eye` (world space): bit k for
+// face k in the box mesh's order, +z, -z, +y, -y, +x, -x. Faces seen nearly edge-on are
+// included, and so is every face of a degenerate box, for the GL culling to decide.
+inline constexpr unsigned kAllBoxFaces = 63;
+unsigned BoxFacesSeenFrom(const glm::mat4& model, glm::vec3 eye);
+
 struct SceneLight {
     glm::vec3 direction{0.0f, -1.0f, 0.0f};
     glm::vec3 color{0.0f};
@@ -44,9 +50,14 @@ public:
     // screen already (copied from a stand-in, see CoverCopy): the caller then leaves it out
     // of the canvas it draws.
     bool BeginFrame(int width, int height, glm::vec4 clearColor, const CanvasQuad* cover = nullptr);
-    // Returns the number of draw calls.
-    int DrawMeshes(const glm::mat4& viewProjection, const SceneLight& light,
-                   const std::vector<MeshDraw>& draws);
+    struct MeshPass {
+        int batches = 0;    // draw calls
+        int offScreen = 0;  // meshes left out as wholly outside the view
+    };
+    // Draws the solid meshes first, gathered by shape, texture and the faces the eye sees,
+    // nearest first; then the blended ones in their order. `eye` is the camera's position.
+    MeshPass DrawMeshes(const glm::mat4& viewProjection, glm::vec3 eye, const SceneLight& light,
+                        const std::vector<MeshDraw>& draws);
     // Returns the number of draw calls.
     int DrawCanvas(std::span<const CanvasQuad> quads);
     std::shared_ptr<Texture> ReadPixels() const;
@@ -66,15 +77,33 @@ private:
         uint64_t version = 0;
         bool opaque = false;  // every pixel's alpha is full
     };
-    // What the mesh shader reads per instance (attributes 3 to 12).
+    // What the mesh shader reads per instance (attributes 3 to 8). A world matrix is affine,
+    // so its last row (0 0 0 1) is left out; the normals' matrix follows from the rest.
     struct MeshInstance {
-        glm::mat4 model;
-        glm::mat3 normal;
+        glm::vec4 rows[3];
         glm::vec4 color;
         glm::vec4 st;  // texture scale, then offset
         float isFail;
     };
-    static constexpr GLuint kFirstInstanceAttribute = 3, kLastInstanceAttribute = 12;
+    static constexpr GLuint kFirstInstanceAttribute = 3, kLastInstanceAttribute = 8;
+    // A mesh on its way to the screen, and the draw it goes in.
+    struct Pending {
+        size_t draw;
+        GLuint texture;
+        bool solid, mirrored;
+        unsigned faces;  // box faces drawn (BoxFacesSeenFrom)
+        float depth;     // distance in front of the eye (clip w), for solid meshes' order
+        unsigned group;  // the solid meshes' draw it goes in, kBlendedGroup for the rest
+    };
+    struct GroupKey {
+        int mesh;
+        GLuint texture;
+        unsigned faces;
+        bool mirrored;
+        bool operator==(const GroupKey&) const = default;
+    };
+    static constexpr unsigned kBlendedGroup = ~0u;
+    static constexpr unsigned kFaceSets = kAllBoxFaces + 1;
 
     // The GL texture of `texture`, bound to the active unit, uploaded when its pixels
     // changed. `opaque`, when given, is set to whether every pixel has full alpha.
@@ -97,11 +126,15 @@ private:
     std::set<std::string> m_oversized;  // pictures already reported as too large to draw
     int m_width = 0, m_height = 0;
     GLuint m_meshProgram = 0, m_canvasProgram = 0;
-    GLint m_uViewProj = -1, m_uLightDir = -1, m_uLightColor = -1, m_uAmbient = -1, m_uMeshTex = -1;
+    GLint m_uViewProj = -1, m_uLightDir = -1, m_uLightColor = -1, m_uAmbient = -1, m_uMeshTex = -1,
+          m_uMeshTextured = -1;
     GLint m_uCanvasProj = -1, m_uCanvasTex = -1;
     GLuint m_instanceVbo = 0;
     std::vector<MeshInstance> m_instances;
+    std::vector<Pending> m_pending;
+    std::vector<GroupKey> m_groups;
     Mesh m_box, m_quad;
+    GLsizei m_faceSetFirst[kFaceSets] = {};  // where each set of box faces starts in its indices
     GLuint m_canvasVao = 0, m_canvasVbo = 0, m_canvasIbo = 0;
     size_t m_canvasIndexQuads = 0;
     GLuint m_white = 0;
