@@ -18,7 +18,9 @@
 # the LONG - SHORT frames between them.
 #
 # The game is build/default/bin/tapfall unless TAPFALL is set; the window and virtual
-# screen are 720x1280 unless SIZE is set.
+# screen are 720x1280 unless SIZE is set. With OTHER set to another build's tapfall, each
+# round runs that one too, in turn with the first, and both figures are printed: a change
+# measured before and after in one sitting.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 runs="${1:-5}"
@@ -27,22 +29,26 @@ game="${TAPFALL:-$top/build/default/bin/tapfall}"
 size="${SIZE:-720x1280}"
 short="${SHORT:-240}"
 long="${LONG:-840}"
-[ -x "$game" ] || { echo "no game at $game; build it first (scripts/test)" >&2; exit 1; }
-content="$(cd "$(dirname "$game")/content" 2>/dev/null && pwd -P)" ||
-    { echo "no content folder beside $game" >&2; exit 1; }
-generated="$(cd "$(dirname "$game")/generated" 2>/dev/null && pwd -P)" ||
-    { echo "no generated folder beside $game; build the game first" >&2; exit 1; }
+games=("$game")
+[ -n "${OTHER:-}" ] && games+=("$OTHER")
+for g in "${games[@]}"; do
+    [ -x "$g" ] || { echo "no game at $g; build it first (scripts/test)" >&2; exit 1; }
+    [ -d "$(dirname "$g")/content" ] || { echo "no content folder beside $g" >&2; exit 1; }
+    [ -d "$(dirname "$g")/generated" ] || { echo "no generated folder beside $g; build it" >&2; exit 1; }
+done
 
 display=()
 if [ -z "${DISPLAY:-}" ]; then display=(xvfb-run -a -s "-screen 0 ${size}x24"); fi
 
-out="$(mktemp -d "$(dirname "$game")/../pieces.XXXXXX")"
+out="$(mktemp -d "$top/build/pieces.XXXXXX")"
 trap 'rm -rf "$out"' EXIT
 
-# NAME COUNT: a program folder whose level 1 has COUNT pieces, the rest of its content the
-# game's own (linked, not copied).
+# NAME GAME COUNT: a program folder whose level 1 has COUNT pieces, the rest of its content
+# the game's own (linked, not copied).
 setup() {
-    local dir="$out/$1"
+    local dir="$out/$1" game="$2" content generated
+    content="$(cd "$(dirname "$game")/content" && pwd -P)"
+    generated="$(cd "$(dirname "$game")/generated" && pwd -P)"
     mkdir -p "$dir/content/resources/Level"
     ln "$game" "$dir/tapfall" 2>/dev/null || cp "$game" "$dir/tapfall"
     ln -s "$content/scenes" "$dir/content/scenes"
@@ -53,10 +59,12 @@ setup() {
     for level in "$content/resources/Level"/*; do
         [ "$(basename "$level")" = Map1.json ] || ln -s "$level" "$dir/content/resources/Level/"
     done
-    "$top/bench/make_pieces_level.py" "$2" >"$dir/content/resources/Level/Map1.json"
+    "$top/bench/make_pieces_level.py" "$3" >"$dir/content/resources/Level/Map1.json"
 }
-setup one 1
-setup many "$pieces"
+for g in "${!games[@]}"; do
+    setup "one$g" "${games[$g]}" 1
+    setup "many$g" "${games[$g]}" "$pieces"
+done
 
 run_one() {  # NAME FRAMES: prints the run's busy total in ms (frame-ms times the frames counted)
     local data frame
@@ -72,22 +80,27 @@ run_one() {  # NAME FRAMES: prints the run's busy total in ms (frame-ms times th
 }
 
 for ((i = 1; i <= runs; i++)); do
-    oneShort="$(run_one one "$short")"
-    manyShort="$(run_one many "$short")"
-    oneLong="$(run_one one "$long")"
-    manyLong="$(run_one many "$long")"
-    awk -v a="$oneShort" -v b="$oneLong" -v c="$manyShort" -v d="$manyLong" -v n="$((long - short))" \
-        'BEGIN { o = (b - a) / n; m = (d - c) / n; printf "%.4f %.4f %.4f\n", o, m, m / o }' \
-        >>"$out/rounds"
+    for g in "${!games[@]}"; do
+        oneShort="$(run_one "one$g" "$short")"
+        manyShort="$(run_one "many$g" "$short")"
+        oneLong="$(run_one "one$g" "$long")"
+        manyLong="$(run_one "many$g" "$long")"
+        awk -v a="$oneShort" -v b="$oneLong" -v c="$manyShort" -v d="$manyLong" \
+            -v n="$((long - short))" \
+            'BEGIN { o = (b - a) / n; m = (d - c) / n; printf "%.4f %.4f %.4f\n", o, m, m / o }' \
+            >>"$out/rounds$g"
+    done
 done
 
 median() {  # reads numbers, one a line
     sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
-printf 'level frame, 1 piece:      %s ms\n' "$(cut -d' ' -f1 "$out/rounds" | median)"
-printf 'level frame, %s pieces: %s ms\n' "$pieces" "$(cut -d' ' -f2 "$out/rounds" | median)"
-printf '%s pieces / 1 piece: %.2fx (median of %d per-round ratios; %s, frames %d to %d)\n' \
-    "$pieces" "$(cut -d' ' -f3 "$out/rounds" | median)" "$runs" "$size" "$short" "$long"
-echo "every round (1-piece ms, $pieces-piece ms, ratio):"
-tr '\n' ';' <"$out/rounds"
-echo
+for g in "${!games[@]}"; do
+    rounds="$out/rounds$g"
+    echo "${games[$g]}:"
+    printf '  level frame, 1 piece:      %s ms\n' "$(cut -d' ' -f1 "$rounds" | median)"
+    printf '  level frame, %s pieces: %s ms\n' "$pieces" "$(cut -d' ' -f2 "$rounds" | median)"
+    printf '  %s pieces / 1 piece: %.2fx (median of %d per-round ratios; %s, frames %d to %d)\n' \
+        "$pieces" "$(cut -d' ' -f3 "$rounds" | median)" "$runs" "$size" "$short" "$long"
+    echo "  every round (1-piece ms, $pieces-piece ms, ratio): $(tr '\n' ';' <"$rounds")"
+done
