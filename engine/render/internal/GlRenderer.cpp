@@ -546,6 +546,11 @@ GlRenderer::MeshPass GlRenderer::DrawMeshes(const glm::mat4& viewProjection, glm
                                             const std::vector<MeshDraw>& draws) {
     MeshPass pass;
     if (draws.empty()) return pass;
+    // What is queued so far (the layer behind the world: the full-screen picture, the most
+    // costly pixels of the frame) goes to the rasteriser now. A software rasteriser then
+    // fills it on its threads while this thread turns the meshes into triangles, rather than
+    // starting on everything at the swap; a GPU gets its work a little earlier.
+    glFlush();
     static const Material kDefault;
     // The planes of the view's frustum, normals inwards and of unit length, for bounding
     // spheres to be tested against (the rows of the matrix give them directly).
