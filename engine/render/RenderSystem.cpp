@@ -1,6 +1,7 @@
 #include "engine/render/RenderSystem.h"
 
 #include <exception>
+#include <span>
 
 #include "engine/core/Console.h"
 #include "engine/core/GameObject.h"
@@ -37,9 +38,11 @@ void RenderSystem::Render() {
 
     Camera* camera = Camera::Main(m_world);
     auto* canvas = m_world.FindSystem<CanvasDrawList>();
-    m_gl->BeginFrame(screen.Width(), screen.Height(),
-                     camera ? camera->BackgroundColor() : glm::vec4(0, 0, 0, 1),
-                     canvas && !canvas->Behind().empty() ? &canvas->Behind().front() : nullptr);
+    std::span<const CanvasQuad> behind = canvas ? canvas->Behind() : std::span<const CanvasQuad>{};
+    m_stats.coverCopied = m_gl->BeginFrame(
+        screen.Width(), screen.Height(), camera ? camera->BackgroundColor() : glm::vec4(0, 0, 0, 1),
+        behind.empty() ? nullptr : &behind.front());
+    if (m_stats.coverCopied) behind = behind.subspan(1);
 
     // UI behind the world goes straight onto the cleared screen without touching depth,
     // so every mesh draws over it.
@@ -47,7 +50,7 @@ void RenderSystem::Render() {
         m_stats.canvasQuads = int(canvas->Quads().size());
         m_stats.canvasBehindQuads = int(canvas->Behind().size());
         m_stats.complete = canvas->Complete();
-        m_stats.canvasBatches = m_gl->DrawCanvas(canvas->Behind());
+        m_stats.canvasBatches = int(m_stats.coverCopied) + m_gl->DrawCanvas(behind);
     }
 
     if (camera) {

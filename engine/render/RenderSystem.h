@@ -28,6 +28,9 @@ struct RenderStats {
     int canvasQuads = 0;
     int canvasBehindQuads = 0;  // of canvasQuads, those drawn behind the meshes
     int canvasBatches = 0;      // draw calls for the canvas, behind and in front
+    // The first quad, a solid picture over the whole screen, was copied from a stand-in
+    // kept at the screen's size instead of drawn (it still counts as a batch).
+    bool coverCopied = false;
     // The canvas showed something and all of it in full (CanvasDrawList::Complete).
     bool complete = false;
 };

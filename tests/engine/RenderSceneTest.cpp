@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -441,6 +443,147 @@ TEST_F(RenderScene, OnlyASolidScreenCoverStandsInForTheClear) {
         EXPECT_EQ(got.b, 0) << "nothing of the blue frame before is left";
         EXPECT_NEAR(got.r, c.corner.r, 2);
         EXPECT_NEAR(got.g, c.corner.g, 2);
+    }
+}
+
+// A picture with detail in every texel, so a copy off by a row or a column, or filtered
+// otherwise than the plain draw, shows.
+std::shared_ptr<Texture> Detailed(glm::ivec2 size, int seed) {
+    std::vector<uint8_t> px(size_t(size.x) * size_t(size.y) * 4);
+    for (int y = 0; y < size.y; ++y)
+        for (int x = 0; x < size.x; ++x) {
+            uint8_t* p = &px[(size_t(y) * size_t(size.x) + size_t(x)) * 4];
+            p[0] = uint8_t(x * 7 + y * 3 + seed);
+            p[1] = uint8_t(y * 5 + seed * 11);
+            p[2] = uint8_t((x ^ y) * 13);
+            p[3] = 255;
+        }
+    return std::make_shared<Texture>("test/cover", size.x, size.y, std::move(px));
+}
+
+// The largest difference of any colour channel between two frames of one size.
+int MaxDifference(const Texture& a, const Texture& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height()) return 256;
+    int most = 0;
+    for (size_t i = 0; i < a.Pixels().size(); ++i)
+        if (i % 4 != 3) most = std::max(most, std::abs(int(a.Pixels()[i]) - int(b.Pixels()[i])));
+    return most;
+}
+
+// A solid picture over the whole screen is copied from a stand-in kept at the screen's
+// size once it has been asked for twice in a row; what the copy shows must be what the
+// plain draw (the first frame of it) showed, at any size, crop and tint.
+TEST_F(RenderScene, AScreenCoverCopiedFromItsStandInLooksAsWhenDrawn) {
+    world->CreateObject("Main Camera").AddComponent<Camera>().SetBackgroundColor({0, 0, 0, 1});
+    struct Case {
+        const char* what;
+        glm::ivec2 picture, screen;
+        glm::vec4 uv{0, 0, 1, 1};
+        glm::vec4 color{1.0f};
+    };
+    const Case cases[] = {
+        {"larger than the screen", {270, 480}, {180, 320}},
+        {"the screen's size, copied from itself", {180, 320}, {180, 320}},
+        {"smaller than the screen", {90, 160}, {180, 320}},
+        {"cropped to a wider screen", {270, 480}, {200, 300}, {0.0f, 0.156f, 1.0f, 1.0f}},
+        {"tinted", {180, 320}, {180, 320}, {0, 0, 1, 1}, {0.5f, 0.8f, 1.0f, 1.0f}},
+    };
+    auto& canvas = world->GetSystem<CanvasDrawList>();
+    RenderSystem& render = world->GetSystem<RenderSystem>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        world->GetSystem<Screen>().SetSize(c.screen.x, c.screen.y);
+        const std::shared_ptr<Texture> picture = Detailed(c.picture, 1);
+        const glm::vec2 screen(c.screen);
+        canvas.Clear();
+        canvas.Add({nullptr, glm::vec4(0, 0, 1, 1), {0, 0}, screen, {0, 0, 1, 1}});
+        canvas.EndBehind();
+        render.Render();
+        std::shared_ptr<Texture> frames[3];
+        bool copied[3] = {};
+        for (int i = 0; i < 3; ++i) {
+            canvas.Clear();
+            canvas.Add({picture, c.color, {0, 0}, screen, c.uv});
+            canvas.EndBehind();
+            render.Render();
+            frames[i] = render.CaptureFrame();
+            copied[i] = render.LastFrameStats().coverCopied;
+            EXPECT_EQ(render.LastFrameStats().canvasBatches, 1);
+        }
+        EXPECT_FALSE(copied[0]) << "the first frame of a cover draws it";
+        EXPECT_TRUE(copied[1]);
+        EXPECT_TRUE(copied[2]);
+        EXPECT_LE(MaxDifference(*frames[0], *frames[1]), 1);
+        EXPECT_LE(MaxDifference(*frames[0], *frames[2]), 1);
+        if (c.picture == c.screen && c.color == glm::vec4(1.0f)) {
+            // Texel for pixel: the picture itself is the answer.
+            Texture upright("expected", c.screen.x, c.screen.y, picture->Pixels());
+            EXPECT_LE(MaxDifference(upright, *frames[2]), 1);
+        }
+    }
+}
+
+// The stand-in follows what it stands for: new pixels in the picture, a new screen size
+// and a cover that moves every frame are drawn as they are, never copied from a stand-in
+// made before.
+TEST_F(RenderScene, AScreenCoverStandInFollowsThePictureAndTheScreen) {
+    world->CreateObject("Main Camera").AddComponent<Camera>().SetBackgroundColor({0, 0, 0, 1});
+    auto& canvas = world->GetSystem<CanvasDrawList>();
+    RenderSystem& render = world->GetSystem<RenderSystem>();
+    Screen& screen = world->GetSystem<Screen>();
+    const std::shared_ptr<Texture> picture = Detailed({270, 480}, 1);
+    glm::vec4 uv{0, 0, 1, 1};
+    glm::vec2 size{0.0f};  // of the quad; none: the screen's
+    auto draw = [&] {
+        canvas.Clear();
+        canvas.Add({picture,
+                    glm::vec4(1.0f),
+                    {0, 0},
+                    size.x > 0 ? size : glm::vec2(screen.Width(), screen.Height()),
+                    uv});
+        canvas.EndBehind();
+        render.Render();
+        return render.CaptureFrame();
+    };
+    screen.SetSize(180, 320);
+    const std::shared_ptr<Texture> first = draw();
+    draw();
+    ASSERT_TRUE(render.LastFrameStats().coverCopied);
+
+    picture->SetPixels(270, 480, Detailed({270, 480}, 2)->Pixels());
+    const std::shared_ptr<Texture> changed = draw();
+    EXPECT_FALSE(render.LastFrameStats().coverCopied) << "new pixels are drawn";
+    EXPECT_GT(MaxDifference(*first, *changed), 10);
+    draw();
+    EXPECT_TRUE(render.LastFrameStats().coverCopied);
+    EXPECT_LE(MaxDifference(*changed, *draw()), 1);
+
+    screen.SetSize(240, 400);
+    const std::shared_ptr<Texture> resized = draw();
+    EXPECT_FALSE(render.LastFrameStats().coverCopied) << "a new screen size is drawn";
+    draw();
+    EXPECT_TRUE(render.LastFrameStats().coverCopied);
+    EXPECT_LE(MaxDifference(*resized, *draw()), 1);
+
+    // The same quad, the picture's size, over the whole screen and then hanging over a
+    // smaller one.
+    size = {270, 480};
+    screen.SetSize(270, 480);
+    draw();
+    draw();
+    ASSERT_TRUE(render.LastFrameStats().coverCopied);
+    screen.SetSize(200, 300);
+    const std::shared_ptr<Texture> smaller = draw();
+    EXPECT_FALSE(render.LastFrameStats().coverCopied) << "a smaller screen is drawn";
+    draw();
+    EXPECT_LE(MaxDifference(*smaller, *draw()), 1);
+    size = {0, 0};
+
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        uv.y = 0.01f * float(i + 1);
+        draw();
+        EXPECT_FALSE(render.LastFrameStats().coverCopied) << "a cover that moves is drawn";
     }
 }
 

@@ -263,6 +263,11 @@ GlRenderer::GlRenderer(bool es) : m_es(es) {
         glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     }
 
+    // A copy between framebuffers of different sample counts is not allowed.
+    GLint sampleBuffers = 0;
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+    m_canCopyCover = sampleBuffers == 0;
+
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m_maxTextureSize);
     SetTextureSizeLimit(m_maxTextureSize);
     CheckErrors("while the renderer started");
@@ -285,6 +290,7 @@ bool GlRenderer::CheckErrors(const char* when) {
 
 GlRenderer::~GlRenderer() {
     SetTextureSizeLimit(0);
+    ReleaseCover();
     for (auto& [_, t] : m_textures) glDeleteTextures(1, &t.id);
     glDeleteTextures(1, &m_white);
     glDeleteSamplers(1, &m_repeatSampler);
@@ -390,6 +396,7 @@ void GlRenderer::SetBlending(bool on) {
 }
 
 void GlRenderer::Sweep() {
+    if (m_cover.fbo && m_cover.texture.expired()) ReleaseCover();
     for (auto it = m_textures.begin(); it != m_textures.end();) {
         if (it->second.source.expired()) {
             glDeleteTextures(1, &it->second.id);
@@ -409,7 +416,75 @@ bool GlRenderer::CoversScreen(const CanvasQuad* quad) {
     return opaque;
 }
 
-void GlRenderer::BeginFrame(int width, int height, glm::vec4 clearColor, const CanvasQuad* cover) {
+void GlRenderer::ReleaseCover() {
+    if (m_cover.fbo) glDeleteFramebuffers(1, &m_cover.fbo);
+    if (m_cover.own) glDeleteTextures(1, &m_cover.own);
+    m_cover = {};
+}
+
+bool GlRenderer::CopyCover(const CanvasQuad& cover) {
+    if (!m_canCopyCover || !cover.texture) return false;
+    const Texture& picture = *cover.texture;
+    const bool same =
+        m_cover.texture.lock() == cover.texture && m_cover.version == picture.Version() &&
+        m_cover.min == cover.min && m_cover.max == cover.max && m_cover.uv == cover.uv &&
+        m_cover.color == cover.color && m_cover.width == m_width && m_cover.height == m_height;
+    if (!same) {
+        ReleaseCover();
+        m_cover.texture = cover.texture;
+        m_cover.version = picture.Version();
+        m_cover.min = cover.min, m_cover.max = cover.max;
+        m_cover.uv = cover.uv, m_cover.color = cover.color;
+        m_cover.width = m_width, m_cover.height = m_height;
+    }
+    if (!m_cover.fbo) {
+        // Seen for the first time: it may be changing every frame.
+        if (++m_cover.frames < 2) return false;
+        const auto found = m_textures.find(&picture);
+        if (found == m_textures.end() || !found->second.id) return false;
+        glGenFramebuffers(1, &m_cover.fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_cover.fbo);
+        const bool itself = picture.Width() == m_width && picture.Height() == m_height &&
+                            cover.min == glm::vec2(0.0f) &&
+                            cover.max == glm::vec2(float(m_width), float(m_height)) &&
+                            cover.uv == glm::vec4(0, 0, 1, 1) && cover.color == glm::vec4(1.0f);
+        if (itself) {
+            // Each pixel of the screen is one texel: the picture's own pixels are the copy.
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                                   found->second.id, 0);
+            m_cover.flipped = true;
+        } else {
+            glGenTextures(1, &m_cover.own);
+            glBindTexture(GL_TEXTURE_2D, m_cover.own);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, m_width, m_height, 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_cover.own,
+                                   0);
+        }
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        // Drawn once as the screen would show it, so the copy has the very same pixels.
+        if (complete && !itself) DrawCanvas({&cover, 1});
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!complete) {
+            // Kept, so it is not tried again every frame; the cover is drawn instead.
+            m_cover.frames = -1;
+            return false;
+        }
+    }
+    if (m_cover.frames < 0) return false;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_cover.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    // A picture's rows are stored top first; the screen's bottom row is its row 0.
+    const GLint firstRow = m_cover.flipped ? m_height : 0;
+    glBlitFramebuffer(0, 0, m_width, m_height, 0, firstRow, m_width, m_height - firstRow,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return true;
+}
+
+bool GlRenderer::BeginFrame(int width, int height, glm::vec4 clearColor, const CanvasQuad* cover) {
     m_width = std::max(width, 1), m_height = std::max(height, 1);
     if (++m_frames % 120 == 0) Sweep();
     glViewport(0, 0, m_width, m_height);
@@ -418,11 +493,15 @@ void GlRenderer::BeginFrame(int width, int height, glm::vec4 clearColor, const C
     // A solid picture over the whole screen (the background) writes every pixel the colour
     // clear would: clearing too would be one more pass over the screen for nothing.
     GLbitfield clear = GL_DEPTH_BUFFER_BIT;
-    if (!CoversScreen(cover)) {
+    bool copied = false;
+    if (CoversScreen(cover)) {
+        copied = CopyCover(*cover);
+    } else {
         glClearColor(clearColor.r, clearColor.g, clearColor.b, clearColor.a);
         clear |= GL_COLOR_BUFFER_BIT;
     }
     glClear(clear);
+    return copied;
 }
 
 void GlRenderer::PointInstances(GLuint vao, size_t firstInstance) {

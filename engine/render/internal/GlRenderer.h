@@ -46,8 +46,10 @@ public:
     GlRenderer& operator=(const GlRenderer&) = delete;
 
     // Clears depth, and colour too unless `cover` (the first quad the frame draws) hides
-    // every pixel of the screen under solid colour.
-    void BeginFrame(int width, int height, glm::vec4 clearColor, const CanvasQuad* cover = nullptr);
+    // every pixel of the screen under solid colour. Returns whether the cover is on the
+    // screen already (copied from a stand-in, see CoverCopy): the caller then leaves it out
+    // of the canvas it draws.
+    bool BeginFrame(int width, int height, glm::vec4 clearColor, const CanvasQuad* cover = nullptr);
     struct MeshPass {
         int batches = 0;    // draw calls
         int offScreen = 0;  // meshes left out as wholly outside the view
@@ -110,6 +112,10 @@ private:
     // every fragment is opaque gives the same pixels without it.
     void SetBlending(bool on);
     bool CoversScreen(const CanvasQuad* quad);
+    // Puts the solid screen cover on the screen by a copy when there is, or may now be
+    // made, a stand-in for it; false when it must be drawn.
+    bool CopyCover(const CanvasQuad& cover);
+    void ReleaseCover();
     // Points the instance attributes of `vao` at the instance buffer from `firstInstance` on.
     void PointInstances(GLuint vao, size_t firstInstance);
     void Sweep();
@@ -135,6 +141,24 @@ private:
     int m_blending = -1;  // what GL_BLEND was last set to; -1 unknown
     GLuint m_repeatSampler = 0, m_clampSampler = 0;
     std::unordered_map<const Texture*, GpuTexture> m_textures;
+    // The picture over the whole screen (a background) as drawn at the screen's size. A
+    // software rasteriser spends most of a frame sampling and filtering that picture; a
+    // copy of the same pixels costs a fraction of it. It is made once the same cover has
+    // been asked for two frames in a row (a cover that changes every frame, fading or
+    // moving, keeps being drawn), and made again when it or the screen's size changes. A
+    // picture already the screen's size is copied from itself.
+    struct CoverCopy {
+        std::weak_ptr<Texture> texture;
+        uint64_t version = 0;
+        glm::vec2 min{0.0f}, max{0.0f};
+        glm::vec4 uv{0.0f}, color{0.0f};
+        int width = 0, height = 0;
+        int frames = 0;        // frames in a row it was asked for unchanged
+        GLuint fbo = 0;        // reads the stand-in
+        GLuint own = 0;        // the texture drawn for it; 0 when the picture is read itself
+        bool flipped = false;  // rows top first, as pictures are stored
+    } m_cover;
+    bool m_canCopyCover = false;  // copies to the screen are allowed (not multisampled)
     uint64_t m_frames = 0;
     std::vector<float> m_canvasVertices;
 };
