@@ -766,7 +766,8 @@ int PhysicsWorld::ObjectCount() {
 }
 
 int PhysicsWorld::KinematicCount() const {
-    return static_cast<int>(std::ranges::count_if(m_impl->entries, [](const auto& e) {
+    const auto& entries = m_impl->entries;
+    return static_cast<int>(std::count_if(entries.begin(), entries.end(), [](const auto& e) {
         return e->rb && e->build.mode == Mode::Follow && e->build.moving;
     }));
 }
