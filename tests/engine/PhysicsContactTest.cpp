@@ -236,6 +236,19 @@ TEST(PhysicsStillCollider, MovesRestsAndMovesAgainWhereItsObjectIs) {
     EXPECT_NEAR(piece.GetTransform().Position().y, 1.5f, 5e-3f);
     EXPECT_EQ(physics.KinematicCount(), 0);
 
+    // Nudged along with the piece resting on it, then still: made static again under the
+    // piece, which stays at rest on its top and hears nothing new.
+    for (int i = 0; i < 10; ++i) {
+        mover.GetTransform().SetPosition({0.01f * (i + 1), 0.5f, 0});
+        world.Step(1.0f / 60.0f);
+        EXPECT_EQ(physics.KinematicCount(), 1) << "frame " << i;
+    }
+    RunFrames(world, 60);
+    EXPECT_EQ(physics.KinematicCount(), 0);
+    EXPECT_EQ(piece.touched, std::vector<std::string>{"mover"});
+    EXPECT_NEAR(piece.GetTransform().Position().y, 1.5f, 5e-3f);
+    EXPECT_NEAR(piece.GetComponent<Rigidbody>()->Velocity().y, 0.0f, 1e-3f);
+
     // Moved again, from under the resting piece: the piece falls to the ground below and
     // hears the mover no second time when it comes back under it.
     mover.GetTransform().SetPosition({50, 0.5f, 0});

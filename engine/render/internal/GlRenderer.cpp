@@ -135,6 +135,18 @@ void main() {
 }
 )";
 
+// The screen cover's stand-in, one texel to a pixel: nothing to tint or filter, which a
+// software rasteriser recognises as a plain copy.
+const char* kCopyFragment = R"(
+in vec2 v_uv;
+in vec4 v_color;
+uniform sampler2D u_texture;
+out vec4 o_color;
+void main() {
+    o_color = texture(u_texture, v_uv);
+}
+)";
+
 // Shaders and programs report failure alike: a status flag and a log from the driver. A
 // failed object is deleted and its log thrown, saying which shader failed at what.
 template <class GetStatus, class GetLog, class Delete>
@@ -193,6 +205,7 @@ void Face(std::vector<float>& v, std::vector<uint16_t>& idx, glm::vec3 normal, g
 GlRenderer::GlRenderer(bool es) : m_es(es) {
     m_meshProgram = Link(es, kMeshVertex, kMeshFragment, "lit mesh");
     m_canvasProgram = Link(es, kCanvasVertex, kCanvasFragment, "canvas");
+    m_copyProgram = Link(es, kCanvasVertex, kCopyFragment, "screen copy");
     m_uViewProj = glGetUniformLocation(m_meshProgram, "u_viewProj");
     m_uLightDir = glGetUniformLocation(m_meshProgram, "u_lightDir");
     m_uLightColor = glGetUniformLocation(m_meshProgram, "u_lightColor");
@@ -201,6 +214,8 @@ GlRenderer::GlRenderer(bool es) : m_es(es) {
     m_uMeshTextured = glGetUniformLocation(m_meshProgram, "u_textured");
     m_uCanvasProj = glGetUniformLocation(m_canvasProgram, "u_projection");
     m_uCanvasTex = glGetUniformLocation(m_canvasProgram, "u_texture");
+    m_uCopyProj = glGetUniformLocation(m_copyProgram, "u_projection");
+    m_uCopyTex = glGetUniformLocation(m_copyProgram, "u_texture");
 
     glGenBuffers(1, &m_instanceVbo);
     {
@@ -255,18 +270,15 @@ GlRenderer::GlRenderer(bool es) : m_es(es) {
 
     glGenSamplers(1, &m_repeatSampler);
     glGenSamplers(1, &m_clampSampler);
-    for (GLuint s : {m_repeatSampler, m_clampSampler}) {
+    glGenSamplers(1, &m_nearestSampler);
+    for (GLuint s : {m_repeatSampler, m_clampSampler, m_nearestSampler}) {
         GLint wrap = s == m_repeatSampler ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        GLint filter = s == m_nearestSampler ? GL_NEAREST : GL_LINEAR;
         glSamplerParameteri(s, GL_TEXTURE_WRAP_S, wrap);
         glSamplerParameteri(s, GL_TEXTURE_WRAP_T, wrap);
-        glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, filter);
+        glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, filter);
     }
-
-    // A copy between framebuffers of different sample counts is not allowed.
-    GLint sampleBuffers = 0;
-    glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
-    m_canCopyCover = sampleBuffers == 0;
 
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m_maxTextureSize);
     SetTextureSizeLimit(m_maxTextureSize);
@@ -295,6 +307,7 @@ GlRenderer::~GlRenderer() {
     glDeleteTextures(1, &m_white);
     glDeleteSamplers(1, &m_repeatSampler);
     glDeleteSamplers(1, &m_clampSampler);
+    glDeleteSamplers(1, &m_nearestSampler);
     glDeleteBuffers(1, &m_instanceVbo);
     for (Mesh* m : {&m_box, &m_quad}) {
         glDeleteVertexArrays(1, &m->vao);
@@ -306,6 +319,7 @@ GlRenderer::~GlRenderer() {
     glDeleteBuffers(1, &m_canvasIbo);
     glDeleteProgram(m_meshProgram);
     glDeleteProgram(m_canvasProgram);
+    glDeleteProgram(m_copyProgram);
 }
 
 GlRenderer::Mesh GlRenderer::MakeMesh(const std::vector<float>& vertices,
@@ -373,7 +387,11 @@ GLuint GlRenderer::TextureFor(const std::shared_ptr<Texture>& texture, bool* opa
     const std::vector<uint8_t>& pixels = texture->Pixels();
     if (pixels.size() < size_t(texture->Width()) * size_t(texture->Height()) * 4) return m_white;
     GpuTexture& entry = m_textures[texture.get()];
-    if (!entry.id) glGenTextures(1, &entry.id);
+    if (!entry.id) {
+        glGenTextures(1, &entry.id);
+        glBindTexture(GL_TEXTURE_2D, entry.id);
+        SingleLevel();
+    }
     glBindTexture(GL_TEXTURE_2D, entry.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->Width(), texture->Height(), 0, GL_RGBA,
@@ -386,6 +404,13 @@ GLuint GlRenderer::TextureFor(const std::shared_ptr<Texture>& texture, bool* opa
     return entry.id;
 }
 
+void GlRenderer::SingleLevel() {
+    // Said before the first upload: a texture that may be mipmapped gets room for every
+    // level, a third more memory, though the samplers here never read past the first.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+}
+
 void GlRenderer::SetBlending(bool on) {
     if (int(on) == m_blending) return;
     if (on)
@@ -396,7 +421,7 @@ void GlRenderer::SetBlending(bool on) {
 }
 
 void GlRenderer::Sweep() {
-    if (m_cover.fbo && m_cover.texture.expired()) ReleaseCover();
+    if (m_cover.made && m_cover.texture.expired()) ReleaseCover();
     for (auto it = m_textures.begin(); it != m_textures.end();) {
         if (it->second.source.expired()) {
             glDeleteTextures(1, &it->second.id);
@@ -423,7 +448,7 @@ void GlRenderer::ReleaseCover() {
 }
 
 bool GlRenderer::CopyCover(const CanvasQuad& cover) {
-    if (!m_canCopyCover || !cover.texture) return false;
+    if (!cover.texture) return false;
     const Texture& picture = *cover.texture;
     const bool same =
         m_cover.texture.lock() == cover.texture && m_cover.version == picture.Version() &&
@@ -437,33 +462,34 @@ bool GlRenderer::CopyCover(const CanvasQuad& cover) {
         m_cover.uv = cover.uv, m_cover.color = cover.color;
         m_cover.width = m_width, m_cover.height = m_height;
     }
-    if (!m_cover.fbo) {
+    if (!m_cover.made) {
         // Seen for the first time: it may be changing every frame.
         if (++m_cover.frames < 2) return false;
         const auto found = m_textures.find(&picture);
         if (found == m_textures.end() || !found->second.id) return false;
-        glGenFramebuffers(1, &m_cover.fbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, m_cover.fbo);
+        m_cover.made = true;
         const bool itself = picture.Width() == m_width && picture.Height() == m_height &&
                             cover.min == glm::vec2(0.0f) &&
                             cover.max == glm::vec2(float(m_width), float(m_height)) &&
                             cover.uv == glm::vec4(0, 0, 1, 1) && cover.color == glm::vec4(1.0f);
         if (itself) {
             // Each pixel of the screen is one texel: the picture's own pixels are the copy.
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                                   found->second.id, 0);
+            m_cover.texture2d = found->second.id;
             m_cover.flipped = true;
         } else {
+            glGenFramebuffers(1, &m_cover.fbo);
+            glBindFramebuffer(GL_FRAMEBUFFER, m_cover.fbo);
             glGenTextures(1, &m_cover.own);
             glBindTexture(GL_TEXTURE_2D, m_cover.own);
+            SingleLevel();
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, m_width, m_height, 0, GL_RGBA,
                          GL_UNSIGNED_BYTE, nullptr);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
             glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_cover.own,
                                    0);
+            m_cover.texture2d = m_cover.own;
         }
-        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        const bool complete =
+            itself || glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         // Drawn once as the screen would show it, so the copy has the very same pixels.
         if (complete && !itself) DrawCanvas({&cover, 1});
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -473,15 +499,55 @@ bool GlRenderer::CopyCover(const CanvasQuad& cover) {
             return false;
         }
     }
-    if (m_cover.frames < 0) return false;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_cover.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    // A picture's rows are stored top first; the screen's bottom row is its row 0.
-    const GLint firstRow = m_cover.flipped ? m_height : 0;
-    glBlitFramebuffer(0, 0, m_width, m_height, 0, firstRow, m_width, m_height - firstRow,
-                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    return true;
+    return m_cover.frames >= 0;
+}
+
+void GlRenderer::DrawCoverCopy() {
+    // A quad in the frame's own pass rather than a copy between framebuffers, which a
+    // software rasteriser runs as a pass of its own, with memory of its own.
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    SetBlending(false);
+    glUseProgram(m_copyProgram);
+    glm::mat4 projection(1.0f);
+    projection[0][0] = 2.0f / float(m_width);
+    projection[1][1] = 2.0f / float(m_height);
+    projection[3][0] = -1.0f;
+    projection[3][1] = -1.0f;
+    glUniformMatrix4fv(m_uCopyProj, 1, GL_FALSE, glm::value_ptr(projection));
+    glUniform1i(m_uCopyTex, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindSampler(0, m_nearestSampler);
+    glBindTexture(GL_TEXTURE_2D, m_cover.texture2d);
+    // A picture's rows are stored top first; the stand-in drawn here has GL's bottom first.
+    const float w = float(m_width), h = float(m_height);
+    const float bottom = m_cover.flipped ? 1.0f : 0.0f, top = 1.0f - bottom;
+    const float corners[4][8] = {{0, 0, 0, bottom, 1, 1, 1, 1},
+                                 {w, 0, 1, bottom, 1, 1, 1, 1},
+                                 {w, h, 1, top, 1, 1, 1, 1},
+                                 {0, h, 0, top, 1, 1, 1, 1}};
+    glBindVertexArray(m_canvasVao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_canvasVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_canvasIbo);
+    QuadIndices(1);
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+    glBindVertexArray(0);
+    glBindSampler(0, 0);
+}
+
+void GlRenderer::QuadIndices(size_t quads) {
+    if (m_canvasIndexQuads >= quads) return;
+    std::vector<uint16_t> idx;
+    idx.reserve(quads * 6);
+    for (size_t q = 0; q < quads; ++q) {
+        auto b = uint16_t(q * 4);
+        idx.insert(idx.end(),
+                   {b, uint16_t(b + 1), uint16_t(b + 2), b, uint16_t(b + 2), uint16_t(b + 3)});
+    }
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint16_t)), idx.data(),
+                 GL_STATIC_DRAW);
+    m_canvasIndexQuads = quads;
 }
 
 bool GlRenderer::BeginFrame(int width, int height, glm::vec4 clearColor, const CanvasQuad* cover) {
@@ -501,6 +567,7 @@ bool GlRenderer::BeginFrame(int width, int height, glm::vec4 clearColor, const C
         clear |= GL_COLOR_BUFFER_BIT;
     }
     glClear(clear);
+    if (copied) DrawCoverCopy();
     return copied;
 }
 
@@ -706,19 +773,7 @@ int GlRenderer::DrawCanvas(std::span<const CanvasQuad> quads) {
 
     // 16-bit indices address 16384 quads per draw; longer runs split.
     constexpr size_t kMaxQuads = 16384;
-    size_t needed = std::min(quads.size(), kMaxQuads);
-    if (m_canvasIndexQuads < needed) {
-        std::vector<uint16_t> idx;
-        idx.reserve(needed * 6);
-        for (size_t q = 0; q < needed; ++q) {
-            auto b = uint16_t(q * 4);
-            idx.insert(idx.end(),
-                       {b, uint16_t(b + 1), uint16_t(b + 2), b, uint16_t(b + 2), uint16_t(b + 3)});
-        }
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint16_t)), idx.data(),
-                     GL_STATIC_DRAW);
-        m_canvasIndexQuads = needed;
-    }
+    QuadIndices(std::min(quads.size(), kMaxQuads));
 
     // A run shares a texture and whether it blends: a solid picture at full alpha (the
     // background) covers what is under it alike without the read of every pixel blending

@@ -112,10 +112,16 @@ private:
     // every fragment is opaque gives the same pixels without it.
     void SetBlending(bool on);
     bool CoversScreen(const CanvasQuad* quad);
-    // Puts the solid screen cover on the screen by a copy when there is, or may now be
-    // made, a stand-in for it; false when it must be drawn.
+    // Whether the solid screen cover has, or may now be given, a stand-in to be copied
+    // from; false when it must be drawn.
     bool CopyCover(const CanvasQuad& cover);
+    // Puts the stand-in on the screen, a texel to a pixel.
+    void DrawCoverCopy();
     void ReleaseCover();
+    // The bound texture gets one level only, before its first upload.
+    void SingleLevel();
+    // The canvas index buffer, bound, holds at least `quads` quads.
+    void QuadIndices(size_t quads);
     // Points the instance attributes of `vao` at the instance buffer from `firstInstance` on.
     void PointInstances(GLuint vao, size_t firstInstance);
     void Sweep();
@@ -125,10 +131,10 @@ private:
     GLint m_maxTextureSize = 0;
     std::set<std::string> m_oversized;  // pictures already reported as too large to draw
     int m_width = 0, m_height = 0;
-    GLuint m_meshProgram = 0, m_canvasProgram = 0;
+    GLuint m_meshProgram = 0, m_canvasProgram = 0, m_copyProgram = 0;
     GLint m_uViewProj = -1, m_uLightDir = -1, m_uLightColor = -1, m_uAmbient = -1, m_uMeshTex = -1,
           m_uMeshTextured = -1;
-    GLint m_uCanvasProj = -1, m_uCanvasTex = -1;
+    GLint m_uCanvasProj = -1, m_uCanvasTex = -1, m_uCopyProj = -1, m_uCopyTex = -1;
     GLuint m_instanceVbo = 0;
     std::vector<MeshInstance> m_instances;
     std::vector<Pending> m_pending;
@@ -139,7 +145,7 @@ private:
     size_t m_canvasIndexQuads = 0;
     GLuint m_white = 0;
     int m_blending = -1;  // what GL_BLEND was last set to; -1 unknown
-    GLuint m_repeatSampler = 0, m_clampSampler = 0;
+    GLuint m_repeatSampler = 0, m_clampSampler = 0, m_nearestSampler = 0;
     std::unordered_map<const Texture*, GpuTexture> m_textures;
     // The picture over the whole screen (a background) as drawn at the screen's size. A
     // software rasteriser spends most of a frame sampling and filtering that picture; a
@@ -153,12 +159,13 @@ private:
         glm::vec2 min{0.0f}, max{0.0f};
         glm::vec4 uv{0.0f}, color{0.0f};
         int width = 0, height = 0;
-        int frames = 0;        // frames in a row it was asked for unchanged
-        GLuint fbo = 0;        // reads the stand-in
+        int frames = 0;        // frames in a row it was asked for unchanged; -1: cannot be made
+        bool made = false;     // tried: the stand-in is ready unless frames is -1
+        GLuint fbo = 0;        // draws into `own`
         GLuint own = 0;        // the texture drawn for it; 0 when the picture is read itself
+        GLuint texture2d = 0;  // what is copied: `own` or the picture's texture
         bool flipped = false;  // rows top first, as pictures are stored
     } m_cover;
-    bool m_canCopyCover = false;  // copies to the screen are allowed (not multisampled)
     uint64_t m_frames = 0;
     std::vector<float> m_canvasVertices;
 };
