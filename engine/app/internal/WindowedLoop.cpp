@@ -145,6 +145,12 @@ int RunWindowed(World& world, const ApplicationOptions& options,
             DropDecodedPictures();
 #if defined(__GLIBC__)
             malloc_trim(0);
+            // From here on the heap keeps what it frees. The fixed mmap threshold above fixes
+            // the trim threshold too, at 128 KiB, and the GL driver frees a frame's binned
+            // triangles (blocks of 64 KiB, megabytes in all with many meshes) as the next
+            // frame starts, to allocate them again while it draws: handed back at every free,
+            // they came back as fresh pages to fault in, every frame.
+            mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
 #endif
         }
         if (target > 0)
