@@ -234,8 +234,10 @@ GlRenderer::GlRenderer(bool es) : m_es(es) {
         for (unsigned set = 0; set < kFaceSets; ++set) {
             m_faceSetFirst[set] = GLsizei(sets.size());
             for (unsigned face = 0; face < 6; ++face)
-                if (set & (1u << face))
-                    sets.insert(sets.end(), idx.begin() + 6 * face, idx.begin() + 6 * face + 6);
+                if (set & (1u << face)) {
+                    const auto first = idx.begin() + std::ptrdiff_t{6} * face;
+                    sets.insert(sets.end(), first, first + 6);
+                }
         }
         m_box = MakeMesh(v, sets);
         v.clear(), idx.clear();
@@ -622,11 +624,8 @@ GlRenderer::MeshPass GlRenderer::DrawMeshes(const glm::mat4& viewProjection, glm
     // The planes of the view's frustum, normals inwards and of unit length, for bounding
     // spheres to be tested against (the rows of the matrix give them directly).
     const glm::mat4 rowsOf = glm::transpose(viewProjection);
-    glm::vec4 planes[6];
-    for (int axis = 0; axis < 3; ++axis) {
-        planes[2 * axis] = rowsOf[3] + rowsOf[axis];
-        planes[2 * axis + 1] = rowsOf[3] - rowsOf[axis];
-    }
+    glm::vec4 planes[6] = {rowsOf[3] + rowsOf[0], rowsOf[3] - rowsOf[0], rowsOf[3] + rowsOf[1],
+                           rowsOf[3] - rowsOf[1], rowsOf[3] + rowsOf[2], rowsOf[3] - rowsOf[2]};
     for (glm::vec4& plane : planes) plane /= glm::length(glm::vec3(plane));
 
     m_pending.clear();
