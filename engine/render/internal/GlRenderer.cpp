@@ -504,6 +504,15 @@ bool GlRenderer::CopyCover(const CanvasQuad& cover) {
     return m_cover.frames >= 0;
 }
 
+glm::mat4 GlRenderer::PixelProjection() const {
+    glm::mat4 projection(1.0f);
+    projection[0][0] = 2.0f / float(m_width);
+    projection[1][1] = 2.0f / float(m_height);
+    projection[3][0] = -1.0f;
+    projection[3][1] = -1.0f;
+    return projection;
+}
+
 void GlRenderer::DrawCoverCopy() {
     // A quad in the frame's own pass rather than a copy between framebuffers, which a
     // software rasteriser runs as a pass of its own, with memory of its own.
@@ -511,11 +520,7 @@ void GlRenderer::DrawCoverCopy() {
     glDisable(GL_CULL_FACE);
     SetBlending(false);
     glUseProgram(m_copyProgram);
-    glm::mat4 projection(1.0f);
-    projection[0][0] = 2.0f / float(m_width);
-    projection[1][1] = 2.0f / float(m_height);
-    projection[3][0] = -1.0f;
-    projection[3][1] = -1.0f;
+    const glm::mat4 projection = PixelProjection();
     glUniformMatrix4fv(m_uCopyProj, 1, GL_FALSE, glm::value_ptr(projection));
     glUniform1i(m_uCopyTex, 0);
     glActiveTexture(GL_TEXTURE0);
@@ -757,11 +762,7 @@ int GlRenderer::DrawCanvas(std::span<const CanvasQuad> quads) {
     glDisable(GL_CULL_FACE);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(m_canvasProgram);
-    glm::mat4 projection(1.0f);
-    projection[0][0] = 2.0f / float(m_width);
-    projection[1][1] = 2.0f / float(m_height);
-    projection[3][0] = -1.0f;
-    projection[3][1] = -1.0f;
+    const glm::mat4 projection = PixelProjection();
     glUniformMatrix4fv(m_uCanvasProj, 1, GL_FALSE, glm::value_ptr(projection));
     glUniform1i(m_uCanvasTex, 0);
     glActiveTexture(GL_TEXTURE0);

@@ -115,6 +115,8 @@ private:
     // Whether the solid screen cover has, or may now be given, a stand-in to be copied
     // from; false when it must be drawn.
     bool CopyCover(const CanvasQuad& cover);
+    // From the screen's pixels, origin at its bottom left, to clip space.
+    glm::mat4 PixelProjection() const;
     // Puts the stand-in on the screen, a texel to a pixel.
     void DrawCoverCopy();
     void ReleaseCover();
