@@ -25,11 +25,11 @@ tapfall_install_deps() {
 }
 
 # tapfall_build PRESET [TARGET...]: configures the preset's folder the first time, then builds
-# incrementally with every core.
+# incrementally with every core (TAPFALL_JOBS sets fewer, for several builds side by side).
 tapfall_build() {
   local preset="$1"; shift
   if [ ! -f "build/$preset/build.ninja" ]; then
     cmake --preset "$preset" >/dev/null
   fi
-  cmake --build --preset "$preset" --parallel "$(nproc)" ${1:+--target "$@"}
+  cmake --build --preset "$preset" --parallel "${TAPFALL_JOBS:-$(nproc)}" ${1:+--target "$@"}
 }
