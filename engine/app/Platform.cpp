@@ -14,6 +14,7 @@
 
 #include "engine/app/internal/DesktopServices.h"
 #include "engine/core/Console.h"
+#include "engine/core/World.h"
 
 #if defined(__linux__)
 #include <spawn.h>
@@ -31,6 +32,8 @@ std::mutex s_mutex;
 fs::path s_dataOverride;
 UrlLauncher s_launcher;
 DataFileListener s_dataFileListener;
+UnreadableFileListener s_unreadableListener;
+BackListener s_backListener;
 // Made once and never freed: a listener held by a static (the game's facade) is destroyed at
 // exit, after a plain static list would already be gone.
 std::vector<DataReloadListener*>& ReloadListeners() {
@@ -198,6 +201,20 @@ DataFileListener SetDataFileListener(DataFileListener listener) {
     return std::exchange(s_dataFileListener, std::move(listener));
 }
 
+void DataFileUnreadable(const fs::path& file, bool copyKept) {
+    UnreadableFileListener listener;
+    {
+        std::lock_guard lock(s_mutex);
+        listener = s_unreadableListener;
+    }
+    if (listener) listener(file, copyKept);
+}
+
+UnreadableFileListener SetUnreadableFileListener(UnreadableFileListener listener) {
+    std::lock_guard lock(s_mutex);
+    return std::exchange(s_unreadableListener, std::move(listener));
+}
+
 DataReloadListener::DataReloadListener(std::function<void()> reload) : m_reload(std::move(reload)) {
     std::lock_guard lock(s_mutex);
     ReloadListeners().push_back(this);
@@ -245,6 +262,15 @@ ELanguage LanguageFromLocale(std::string_view locale) {
     for (const LanguageCode& entry : kLanguageCodes)
         if (language == entry.code) return entry.language;
     return ELanguage::Unknown;
+}
+
+std::string LanguageTag(ELanguage language) {
+    if (language == ELanguage::Chinese) return "zh";
+    if (language == ELanguage::ChineseSimplified) return "zh-Hans";
+    if (language == ELanguage::ChineseTraditional) return "zh-Hant";
+    for (const LanguageCode& entry : kLanguageCodes)
+        if (entry.language == language) return entry.code;
+    return {};
 }
 
 std::vector<ELanguage> DeviceLanguages() {
@@ -304,6 +330,24 @@ bool QuitsOnBack() {
 
 void SetQuitsOnBack(std::optional<bool> quits) {
     QuitsOnBackOverride() = quits;
+}
+
+void BackFromFirstScreen(World& world) {
+    if (QuitsOnBack()) {
+        world.RequestQuit();
+        return;
+    }
+    BackListener listener;
+    {
+        std::lock_guard lock(s_mutex);
+        listener = s_backListener;
+    }
+    if (listener) listener();
+}
+
+BackListener SetBackFromFirstScreenListener(BackListener listener) {
+    std::lock_guard lock(s_mutex);
+    return std::exchange(s_backListener, std::move(listener));
 }
 
 }  // namespace engine

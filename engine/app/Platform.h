@@ -12,6 +12,10 @@
 #include "engine/app/Language.h"
 
 namespace engine {
+class World;
+}
+
+namespace engine {
 
 // The folder for files that outlive the program (progress, preferences), created if it
 // is missing: the directory set with SetDataDirectory, else the user's per-application
@@ -30,6 +34,16 @@ void DataFileChanged(const std::filesystem::path& file);
 // clears it. Returns the previous listener.
 using DataFileListener = std::function<void(const std::filesystem::path& file)>;
 DataFileListener SetDataFileListener(DataFileListener listener);
+
+// Says that a file in the data directory could not be read (damaged, cut short, empty):
+// the program goes on without what it held, and `copyKept` says whether a copy of it was
+// kept beside it. Where the player sees no log (the browser), the platform tells them.
+void DataFileUnreadable(const std::filesystem::path& file, bool copyKept);
+// What DataFileUnreadable passes the file to; the browser's platform layer sets it. Empty
+// clears it. Returns the previous listener.
+using UnreadableFileListener =
+    std::function<void(const std::filesystem::path& file, bool copyKept)>;
+UnreadableFileListener SetUnreadableFileListener(UnreadableFileListener listener);
 
 // Says that another program may have replaced files in the data directory: another tab of
 // the page, a second game on the same folder. Every DataReloadListener alive reads what it
@@ -61,6 +75,10 @@ ELanguage DeviceLanguage();
 // it names no language of ELanguage (or is "C" or "POSIX").
 ELanguage LanguageFromLocale(std::string_view locale);
 
+// The language's tag as a web page or a locale names it ("de", "zh-Hant"); empty for
+// Unknown.
+std::string LanguageTag(ELanguage language);
+
 // Opens an http or https address in the system browser, without a shell in between.
 // Other schemes, blanks and control characters are refused with a logged error. Returns
 // whether the address was handed on.
@@ -76,5 +94,11 @@ UrlLauncher SetUrlLauncher(UrlLauncher launcher);
 // replaces the platform's answer; an empty one restores it.
 bool QuitsOnBack();
 void SetQuitsOnBack(std::optional<bool> quits);
+// The player went back from the first screen, where nothing is left to close: the program
+// ends where it may (QuitsOnBack); otherwise the listener hears of it (the browser's page
+// then leaves itself when that Back came from its history). Returns the previous listener.
+void BackFromFirstScreen(World& world);
+using BackListener = std::function<void()>;
+BackListener SetBackFromFirstScreenListener(BackListener listener);
 
 }  // namespace engine

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <utility>
 
+#include "engine/app/Input.h"
 #include "engine/app/Platform.h"
 #include "engine/app/internal/Window.h"
 #include "engine/core/Console.h"
@@ -29,6 +31,14 @@ struct BrowserLoop {
     std::unique_ptr<Window> window;
     double previousMs = 0.0;
     bool first = true;
+    // The next frame comes after a wait (the context was lost): it takes one step, as the
+    // first does, not the time the wait lasted.
+    bool resumed = false;
+    // The page's history went back: that Back is pressed at the next frame, and only while
+    // that frame runs does a Back from the first screen leave the page.
+    bool historyBackQueued = false;
+    bool historyBackNow = false;
+    int holds = 0;  // tapfall_hold
 };
 
 BrowserLoop s_loop;
@@ -45,11 +55,15 @@ void Frame(void*) {
         return;
     }
     // A hidden tab gets no frames at all; the gap is clamped like a desktop stall.
-    float dt = loop.first ? Application::HeadlessStep(world.GetTime().TargetFrameRate())
-                          : float((nowMs - loop.previousMs) / 1000.0);
+    float dt = loop.first || loop.resumed
+                   ? Application::HeadlessStep(world.GetTime().TargetFrameRate())
+                   : float((nowMs - loop.previousMs) / 1000.0);
     dt = std::clamp(dt, 0.0f, 1.0f / 3.0f);
     loop.previousMs = nowMs;
+    loop.resumed = false;
+    loop.historyBackNow = std::exchange(loop.historyBackQueued, false);
     world.Step(dt);
+    loop.historyBackNow = false;
     loop.window->Swap();
     if (loop.first) {
         loop.first = false;
@@ -82,6 +96,19 @@ int RunInBrowser(World& world, const ApplicationOptions& options,
     SetDataFileListener([](const std::filesystem::path&) {
         EM_ASM({
             if (Module.persistData) Module.persistData();
+        });
+    });
+    SetUnreadableFileListener([](const std::filesystem::path& file, bool copyKept) {
+        EM_ASM(
+            {
+                if (Module.onDataUnreadable) Module.onDataUnreadable(UTF8ToString($0), !!$1);
+            },
+            file.filename().c_str(), int(copyKept));
+    });
+    SetBackFromFirstScreenListener([] {
+        if (!s_loop.historyBackNow) return;
+        EM_ASM({
+            if (Module.onBackLeaves) Module.onBackLeaves();
         });
     });
 
@@ -133,6 +160,42 @@ EMSCRIPTEN_KEEPALIVE double tapfall_frame_count() {
 // the game holds from them is read again and merged.
 EMSCRIPTEN_KEEPALIVE void tapfall_data_changed_elsewhere() {
     engine::ReloadDataFiles();
+}
+// The browser's Back (or a phone's back gesture) took the page's own history entry: the
+// game hears it as its back key at the next frame, and the page leaves itself only when
+// that finds nothing to close (BackFromFirstScreen).
+EMSCRIPTEN_KEEPALIVE void tapfall_back_from_history() {
+    if (!engine::s_loop.world) return;
+    engine::s_loop.historyBackQueued = true;
+    engine::s_loop.world->GetSystem<engine::Input>().PushBack();
+}
+// The page holds the game (bit 1: its WebGL context was lost, as a phone takes it from a
+// page in the background; bit 2: the phone is on its side, where the page asks for it
+// upright): no frame runs, so nothing in the game moves, until every hold is let go. The
+// first frame after takes one step, not the time the hold lasted.
+EMSCRIPTEN_KEEPALIVE void tapfall_hold(int reason, int held) {
+    if (!engine::s_loop.world) return;
+    const int before = engine::s_loop.holds;
+    engine::s_loop.holds = held ? before | reason : before & ~reason;
+    if (!before && engine::s_loop.holds) emscripten_pause_main_loop();
+    if (before && !engine::s_loop.holds) {
+        engine::s_loop.resumed = true;
+        emscripten_resume_main_loop();
+    }
+}
+// The context is back, empty: every GL object is made again, and the frames go on from the
+// screen they left once no other hold stays. Returns 0 when the objects could not be made
+// (the page then stops).
+EMSCRIPTEN_KEEPALIVE int tapfall_graphics_restored() {
+    if (!engine::s_loop.world) return 1;
+    try {
+        engine::s_loop.world->GetSystem<engine::RenderSystem>().RemakeGraphics();
+    } catch (const std::exception& e) {
+        engine::Console::Error(std::string("the graphics could not be made again: ") + e.what());
+        return 0;
+    }
+    tapfall_hold(1, 0);
+    return 1;
 }
 // The page's safe-area insets on the canvas (what a notch, rounded corners or the gesture
 // bar cover), in drawable pixels.

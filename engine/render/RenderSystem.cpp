@@ -23,7 +23,15 @@ RenderSystem::RenderSystem(World& world) : m_world(world) {
 RenderSystem::~RenderSystem() = default;
 
 void RenderSystem::AttachGraphics(bool es) {
+    m_es = es;
     m_gl = std::make_unique<GlRenderer>(es);
+}
+
+void RenderSystem::RemakeGraphics() {
+    if (!m_gl) return;
+    m_gl->Forget();
+    m_gl.reset();
+    m_gl = std::make_unique<GlRenderer>(m_es);
 }
 
 void RenderSystem::DetachGraphics() {

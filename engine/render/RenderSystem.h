@@ -48,6 +48,10 @@ public:
     // Frees every GL object; needs the context still current.
     void DetachGraphics();
     bool HasGraphics() const { return m_gl != nullptr; }
+    // After the context lost every GL object and was given back empty (a browser does that
+    // to a page in the background): forgets the old objects without deleting them and makes
+    // them again, the pictures uploaded anew at their next draw. Throws as AttachGraphics.
+    void RemakeGraphics();
 
     void Render() override;
 
@@ -67,6 +71,7 @@ public:
 private:
     World& m_world;
     std::unique_ptr<GlRenderer> m_gl;
+    bool m_es = false;
     std::vector<std::string> m_screenshotPaths;
     int m_failedScreenshots = 0;
     RenderStats m_stats;

@@ -38,6 +38,7 @@ void XStorageManager::ReportUnreadable(const std::string& fileName,
         XLog::Error("Read fileName : {0} error. Because {1}. A copy of {2} is {3} as {4}.",
                     fileName, because, file.string(), copy.isNew ? "kept" : "already kept",
                     copy.path.filename().string());
+        engine::DataFileUnreadable(file, true);
     } catch (const std::exception& e) {
         m_keptUnwritten.insert(fileName);
         // Most often the copy fails for the very reason the read did: said once.
@@ -48,6 +49,7 @@ void XStorageManager::ReportUnreadable(const std::string& fileName,
             "nothing is saved to it in this run, to keep what it holds; make it readable or "
             "move it away, then start again.",
             fileName, because, file.string(), why);
+        engine::DataFileUnreadable(file, false);
     }
 }
 

@@ -64,7 +64,7 @@ void XMain::Update() {
     input.TakeBack();
     Corvel::XUIManager* ui = XGame::UIManager();
     if (ui && ui->Back()) return;
-    if (engine::QuitsOnBack()) GetWorld().RequestQuit();
+    engine::BackFromFirstScreen(GetWorld());
 }
 
 void XMain::SetPaused(bool value) {

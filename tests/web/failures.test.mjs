@@ -1,6 +1,8 @@
 // The page says plainly why the game cannot run, and that message stays: no WebGL 2, a file
-// that cannot be downloaded, a download that stops. Each with its Reload button, and no
-// program file asked for once the page knows it cannot go on.
+// that cannot be downloaded, a download that stops. Each with its Reload button, and the
+// program never started once the page knows it cannot go on. (The program's files are
+// asked for while the page is read, before the check for WebGL: a browser without it
+// downloads them for nothing, and every other starts sooner.)
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -32,13 +34,12 @@ async function expectFailure(page, cause, words, shot) {
   assert.equal(seen.programRan, false, 'the program started after the page failed');
 }
 
-test('without WebGL 2 the page says so, keeps saying it and downloads nothing more', async (t) => {
-  const { sent, url } = await servePage(t);
+test('without WebGL 2 the page says so, keeps saying it and starts nothing', async (t) => {
+  const { url } = await servePage(t);
   const browser = await launch(t, ['--disable-webgl2']);
   const page = await (await phoneContext(browser)).newPage();
   await page.goto(url);
   await expectFailure(page, 'webgl', /needs WebGL 2/, 'failure-webgl.png');
-  assert.deepEqual(sent.filter((f) => /^tapfall\./.test(f.name)), [], 'a program file was downloaded');
 });
 
 test('a data file that is not on the server gives the download message', async (t) => {

@@ -14,7 +14,9 @@ import zlib from 'node:zlib';
 import { serve } from '../../tools/tapfall/web/serve.mjs';
 
 export const top = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
-export const pageDir = path.join(top, 'build/web');
+// TAPFALL_TEST_PAGE serves another published page instead (an older build, to see a test fail
+// on it).
+export const pageDir = path.resolve(top, process.env.TAPFALL_TEST_PAGE || 'build/web');
 export const work = path.join(top, 'build/web-test');
 export const artefacts = path.join(work, 'artefacts');
 const { chromium } = createRequire(path.join(work, 'package.json'))('playwright-core');
@@ -186,6 +188,56 @@ export function decodeProgress(bytes) {
   const lines = [];
   for (const m of root[1].matchAll(/<(\w+)>([^<]*)<\/\1>|<(\w+)\s*\/>/g)) lines.push(`${m[1] || m[3]}=${m[2] || ''}`);
   return lines.join('\n') + '\n';
+}
+
+// A progress file with these values, as the game writes it (the XML record, encrypted and
+// Base64-encoded), for a test that starts from stored progress.
+export function encodeProgress({ LevelId = 1, IsOpenSound = true, GameComplete = false } = {}) {
+  const xml = '\uFEFF<?xml version="1.0" encoding="utf-8"?><XGameData xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" ' +
+    `xmlns:xsd="http://www.w3.org/2001/XMLSchema"><LevelId>${LevelId}</LevelId><IsOpenSound>${IsOpenSound}</IsOpenSound>` +
+    `<GameComplete>${GameComplete}</GameComplete></XGameData>`;
+  const cipher = crypto.createCipheriv('aes-256-ecb', Buffer.from(storageKey(), 'ascii'), null);
+  return Buffer.from(Buffer.concat([cipher.update(xml, 'utf8'), cipher.final()]).toString('base64'), 'latin1');
+}
+
+// Puts FILE (a name in the game's data folder) into the browser's storage with these bytes,
+// as the page keeps it (IndexedDB, as emscripten's IDBFS lays it out). The page must be on
+// the game's origin; no tab of the game needs to be open.
+export async function putStored(page, file, bytes) {
+  await page.evaluate(([key, contents]) => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/persistent', 21);
+    open.onupgradeneeded = () => {
+      open.result.createObjectStore('FILE_DATA').createIndex('timestamp', 'timestamp', { unique: false });
+    };
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const db = open.result;
+      const transaction = db.transaction('FILE_DATA', 'readwrite');
+      transaction.objectStore('FILE_DATA').put({ timestamp: new Date(), mode: 0o100644, contents: new Uint8Array(contents) }, key);
+      transaction.oncomplete = () => { db.close(); resolve(); };
+      transaction.onerror = () => reject(transaction.error);
+    };
+  }), ['/persistent/' + file, Array.from(bytes)]);
+}
+
+// Every file the browser's storage keeps for the page: name -> bytes (null: a folder).
+export async function storedFiles(page) {
+  return page.evaluate(() => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/persistent');
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const db = open.result, files = {};
+      if (!db.objectStoreNames.contains('FILE_DATA')) { db.close(); resolve(files); return; }
+      const cursor = db.transaction('FILE_DATA').objectStore('FILE_DATA').openCursor();
+      cursor.onsuccess = () => {
+        const at = cursor.result;
+        if (!at) { db.close(); resolve(files); return; }
+        files[String(at.key).replace(/^\/persistent\//, '')] = at.value.contents ? Array.from(at.value.contents) : null;
+        at.continue();
+      };
+      cursor.onerror = () => { db.close(); reject(cursor.error); };
+    };
+  }));
 }
 
 // The progress file of the page's lasting storage as this tab holds it, decoded; null when

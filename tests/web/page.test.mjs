@@ -102,3 +102,27 @@ test('the page plays level 1 on a phone and keeps the progress across a reload',
   fs.writeFileSync(path.join(artefacts, 'figures.json'), JSON.stringify(figures, null, 2) + '\n');
   t.diagnostic(JSON.stringify({ ...figures, files: undefined }));
 });
+
+test('the page says what it is: its language, the canvas\'s name, its icons, what travels', async (t) => {
+  const { sent, url } = await servePage(t);
+  const browser = await launch(t);
+  const context = await phoneContext(browser, { locale: 'de-DE' });
+  await context.addInitScript(() => {
+    window.loadingTexts = [];
+    new MutationObserver(() => {
+      const status = document.getElementById('status');
+      if (status) window.loadingTexts.push(status.textContent);
+    }).observe(document, { subtree: true, childList: true, characterData: true });
+  });
+  const page = await context.newPage();
+  await openStartPanel(page, url);
+  assert.equal(await page.evaluate(() => document.documentElement.lang), 'de', 'the page\'s language is not the game\'s');
+  assert.match(await page.evaluate(() => Module.canvas.getAttribute('aria-label') || ''), /Tapfall/);
+  // As served (the browser's reading of it leaves out what each icon is for).
+  const icons = await page.evaluate(() => fetch('manifest.webmanifest').then((r) => r.json()).then((m) => m.icons));
+  assert.ok(icons.some((i) => /\bmaskable\b/.test(i.purpose)), 'no maskable icon');
+  // The bar's total is what the program's files took to travel (compressed), in MB.
+  const travelled = sent.filter((f) => /^tapfall\..*\.(js|wasm|data)$/.test(f.name)).reduce((s, f) => s + f.bytes, 0);
+  const shown = await page.evaluate(() => window.loadingTexts.filter((text) => /^Loading /.test(text)).at(-1));
+  assert.equal(/ of ([\d.]+) MB$/.exec(shown)?.[1], (travelled / 1048576).toFixed(1), `the loading text: ${shown}`);
+});

@@ -1,8 +1,8 @@
 // What a phone draws over the page (a notch, rounded corners, the gesture bar) reaches the
 // game as its safe-area insets, as the browser gives them to CSS, and no button the player
-// can see lies under them: upright with a notch, turned on its side (where the upright
-// column the page keeps on a wide screen clears the side margins, not the bottom one), and
-// with none.
+// can see lies under them: upright with a notch, a tablet turned on its side (where the
+// upright column the page keeps on a wide screen clears the side margins, not the bottom
+// one), and with none.
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -15,7 +15,9 @@ import { artefacts, elementCentre, launch, openStartPanel, phoneContext, servePa
 const cases = [
   { name: 'upright, notch and gesture bar', size: { width: 390, height: 844 },
     insets: { top: 47, bottom: 34, left: 0, right: 0 }, reaches: [0, 34, 0, 47] },
-  { name: 'on its side', size: { width: 844, height: 390 },
+  // A phone on its side is asked to be turned upright (lifecycle.test.mjs); a tablet on its
+  // side plays in the upright column.
+  { name: 'a tablet on its side', size: { width: 1180, height: 820 },
     insets: { top: 0, bottom: 21, left: 47, right: 47 }, reaches: [0, 21, 0, 0] },
   { name: 'upright, no margins', size: { width: 390, height: 844 },
     insets: { top: 0, bottom: 0, left: 0, right: 0 }, reaches: [0, 0, 0, 0] },

@@ -324,6 +324,15 @@ GlRenderer::~GlRenderer() {
     glDeleteProgram(m_copyProgram);
 }
 
+void GlRenderer::Forget() {
+    m_textures.clear();
+    m_cover = {};
+    m_white = m_repeatSampler = m_clampSampler = m_nearestSampler = m_instanceVbo = 0;
+    m_box = m_quad = {};
+    m_canvasVao = m_canvasVbo = m_canvasIbo = 0;
+    m_meshProgram = m_canvasProgram = m_copyProgram = 0;
+}
+
 GlRenderer::Mesh GlRenderer::MakeMesh(const std::vector<float>& vertices,
                                       const std::vector<uint16_t>& indices) {
     Mesh m;

@@ -65,6 +65,9 @@ public:
     // Reports every error OpenGL has recorded since the last check as one console error,
     // saying `when` they happened. Returns whether there was any.
     bool CheckErrors(const char* when);
+    // Drops every GL name without deleting it, for a context that lost its objects: the
+    // names may already belong to objects made since.
+    void Forget();
 
 private:
     struct Mesh {

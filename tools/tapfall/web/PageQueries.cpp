@@ -1,12 +1,14 @@
 // What the page and its tests may ask of the running game's scene, through the platform's
 // page queries: where a UI element is drawn ("element-rect"), so the browser tests tap what
 // the scene puts there instead of numbers copied from it; where every button the player
-// can see is ("buttons"); and the margins the game keeps clear ("safe-area").
+// can see is ("buttons"); the margins the game keeps clear ("safe-area"); and the language
+// the game shows, as the page's lang attribute names it ("language").
 #if defined(__EMSCRIPTEN__)
 
 #include <string>
 #include <string_view>
 
+#include "engine/app/Platform.h"
 #include "engine/app/WebPlatform.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -14,6 +16,7 @@
 #include "engine/render/Screen.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
+#include "game/startup/XGame.h"
 
 namespace {
 
@@ -61,10 +64,17 @@ std::string SafeArea(engine::World& world, std::string_view) {
            std::to_string(insets.z) + " " + std::to_string(insets.w);
 }
 
+// "" before the game's languages are set up.
+std::string Language(engine::World&, std::string_view) {
+    Corvel::XIl8NManager* il8n = XGame::Il18Manager();
+    return il8n ? engine::LanguageTag(il8n->Language()) : std::string();
+}
+
 const bool s_registered = [] {
     engine::SetPageQuery("element-rect", ElementRect);
     engine::SetPageQuery("buttons", Buttons);
     engine::SetPageQuery("safe-area", SafeArea);
+    engine::SetPageQuery("language", Language);
     return true;
 }();
 

@@ -6,8 +6,10 @@
         receives index.html, the service worker, the app manifest, the icons, and those
         three files under names that carry a hash of their bytes, each beside a gzip and a
         brotli copy for servers that send them as they are. Files of earlier builds are
-        removed from OUT. --note adds a line to the program's script (so its hash changes)
-        for a test that needs a second deployment of the same build.
+        removed from OUT. --note marks each of the three files with a text (a comment in the
+        script, a custom section in the program, bytes after the data package's end, none of
+        which changes what they do), so every hash changes: for a test that needs a second
+        deployment of the same build.
     publish.py jpeg PNG JPG QUALITY [--width W]
         One opaque picture as a JPEG file, made W pixels wide if it is wider (the height
         follows): the page ships full-screen backgrounds so.
@@ -22,6 +24,7 @@ checked again, so a new build is found at the next visit.
 """
 
 import argparse
+import functools
 import gzip
 import hashlib
 import json
@@ -33,6 +36,11 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ICON_SIZES = (192, 512)
+# The maskable icon: a launcher may cut it to any shape within the middle 80 %, so the
+# picture sits in that circle on a square of its own sky colour.
+MASKABLE_SIZE = 512
+MASKABLE_SHARE = 0.76
+MASKABLE_BACKGROUND = "#3C3A6E"
 # What the compiler writes, by role in the loader.
 PROGRAM_FILES = {"js": "tapfall.js", "wasm": "tapfall.wasm", "data": "tapfall.data"}
 # Kept beside a compressed copy only when that saves at least this share.
@@ -52,6 +60,26 @@ def read(path):
         fail(f"cannot read {path}: {e.strerror}")
 
 
+def leb128(n):
+    out = bytearray()
+    while True:
+        byte, n = n & 0x7F, n >> 7
+        out.append(byte | (0x80 if n else 0))
+        if not n:
+            return bytes(out)
+
+
+def marked(role, body, note):
+    if role == "js":
+        return b"// " + note + b"\n" + body
+    if role == "wasm":
+        name = b"note"
+        content = leb128(len(name)) + name + note
+        return body + b"\x00" + leb128(len(content)) + content
+    # The data package's files are read at their offsets; what follows the last is not read.
+    return body + note
+
+
 def hashed_name(name, body):
     stem, ext = os.path.splitext(name)
     return f"{stem}.{hashlib.sha256(body).hexdigest()[:12]}{ext}"
@@ -67,6 +95,21 @@ def rasterise(svg, size):
         fail(f"rsvg-convert could not draw {svg}: {e.stderr.decode(errors='replace').strip()}")
 
 
+def maskable(svg, size):
+    inner = round(size * MASKABLE_SHARE)
+    margin = (size - inner) // 2
+    try:
+        return subprocess.run(["rsvg-convert", "--format=png", f"--width={inner}", f"--height={inner}",
+                               f"--page-width={size}", f"--page-height={size}", f"--left={margin}",
+                               f"--top={margin}", f"--background-color={MASKABLE_BACKGROUND}", svg],
+                              check=True, capture_output=True).stdout
+    except FileNotFoundError:
+        fail("rsvg-convert is missing: install the Debian package librsvg2-bin")
+    except subprocess.CalledProcessError as e:
+        fail(f"rsvg-convert could not draw {svg}: {e.stderr.decode(errors='replace').strip()}")
+
+
+@functools.lru_cache(maxsize=None)
 def brotli(body):
     try:
         return subprocess.run(["brotli", "--quality=11", "--stdout", "-"], input=body, check=True,
@@ -90,11 +133,12 @@ def page(args):
     program = {}
     for role, name in PROGRAM_FILES.items():
         body = read(os.path.join(args.raw, name))
-        if role == "js" and args.note:
-            body = f"// {args.note}\n".encode("utf-8") + body
+        if args.note:
+            body = marked(role, body, args.note.encode("utf-8"))
         served = hashed_name(name, body)
         files[served] = body
-        program[role] = {"url": served, "bytes": len(body)}
+        # "sent": what a server that sends the brotli copy sends, for the loading bar.
+        program[role] = {"url": served, "bytes": len(body), "sent": len(brotli(body))}
 
     icons = []
     for size in ICON_SIZES:
@@ -102,6 +146,11 @@ def page(args):
         served = hashed_name(f"icon-{size}.png", body)
         files[served] = body
         icons.append({"src": served, "sizes": f"{size}x{size}", "type": "image/png", "purpose": "any"})
+    body = maskable(args.icon, MASKABLE_SIZE)
+    served = hashed_name(f"icon-maskable-{MASKABLE_SIZE}.png", body)
+    files[served] = body
+    icons.append({"src": served, "sizes": f"{MASKABLE_SIZE}x{MASKABLE_SIZE}", "type": "image/png",
+                  "purpose": "maskable"})
 
     manifest = {
         "name": "Tapfall",
@@ -121,10 +170,16 @@ def page(args):
     version = hashlib.sha256(b"".join(hashlib.sha256(files[n]).digest() for n in sorted(files))).hexdigest()[:12]
     program["version"] = version
     program["icon"] = icons[0]["src"]
-    files["index.html"] = template("index.html", {"PROGRAM": json.dumps(program)})
-    # Everything the page needs offline; "./" is how the page itself is asked for.
-    cached = ["./", "manifest.webmanifest"] + sorted(n for n in files if n not in ("index.html", "manifest.webmanifest"))
-    files["sw.js"] = template("sw.js", {"VERSION": json.dumps(version), "FILES": json.dumps(cached)})
+    preload = "\n".join(f'<link rel="preload" href="{program[role]["url"]}" as="fetch" crossorigin>'
+                         for role in ("wasm", "data", "js"))
+    files["index.html"] = template("index.html", {"PROGRAM": json.dumps(program), "PRELOAD": preload})
+    # Everything the page needs offline, each with the hash of its bytes, which the worker
+    # checks before it keeps a copy; "./" is how the page itself is asked for.
+    digest = lambda name: hashlib.sha256(files[name]).hexdigest()
+    cached = [{"url": "./", "sha256": digest("index.html")},
+              {"url": "manifest.webmanifest", "sha256": digest("manifest.webmanifest")}]
+    cached += [{"url": n, "sha256": digest(n)} for n in sorted(files) if n not in ("index.html", "manifest.webmanifest")]
+    files["sw.js"] = template("sw.js", {"VERSION": json.dumps(version), "FILES": json.dumps(cached, indent=0)})
 
     # A fresh folder, swapped in whole, so a server never sees half a build.
     os.makedirs(os.path.dirname(os.path.abspath(args.out)), exist_ok=True)
