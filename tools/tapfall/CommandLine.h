@@ -16,6 +16,8 @@ struct CommandLine {
     // while normal play stays quiet.
     engine::LogLevel logFrom = engine::LogLevel::Error;
     bool showFps = false;
+    // --levels: a folder of level files (Map1.json, ...) played instead of the shipped ones.
+    std::string levelsDir;
     bool help = false;
     std::string error;  // not empty: one line saying which option is wrong and why
 };
