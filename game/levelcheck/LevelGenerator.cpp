@@ -13,6 +13,7 @@
 
 #include "engine/core/Format.h"
 #include "engine/resources/Template.h"
+#include "game/levelcheck/ContrastRule.h"
 
 // A level is composed lane by lane: the view's width is split among the groups, and each
 // group's lane gets a target (an open ground, a pit, a shelf's gap, a row of pits, a pit with
@@ -572,8 +573,9 @@ int FirstBase(const Composition& c, double targetMs) {
     return Clamp(static_cast<int>(std::lround(frames)), kMinPassFrames, kMaxPassFrames / 2);
 }
 
-std::string Write(const Composition& c, int level, int base) {
-    const bool bright = BrightBackground(level);
+using Tints = std::array<Colour, kHues.size()>;
+
+std::string Write(const Composition& c, int level, int base, const Tints& tints) {
     const bool oneGround = c.grounds.size() == 1;
     std::vector<Json> children;
     auto block = [](const Block& b, Colour colour, const char* texture) {
@@ -615,7 +617,7 @@ std::string Write(const Composition& c, int level, int base) {
     int number = 0;
     for (const Group& g : c.groups) {
         const Hue& hue = kHues[static_cast<size_t>(g.hue)];
-        const Colour tint = bright ? hue.deep : hue.pale;
+        const Colour tint = tints[static_cast<size_t>(g.hue)];
         std::vector<Json> pieces;
         for (const Piece& p : g.pieces) {
             std::vector<Json> points;
@@ -650,6 +652,45 @@ std::string Write(const Composition& c, int level, int base) {
     return out;
 }
 
+// Every piece stands out from the band of the background it travels across; a background
+// that cannot be read cannot be judged and holds nothing back.
+bool TintsStandOut(const engine::Template& level, int number) {
+    const ContrastRule::Band band = ContrastRule::BackgroundBand(number);
+    if (!band.found) return true;
+    for (const PieceTint& tint : PieceTints(level))
+        if (!ContrastRule::Passes(ContrastRule::PieceContrast(tint, band))) return false;
+    return true;
+}
+
+// Each hue's tint for level `number`: its pale or deep tint, or where that does not stand out
+// from the background, the first of a few paler (or deeper) ones that does.
+Tints HueTints(int number) {
+    const bool bright = BrightBackground(number);
+    Tints tints{};
+    for (size_t h = 0; h < kHues.size(); ++h) {
+        const Colour start = bright ? kHues[h].deep : kHues[h].pale;
+        for (int step = 0; step < 4; ++step) {
+            // Deep tints darken by a quarter a step, pale ones move a third nearer white.
+            auto channel = [&](int v) {
+                for (int i = 0; i < step; ++i) v = bright ? v * 3 / 4 : v + (1000 - v) / 3;
+                return v;
+            };
+            tints[h] = {channel(start.r), channel(start.g), channel(start.b)};
+            Composition probe;
+            probe.grounds.push_back({"Ground", -100, 100, 0});
+            probe.blocksAfter.push_back(0);
+            Group g;
+            g.hue = static_cast<int>(h);
+            g.pieces.push_back({100, {{0, 300}}});
+            probe.groups.push_back(g);
+            if (TintsStandOut(*engine::Template::Parse(Write(probe, number, 60, tints), "probe"),
+                              number))
+                break;
+        }
+    }
+    return tints;
+}
+
 // Every turn leaves at least five frames: a narrower window is luck, not skill.
 constexpr double kMinWindowMs = 80.0;
 
@@ -661,16 +702,23 @@ std::optional<GeneratedLevel> GenerateLevel(const GeneratorOptions& options) {
     const double target = options.targetWindowMs;
     CheckOptions check;
     check.jobs = options.jobs;
+    const Tints tints = HueTints(options.levelNumber);
     for (int attempt = 0; attempt < options.maxCompositions; ++attempt) {
         ++level.compositions;
         std::optional<Composition> c = Compose(rng, target);
         if (!c) continue;
+        // The tints stand out from the level's background, as the shipped ones do: they do
+        // not change with the timing, so they are judged once.
+        if (!TintsStandOut(
+                *engine::Template::Parse(Write(*c, options.levelNumber, 1, tints), "tints"),
+                options.levelNumber))
+            continue;
         int base = FirstBase(*c, target);
         int slowest = 1;
         for (const Group& g : c->groups) slowest = std::max(slowest, g.speed);
         // The window scales with the pass times: a few rounds bring it to the target.
         for (int round = 0; round < 4; ++round) {
-            std::string text = Write(*c, options.levelNumber, base);
+            std::string text = Write(*c, options.levelNumber, base, tints);
             std::shared_ptr<engine::Template> tmpl = engine::Template::Parse(
                 text, "Map" + std::to_string(options.levelNumber) + ".json");
             CheckResult proof = Check(*tmpl, check);
