@@ -18,6 +18,7 @@ checker="${CHECKER:-$top/build/default/bin/tapfall-levelcheck}"
 core="${CORE:-0}"
 [ -x "$checker" ] || { echo "no $checker; build it first (or set CHECKER)" >&2; exit 1; }
 out="${OUT:-$(mktemp -d)}"
+mkdir -p "$out"
 [ -n "${OUT:-}" ] || trap 'rm -rf "$out"' EXIT
 
 for ms in $difficulties; do

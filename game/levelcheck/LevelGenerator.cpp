@@ -271,10 +271,17 @@ int Clamp(int v, int lo, int hi) {
     return std::max(lo, std::min(hi, v));
 }
 
+// Whole hundredths, by an integer square root: a library's hypot may round differently.
 int PathLength(const std::vector<Point>& path) {
-    double length = 0;
-    for (size_t i = 1; i < path.size(); ++i)
-        length += std::hypot(double(path[i].x - path[i - 1].x), double(path[i].y - path[i - 1].y));
+    long long length = 0;
+    for (size_t i = 1; i < path.size(); ++i) {
+        const long long dx = path[i].x - path[i - 1].x, dy = path[i].y - path[i - 1].y;
+        const long long square = dx * dx + dy * dy;
+        long long root = 0;
+        for (long long bit = 1LL << 30; bit; bit >>= 1)
+            if ((root + bit) * (root + bit) <= square) root += bit;
+        length += root;
+    }
     return static_cast<int>(length);
 }
 
