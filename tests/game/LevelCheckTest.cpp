@@ -215,6 +215,20 @@ TEST(LevelCheckTool, AllWantsEveryLevelAndWideEarlyLevels) {
     EXPECT_NE(run.output.find("28 levels checked"), std::string::npos) << run.output;
 }
 
+TEST(LevelCheckTool, ADamagedRestsTableFailsTheRunNamingIt) {
+    TempFolder content("levelcheck-rests");
+    fs::create_directories(content.Path() / "resources" / "Level");
+    fs::copy_file(Fixture("two_turns.json"), content.Path() / "resources" / "Level" / "Map1.json");
+    std::ofstream(content.Path() / "ramp-rests.json") << R"({"rests": [{"level": 9}]})";
+    ToolRun run = RunTool("--content-dir " + content.Path().string() + " --all", true);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("ramp-rests.json: /rests/0/reason: expected the reason"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("Level/Map1.json: ramp ok"), std::string::npos)
+        << "the levels are judged all the same";
+}
+
 TEST(LevelCheckTool, JsonAndReportCarryTheFiguresOfEveryLevel) {
     TempFolder out("levelcheck-report");
     const fs::path svg = out.Path() / "ramp.svg";
