@@ -705,7 +705,7 @@ TEST_F(GameFlows, TheDeviceLanguageComesFirstAndThePlayersChoiceStays) {
 // before that does nothing (the card is not drawn yet), one at it restarts.
 TEST_F(GameFlows, TryAgainActsWithinHalfASecondOfTheFailingTouch) {
     const int lost = Play({Tap(kStartTap, kStart), Tap(kLoseTap, kPlayArea)}, kLoseTap + 120)
-                         .FrameOf("collision.name : Floor", kLoseTap);
+                         .FrameOf("piece.touch", {{"other", "Floor"}}, kLoseTap);
     ASSERT_GT(lost, kLoseTap);
     constexpr int kActsAfterTouch = 13;  // the panel enters a frame after, its card 0.2 s later
     ASSERT_LE(kActsAfterTouch, 36);      // 0.6 s
@@ -718,9 +718,11 @@ TEST_F(GameFlows, TryAgainActsWithinHalfASecondOfTheFailingTouch) {
         const int press = lost + c.after;
         const Outcome o = Play(
             {Tap(kStartTap, kStart), Tap(kLoseTap, kPlayArea), Tap(press, kRestart)}, press + 5);
-        ASSERT_EQ(o.status, 0) << o.log;
-        EXPECT_EQ(o.FrameOf("collision.name : Floor", kLoseTap), lost);
-        EXPECT_EQ(o.FrameOf("PopAndPush : GamePanel", kStartTap + 1) == press, c.restarts) << o.log;
+        ASSERT_EQ(o.status, 0) << o.Text();
+        EXPECT_EQ(o.FrameOf("piece.touch", {{"other", "Floor"}}, kLoseTap), lost);
+        EXPECT_EQ(o.FrameOf("view.replace", {{"view", "GamePanel"}}, kStartTap + 1) == press,
+                  c.restarts)
+            << o.Text();
     }
 }
 
