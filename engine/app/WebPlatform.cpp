@@ -28,6 +28,7 @@ constexpr const char* kLastingFolder = "/persistent";
 
 struct BrowserLoop {
     World* world = nullptr;
+    WindowSettings settings;
     std::unique_ptr<Window> window;
     double previousMs = 0.0;
     bool first = true;
@@ -43,9 +44,33 @@ struct BrowserLoop {
 
 BrowserLoop s_loop;
 
+// The window and the renderer's GL objects. False when the browser gives no WebGL 2
+// context after all (the page was told).
+bool MakeWindow(World& world) {
+    try {
+        s_loop.window = std::make_unique<Window>(s_loop.settings);
+        world.GetSystem<RenderSystem>().AttachGraphics(true);
+    } catch (const std::exception& e) {
+        Console::Error(std::string(e.what()) + " (the browser needs WebGL 2)");
+        // The page's loader checked already, but a browser may offer the context to a test
+        // and still refuse to make one.
+        EM_ASM({
+            if (Module.onNoWebGL) Module.onNoWebGL();
+        });
+        return false;
+    }
+    const glm::ivec2 drawable = s_loop.window->DrawableSize();
+    world.GetSystem<Screen>().SetSize(drawable.x, drawable.y);
+    return true;
+}
+
 void Frame(void*) {
     BrowserLoop& loop = s_loop;
     World& world = *loop.world;
+    if (!loop.window) {
+        if (!MakeWindow(world)) emscripten_cancel_main_loop();
+        return;
+    }
     const double nowMs = emscripten_get_now();
     RenderSystem& render = world.GetSystem<RenderSystem>();
     if (!loop.window->PumpEvents(world) || world.QuitRequested()) {
@@ -113,33 +138,25 @@ int RunInBrowser(World& world, const ApplicationOptions& options,
     });
 
     // The page sizes the canvas with CSS; the window takes that size in CSS pixels and
-    // draws at the device's pixel ratio.
+    // draws at the device's pixel ratio. The scene is laid out for that size before the
+    // window is made.
     double cssWidth = 0, cssHeight = 0;
     emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
-    WindowSettings settings{std::max(1, int(cssWidth)), std::max(1, int(cssHeight)), options.title,
-                            true, true};
-    RenderSystem& render = world.GetSystem<RenderSystem>();
-    try {
-        s_loop.window = std::make_unique<Window>(settings);
-        render.AttachGraphics(true);
-    } catch (const std::exception& e) {
-        Console::Error(std::string(e.what()) + " (the browser needs WebGL 2)");
-        // The page tells the player; its loader checked already, but a browser may offer
-        // the context to a test and still refuse to make one.
-        EM_ASM({
-            if (Module.onNoWebGL) Module.onNoWebGL();
-        });
-        return 1;
-    }
-    glm::ivec2 drawable = s_loop.window->DrawableSize();
-    Screen& screen = world.GetSystem<Screen>();
-    screen.SetSize(drawable.x, drawable.y);
+    s_loop.settings = WindowSettings{std::max(1, int(cssWidth)), std::max(1, int(cssHeight)),
+                                     options.title, true, true};
+    const double ratio = emscripten_get_device_pixel_ratio();
+    world.GetSystem<Screen>().SetSize(std::max(1, int(cssWidth * ratio)),
+                                      std::max(1, int(cssHeight * ratio)));
     s_loop.world = &world;
     // The page tells the margins now, so the first scene lays itself out inside them from
     // its first frame on, and again whenever they change (a turn of the phone, a resize).
     EM_ASM({
         if (Module.watchSafeArea) Module.watchSafeArea();
     });
+    // Start-up comes in pieces, each a task of its own, with the page's own work between
+    // them: a phone's browser stays responsive, and none of them is one long block. This
+    // one loads the scene; the first animation frame makes the window and its GL objects;
+    // the next is the game's first frame.
     if (setup) setup(world);
     // 0: at the display's refresh, from the browser's animation frames.
     emscripten_set_main_loop_arg(Frame, nullptr, 0, 1);

@@ -17,7 +17,8 @@
 
 namespace engine {
 
-// Returns only when the page cannot draw (no WebGL 2): 1, with the reason on the console.
+// Does not return while the page lives. When the page cannot draw after all (no WebGL 2),
+// the reason goes to the console, the page is told, and no frame runs.
 int RunInBrowser(World& world, const ApplicationOptions& options,
                  const std::function<void(World&)>& setup);
 
