@@ -9,6 +9,7 @@ ENGINE_REGISTER_COMPONENT(XLanguageItem);
 void XLanguageItem::Reflect(engine::TypeBuilder<XLanguageItem>& type) {
     type.Field("m_label", &XLanguageItem::m_label)
         .Field("m_mark", &XLanguageItem::m_mark)
+        .Field("m_followsDevice", &XLanguageItem::m_followsDevice)
         .Method("OnSelect", &XLanguageItem::OnSelect);
 }
 
@@ -37,7 +38,12 @@ void XLanguageItem::OnSelect() {
                             "register the managers at start-up");
         return;
     }
-    Corvel::XLog::Debug(this, "ChangeLanguage : {0}", engine::LanguageName(m_language));
-    il8n->ChangeLanguage(m_language);
+    if (m_followsDevice) {
+        Corvel::XLog::Debug(this, "{0}", "ChangeLanguage : the device's");
+        il8n->FollowDevice();
+    } else {
+        Corvel::XLog::Debug(this, "ChangeLanguage : {0}", engine::LanguageName(m_language));
+        il8n->ChangeLanguage(m_language);
+    }
     if (auto* ui = XGame::UIManager()) ui->Pop();
 }

@@ -167,6 +167,8 @@ void XGamePanel::ShowOutcome(std::shared_ptr<Corvel::XContext> outcome) {
 
 void XGamePanel::ShowLevelNumber(int levelId) {
     if (!m_levelInfo) return;
+    // Its label keeps the number, so the caption follows a change of language at once.
+    if (Corvel::XI18NLabel::SetValueOn(*m_levelInfo, levelId)) return;
     auto* texts = XGame::Il18Manager();
     m_levelInfo->SetText(texts ? texts->GetValueByKey("LevelNumber", levelId)
                                : std::to_string(levelId));
@@ -174,7 +176,7 @@ void XGamePanel::ShowLevelNumber(int levelId) {
 
 engine::Routine XGamePanel::CrontabBanner(int levelId) {
     if (!m_banner) co_return;
-    if (m_bannerLevel) {
+    if (m_bannerLevel && !Corvel::XI18NLabel::SetValueOn(*m_bannerLevel, levelId)) {
         auto* texts = XGame::Il18Manager();
         m_bannerLevel->SetText(texts ? texts->GetValueByKey("LevelNumber", levelId)
                                      : std::to_string(levelId));

@@ -607,9 +607,10 @@ TEST_F(GameFlows, RestartsShowAnInterstitialAboutHalfTheTime) {
 // The device's language shows first; the player's choice in the settings turns every
 // label, on open and closed panels, on the frame it is made, and holds in the next run.
 TEST_F(GameFlows, TheDeviceLanguageComesFirstAndThePlayersChoiceStays) {
-    // The list copies its first row for each language in the game's order, m_rows rows to
-    // a column: Japanese is the eleventh.
-    constexpr int kJapanese = 10;
+    // The list shows the device's row, then copies its first language row (placed where
+    // the device's row is in the scene) for each language in the game's order, m_rows rows
+    // to a column: Japanese is the thirteenth row.
+    constexpr int kJapanese = 12;
     std::ifstream in(fixtures::SceneLayout::SceneFile().parent_path().parent_path() / "resources" /
                      "Panels" / "LanguagePanel.json");
     const json panel = json::parse(in);
@@ -643,8 +644,10 @@ TEST_F(GameFlows, TheDeviceLanguageComesFirstAndThePlayersChoiceStays) {
     const int chosen = first_run.FrameOf("ChangeLanguage : Japanese");
     ASSERT_GE(chosen, kChoose) << first_run.log;
     // The start panel is closed by now; its label turns all the same, by the next frame.
-    for (const char* line : {"Label Start : プレイ", "Label PiecesLeft : 残りのピース",
-                             "Label Language : 言語", "Label Levels : ステージ"}) {
+    // So does the level's name in the top bar, which the code numbers.
+    for (const char* line :
+         {"Label Start : プレイ", "Label PiecesLeft : 残りのピース", "Label Language : 言語",
+          "Label Levels : ステージ", "Label LevelNumber : ステージ 1"}) {
         const int shown = first_run.FrameOf(line);
         EXPECT_GE(shown, chosen) << line;
         EXPECT_LE(shown, chosen + 1) << line << "\n" << first_run.log;
@@ -656,6 +659,24 @@ TEST_F(GameFlows, TheDeviceLanguageComesFirstAndThePlayersChoiceStays) {
     EXPECT_NE(japanese_again, -1) << second_run.log;
     EXPECT_LT(japanese_again, kStartTap);
     EXPECT_EQ(second_run.Count("Spielen"), 0u) << "the player's choice beats the device";
+
+    // From the start panel, the list's first row gives the choice back to the device.
+    constexpr int kDevice = 30;
+    const glm::vec2 device = glm::round(Scene().TapPoint("LanguagePanel/DeviceRow"));
+    const Outcome third_run =
+        Play({Tap(kStartTap, "StartPanel/LanguageButton"), "--tap " + std::to_string(kDevice) +
+                                                               ":" + std::to_string(int(device.x)) +
+                                                               "," + std::to_string(int(device.y))},
+             kDevice + 10, "LANG=de_DE.UTF-8 LANGUAGE= ");
+    ASSERT_EQ(third_run.status, 0) << third_run.log;
+    const int followed = third_run.FrameOf("ChangeLanguage : the device's");
+    ASSERT_GE(followed, kDevice) << third_run.log;
+    const int back = third_run.FrameOf("Label Start : Spielen", followed);
+    EXPECT_GE(back, followed) << third_run.log;
+    EXPECT_LE(back, followed + 1);
+    const Outcome fourth_run = Play({}, 20, "LANG=de_DE.UTF-8 LANGUAGE= ");
+    EXPECT_LT(fourth_run.FrameOf("Label Start : Spielen"), kStartTap) << fourth_run.log;
+    EXPECT_EQ(fourth_run.Count("プレイ"), 0u) << "no choice is kept";
 }
 
 }  // namespace
