@@ -8,31 +8,6 @@ namespace engine {
 
 namespace {
 
-// Decodes one character at `i` (advancing it); a malformed byte reads as U+FFFD.
-char32_t NextChar(std::string_view s, size_t& i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) {
-        ++i;
-        return b;
-    }
-    const int extra = (b >> 5) == 0x6 ? 1 : (b >> 4) == 0xE ? 2 : (b >> 3) == 0x1E ? 3 : -1;
-    if (extra < 0 || i + size_t(extra) >= s.size()) {
-        ++i;
-        return 0xFFFD;
-    }
-    char32_t c = extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
-    for (int k = 1; k <= extra; ++k) {
-        const auto n = static_cast<unsigned char>(s[i + size_t(k)]);
-        if ((n & 0xC0) != 0x80) {
-            ++i;
-            return 0xFFFD;
-        }
-        c = (c << 6) | (n & 0x3F);
-    }
-    i += size_t(extra) + 1;
-    return c;
-}
-
 // Small kana and the prolonged sound marks: the characters UAX #14 calls conditional
 // Japanese starters. Strict Japanese never starts a line with one.
 bool IsJapaneseStarter(char32_t c) {
@@ -107,6 +82,30 @@ std::vector<std::string> LineBreakPieces(std::string_view paragraph) {
     }
     if (!current.empty()) pieces.push_back(std::move(current));
     return pieces;
+}
+
+char32_t NextChar(std::string_view s, size_t& i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+        ++i;
+        return b;
+    }
+    const int extra = (b >> 5) == 0x6 ? 1 : (b >> 4) == 0xE ? 2 : (b >> 3) == 0x1E ? 3 : -1;
+    if (extra < 0 || i + size_t(extra) >= s.size()) {
+        ++i;
+        return 0xFFFD;
+    }
+    char32_t c = extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
+    for (int k = 1; k <= extra; ++k) {
+        const auto n = static_cast<unsigned char>(s[i + size_t(k)]);
+        if ((n & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
+        c = (c << 6) | (n & 0x3F);
+    }
+    i += size_t(extra) + 1;
+    return c;
 }
 
 std::string WithoutPhraseMarks(std::string_view text) {

@@ -22,6 +22,10 @@ namespace engine {
 
 inline constexpr char32_t kPhraseMark = 0x200B;  // zero-width space
 
+// Decodes the UTF-8 character at `i` and moves `i` past it; a malformed byte reads as
+// U+FFFD and moves one byte.
+char32_t NextChar(std::string_view s, size_t& i);
+
 // The text without its phrase marks, as it is drawn.
 std::string WithoutPhraseMarks(std::string_view text);
 

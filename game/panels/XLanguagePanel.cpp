@@ -33,7 +33,9 @@ void XLanguagePanel::Init() {
     }
     const std::vector<Corvel::ELanguage>& languages = XGame::Languages();
     engine::GameObject& first = m_item->GetGameObject();
-    auto* rect = first.GetComponent<engine::RectTransform>();
+    // The first row's place starts the columns: the device's row when there is one.
+    auto* rect = (m_deviceItem ? m_deviceItem->GetGameObject() : first)
+                     .GetComponent<engine::RectTransform>();
     const glm::vec2 origin = rect ? rect->AnchoredPosition() : glm::vec2(0.0f);
     // Rows fill a column before the next column starts; the device's row comes first.
     int slot = 0;
@@ -41,11 +43,12 @@ void XLanguagePanel::Init() {
         const int rows = m_rows > 0 ? m_rows : 1;
         const int landscapeRows = m_landscapeRows > 0 ? m_landscapeRows : 1;
         if (auto* at = row.GetComponent<engine::RectTransform>()) {
+            const int column = slot / rows, landscapeColumn = slot / landscapeRows;
             at->SetAnchoredPosition(origin + m_rowStep * float(slot % rows) +
-                                    m_columnStep * float(slot / rows));
+                                    m_columnStep * float(column));
             at->SetLandscapeAnchoredPosition(m_landscapeOrigin +
                                              m_landscapeRowStep * float(slot % landscapeRows) +
-                                             m_landscapeColumnStep * float(slot / landscapeRows));
+                                             m_landscapeColumnStep * float(landscapeColumn));
         }
         ++slot;
     };

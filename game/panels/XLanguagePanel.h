@@ -6,8 +6,9 @@
 //
 // The scene holds the device's row (m_deviceItem) and one language row (m_item); the panel
 // copies the latter for every further language when it first opens, in the order of
-// XGame::Languages(). Rows fill columns of m_rows from m_item's place, by m_rowStep and
-// m_columnStep; on a landscape canvas, columns of m_landscapeRows from m_landscapeOrigin.
+// XGame::Languages(). Rows fill columns of m_rows from the first row's place (the device's
+// row's, else m_item's), by m_rowStep and m_columnStep; on a landscape canvas, columns of
+// m_landscapeRows from m_landscapeOrigin.
 
 #include <glm/glm.hpp>
 #include <memory>

@@ -607,9 +607,9 @@ TEST_F(GameFlows, RestartsShowAnInterstitialAboutHalfTheTime) {
 // The device's language shows first; the player's choice in the settings turns every
 // label, on open and closed panels, on the frame it is made, and holds in the next run.
 TEST_F(GameFlows, TheDeviceLanguageComesFirstAndThePlayersChoiceStays) {
-    // The list shows the device's row, then copies its first language row (placed where
-    // the device's row is in the scene) for each language in the game's order, m_rows rows
-    // to a column: Japanese is the thirteenth row.
+    // The list starts with the device's row, then copies its first language row for each
+    // language in the game's order, m_rows rows to a column from the device's row:
+    // Japanese is the thirteenth row.
     constexpr int kJapanese = 12;
     std::ifstream in(fixtures::SceneLayout::SceneFile().parent_path().parent_path() / "resources" /
                      "Panels" / "LanguagePanel.json");
@@ -623,8 +623,8 @@ TEST_F(GameFlows, TheDeviceLanguageComesFirstAndThePlayersChoiceStays) {
     const glm::vec2 columnStep(list["m_columnStep"][0].get<float>(),
                                list["m_columnStep"][1].get<float>());
     const glm::vec2 row =
-        glm::round(Scene().TapPoint("LanguagePanel/LanguageRow") +
-                   rowStep * float(kJapanese % rows) + columnStep * float(kJapanese / rows));
+        glm::round(Scene().TapPoint("LanguagePanel/DeviceRow") + rowStep * float(kJapanese % rows) +
+                   columnStep * float(kJapanese / rows));
     constexpr int kChoose = 60;
     const std::string chooseJapanese = "--tap " + std::to_string(kChoose) + ":" +
                                        std::to_string(int(row.x)) + "," +
