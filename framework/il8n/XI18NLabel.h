@@ -19,6 +19,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/TypeRegistry.h"
 #include "framework/core/XEventParams.h"
+#include "framework/core/XEventSubscriptions.h"
 
 namespace engine {
 class GameObject;
@@ -58,7 +59,7 @@ public:
     bool m_valueByCode = false;
 
 private:
-    bool m_registered = false;
+    XEventSubscriptions m_events;
     std::optional<int64_t> m_count;
     std::optional<int64_t> m_value;
 };

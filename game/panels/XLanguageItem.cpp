@@ -1,10 +1,17 @@
 #include "game/panels/XLanguageItem.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Trace.h"
 #include "framework/log/XLog.h"
 #include "game/startup/XGame.h"
 
 ENGINE_REGISTER_COMPONENT(XLanguageItem);
+
+namespace {
+// The player's choice in the language list: a language's name, or "device" for the row
+// that gives the choice back to the device.
+const engine::TraceEvent kLanguageChosen("language.chosen");
+}  // namespace
 
 void XLanguageItem::Reflect(engine::TypeBuilder<XLanguageItem>& type) {
     type.Field("m_label", &XLanguageItem::m_label)
@@ -40,9 +47,11 @@ void XLanguageItem::OnSelect() {
     }
     if (m_followsDevice) {
         Corvel::XLog::Debug(this, "{0}", "ChangeLanguage : the device's");
+        kLanguageChosen.Emit({{"language", "device"}});
         il8n->FollowDevice();
     } else {
         Corvel::XLog::Debug(this, "ChangeLanguage : {0}", engine::LanguageName(m_language));
+        kLanguageChosen.Emit({{"language", engine::LanguageName(m_language)}});
         il8n->ChangeLanguage(m_language);
     }
     if (auto* ui = XGame::UIManager()) ui->Pop();
