@@ -19,6 +19,7 @@
 #include "engine/ui/Text.h"
 #include "framework/cache/XCache.h"
 #include "framework/core/XEventParams.h"
+#include "framework/core/XEventSubscriptions.h"
 #include "framework/ui/XView.h"
 #include "game/play/XCircle.h"
 #include "game/play/XMap.h"
@@ -81,7 +82,7 @@ private:
     std::shared_ptr<Corvel::XCache<XCircle>> m_clicks;
     engine::Ref<XMap> m_map;
     bool m_isClick = true;
-    bool m_registered = false;
+    Corvel::XEventSubscriptions m_events;
     std::shared_ptr<Corvel::XContext> m_pendingOutcome;
     engine::RoutineHandle m_bannerRoutine;
 };
