@@ -110,7 +110,6 @@ void XGamePanel::OnEnter(const std::shared_ptr<Corvel::XContext>& context) {
     ShowLevelNumber(levelId);
     if (m_click) m_click->GetGameObject().SetActive(false);
     if (m_setting) m_setting->SetActive(false);
-    if (m_leftInfo) m_leftInfo->GetGameObject().SetActive(true);
     OnUpdateLeft(Corvel::XEventParams{});
     if (levelId == 1)
         CrontabIntro();
@@ -121,7 +120,7 @@ void XGamePanel::OnEnter(const std::shared_ptr<Corvel::XContext>& context) {
 void XGamePanel::OnResume(const std::shared_ptr<Corvel::XContext>& context) {
     XView::OnResume(context);
     if (m_setting) m_setting->SetActive(false);
-    if (m_leftInfo) m_leftInfo->GetGameObject().SetActive(true);
+    if (m_leftInfo) m_leftInfo->GetGameObject().SetActive(m_map.Get() != nullptr);
     // A level chosen from the list that just closed enters this panel again within the
     // same call; only when none does is the waiting outcome shown, a frame later.
     if (m_pendingOutcome) StartRoutine(CrontabPendingOutcome());
@@ -209,6 +208,8 @@ engine::Routine XGamePanel::CrontabLoadLevel(int levelId) {
         plugins->LogEvent("PlayCount", {{"LevelId", Corvel::XValue(int32_t{levelId})}});
     if (m_map) m_map->OnDisappear();
     m_map = engine::Ref<XMap>();
+    // No count until the level's map is in: the last one's "0" is not this level's.
+    if (m_leftInfo) m_leftInfo->GetGameObject().SetActive(false);
 
     auto request = engine::Resources::LoadAsync<engine::Template>(LevelPath(levelId));
     co_await request;
@@ -239,6 +240,7 @@ engine::Routine XGamePanel::CrontabLoadLevel(int levelId) {
     kLevelLoad.Emit({{"level", levelId}, {"pieces", map->LeftCount()}});
     XGame::Controller().SendEvent("ChangeLevel", int32_t{levelId});
     OnUpdateLeft(Corvel::XEventParams{});
+    if (m_leftInfo) m_leftInfo->GetGameObject().SetActive(!m_setting || !m_setting->ActiveSelf());
 }
 
 std::string XGamePanel::LevelPath(int levelId) {

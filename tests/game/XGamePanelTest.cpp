@@ -25,6 +25,8 @@ TEST_F(XGamePanelTest, EnteringLoadsTheCurrentLevelAndShowsItsCount) {
     Frames(1);
     EXPECT_EQ(analytics, Events{"PlayCount LevelId=3"});
     EXPECT_EQ(panel->Map(), nullptr) << "the load completes on a later frame";
+    EXPECT_FALSE(panel->m_leftInfo->GetGameObject().ActiveSelf())
+        << "no count (the last level's \"0\") before the level's map is in";
     Frames(3);
     ASSERT_NE(panel->Map(), nullptr);
     EXPECT_EQ(panel->m_leftInfo->GetText(), "2");
