@@ -44,6 +44,15 @@ void XGameOverPanel::OnEnter(const std::shared_ptr<Corvel::XContext>& context) {
                              : texts    ? texts->GetValueByKey("LevelNumber", level)
                                         : std::to_string(level));
     }
+    // "So close!" only for a piece that ended near its own ground; a clear miss ("Missed"
+    // in the bundle) is said plainly.
+    const bool near = !(context && context->Bundle() && context->Bundle()->GetBool("Missed"));
+    for (Corvel::XI18NLabel* label :
+         GetGameObject().GetComponentsInChildren<Corvel::XI18NLabel>(true)) {
+        if (label->m_key != "GameOver" && label->m_key != "Missed") continue;
+        label->m_key = near ? "GameOver" : "Missed";
+        label->OnChangeLanguage(Corvel::XEventParams{});
+    }
     m_cardIn = false;
     m_cardShown = false;
     m_restarting = false;
