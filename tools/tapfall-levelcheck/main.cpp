@@ -37,6 +37,7 @@
 #include "game/levelcheck/ContrastRule.h"
 #include "game/levelcheck/GroupColours.h"
 #include "game/levelcheck/LevelCheck.h"
+#include "game/levelcheck/LevelGenerator.h"
 #include "game/levelcheck/RampRests.h"
 #include "game/levelcheck/RampRule.h"
 #include "game/model/XGameData.h"
@@ -57,7 +58,8 @@ int Usage(const std::string& why) {
               << "usage: tapfall-levelcheck [--jobs N] [--content-dir DIR] [--min-window MS]\n"
               << "                          [--report FILE.svg] [--json] (--all | FILE...)\n"
               << "       tapfall-levelcheck --play FILE --taps F1,F2,...   (frame numbers at "
-                 "60 fps)\n";
+                 "60 fps)\n"
+              << "       tapfall-levelcheck --generate N --seed S --difficulty MS --out DIR\n";
     return 2;
 }
 
@@ -624,7 +626,10 @@ int Run(int argc, char** argv) {
     bool all = false, json = false;
     int jobs = UsableCores();
     double minWindowMs = kDefaultMinWindowMs;
-    std::string playFile, taps, reportFile;
+    std::string playFile, taps, reportFile, generateDir;
+    int generate = 0;
+    uint64_t seed = 1;
+    double difficultyMs = 250.0;
     std::vector<std::string> files;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -647,6 +652,14 @@ int Run(int argc, char** argv) {
                 minWindowMs = ParseMs(a, value("a time in milliseconds"));
             else if (a == "--report")
                 reportFile = value("an output file (.svg)");
+            else if (a == "--generate")
+                generate = ParseWhole(a, value("a number of levels"), 1, "a number of levels");
+            else if (a == "--seed")
+                seed = static_cast<uint64_t>(ParseWhole(a, value("a number"), 0, "a seed"));
+            else if (a == "--difficulty")
+                difficultyMs = ParseMs(a, value("a time in milliseconds"));
+            else if (a == "--out")
+                generateDir = value("a folder");
             else if (a == "--content-dir")
                 engine::Resources::SetRoot(fs::path(value("a folder")) / "resources");
             else if (a == "-h" || a == "--help")
@@ -658,6 +671,11 @@ int Run(int argc, char** argv) {
         } catch (const UsageError& e) {
             return Usage(e.what());
         }
+    }
+    if (generate) {
+        if (generateDir.empty()) return Usage("--generate needs --out DIR");
+        return GenerateLevels(generate, seed, difficultyMs, generateDir, jobs, std::cout,
+                              std::cerr);
     }
     if (!playFile.empty()) {
         if (taps.empty()) return Usage("--play needs --taps");
