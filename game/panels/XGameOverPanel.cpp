@@ -48,13 +48,13 @@ void XGameOverPanel::OnEnter(const std::shared_ptr<Corvel::XContext>& context) {
         }
     }
     // "So close!" only for a piece that ended near its own ground; a clear miss ("Missed"
-    // in the bundle) is said plainly.
-    const bool near = !(context && context->Bundle() && context->Bundle()->GetBool("Missed"));
+    // in the bundle) is said plainly, by the title's own "Missed" label in its place.
+    const bool missed = context && context->Bundle() && context->Bundle()->GetBool("Missed");
     for (Corvel::XI18NLabel* label :
          GetGameObject().GetComponentsInChildren<Corvel::XI18NLabel>(true)) {
-        if (label->m_key != "GameOver" && label->m_key != "Missed") continue;
-        label->m_key = near ? "GameOver" : "Missed";
-        label->OnChangeLanguage(Corvel::XEventParams{});
+        if (label->Key() == "Missed") label->GetGameObject().SetActive(missed);
+        if (label->Key() == "GameOver")
+            if (auto* text = label->GetComponent<engine::Text>()) text->SetEnabled(!missed);
     }
     m_cardIn = false;
     m_cardShown = false;
