@@ -21,6 +21,7 @@
 #include "engine/app/internal/WindowIcon.h"
 #include "engine/audio/QuietSoundLibraries.h"
 #include "engine/core/Console.h"
+#include "engine/core/Task.h"
 #include "engine/render/ImageFile.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
@@ -54,7 +55,8 @@ int RunWindowed(World& world, const ApplicationOptions& options,
     std::future<void> loading;
     if (setup) {
         quiet.emplace();
-        loading = std::async(std::launch::async, [&world, &setup] {
+        // Without a thread to spare the scene loads here once the window is made.
+        loading = StartTask([&world, &setup] {
             const World::ThreadScope current(world);
             setup(world);
         });
@@ -65,7 +67,8 @@ int RunWindowed(World& world, const ApplicationOptions& options,
         render.AttachGraphics(window->IsEs());
     } catch (const std::exception& e) {
         Console::Error(e.what());
-        if (loading.valid()) loading.wait();  // the scene is dropped with the world
+        // The scene is dropped with the world; one not started yet is never loaded.
+        if (loading.valid() && !IsDeferred(loading)) loading.wait();
         quiet.reset();
         return 1;
     }
