@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     const CommandLine command = ParseCommandLine(argc, argv);
     if (command.help) {
         std::fputs(CommandLineUsage(), stdout);
-        return 0;
+        return engine::StandardOutputDelivered("tapfall") ? 0 : 1;
     }
     if (!command.error.empty()) {
         std::fprintf(stderr, "tapfall: %s (tapfall --help lists the options)\n",
@@ -44,9 +44,6 @@ int main(int argc, char** argv) {
     }
     const engine::ApplicationOptions& options = command.run;
     if (options.dataDir) engine::SetDataDirectory(*options.dataDir);
-    // A headless run has no sound card to look for: the audio library's silent device keeps
-    // it from probing (and complaining about) the system's. A driver chosen by the caller wins.
-    if (options.headless) setenv("ALSOFT_DRIVERS", "null", 0);
     XMain::InstallLogRouting();
     // The level asked for holds from the first line on, so what the engine says while it
     // starts (which sound device it found) is as quiet as the game's own lines.
