@@ -1,6 +1,7 @@
 #include "engine/core/Task.h"
 
 #include <mutex>
+#include <thread>
 
 namespace engine {
 
@@ -26,6 +27,16 @@ void internal::BeforeTaskStart() {
     if (failure.thrown) std::rethrow_exception(failure.thrown);
     throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
                             "cannot start a thread");
+}
+
+bool CanStartThread() {
+    try {
+        internal::BeforeTaskStart();
+        std::thread([] {}).join();
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
 }
 
 ScopedTaskStartFailure::ScopedTaskStartFailure(std::exception_ptr failure) {

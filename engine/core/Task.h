@@ -37,6 +37,9 @@ std::future<std::invoke_result_t<std::decay_t<F>>> StartTask(F&& work) {
     }
 }
 
+// Whether the system gives a new thread now (one is started and joined to find out).
+bool CanStartThread();
+
 // True for a future whose work runs only when it is waited for (a refused thread's).
 template <class T>
 bool IsDeferred(const std::future<T>& future) {

@@ -29,7 +29,7 @@ std::string WhyNotOpen(const std::string& file) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         const int error = errno;
-        const std::string text = SystemErrorText(error);
+        std::string text = SystemErrorText(error);
         if (error == ENOENT)
             return text +
                    " (install the Debian package fonts-dejavu-core, or build the game "

@@ -25,10 +25,13 @@ bool IsSet(const char* name) {
 void StartVideo() {
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return;
     const bool chosen = IsSet("SDL_VIDEODRIVER");
+#if !defined(__EMSCRIPTEN__)
+    // A page's canvas is its display; a desktop's is named by these.
     if (!chosen && !IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY"))
         throw WindowError(std::string("no display can be opened (neither DISPLAY nor "
                                       "WAYLAND_DISPLAY is set)") +
                           kNoDisplayAdvice);
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         throw WindowError(std::string("no display can be opened (") + SDL_GetError() + ")" +
                           kNoDisplayAdvice);

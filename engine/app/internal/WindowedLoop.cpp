@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <exception>
 #include <future>
 #include <memory>
@@ -38,6 +39,11 @@ int RunWindowed(World& world, const ApplicationOptions& options,
     // where the memory stays with the process.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
+    // The software GL driver draws on threads of its own and, when it could make none,
+    // waits for them for ever at the first swap: where the system gives no thread, it is
+    // told to draw on this one. Said before any other thread exists, as an environment
+    // change must be.
+    if (!std::getenv("LP_NUM_THREADS") && !CanStartThread()) setenv("LP_NUM_THREADS", "0", 1);
     FrameTimings timings(options.printTimings);
     const RunScript script(options);
     std::unique_ptr<Window> window;
