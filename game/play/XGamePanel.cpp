@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Time.h"
+#include "engine/core/Trace.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/render/MeshRenderer.h"
@@ -29,6 +30,12 @@ ENGINE_REGISTER_COMPONENT(XGamePanel);
 
 namespace {
 constexpr float kClickLifetime = 0.6f;
+
+// A level's map in place (or the level that could not be), and a tap the panel itself did
+// not hand to a map.
+const engine::TraceEvent kLevelLoad("level.load");
+const engine::TraceEvent kLevelFail("level.fail");
+const engine::TraceEvent kTapRefused("tap.refused");
 constexpr float kIntroWait = 3.0f;
 
 // Where the won map's pieces came to rest: a landed piece is moved under its ground.
@@ -53,6 +60,7 @@ void XGamePanel::Reflect(engine::TypeBuilder<XGamePanel>& type) {
         .Field("m_levelInfo", &XGamePanel::m_levelInfo)
         .Field("m_banner", &XGamePanel::m_banner)
         .Field("m_bannerLevel", &XGamePanel::m_bannerLevel)
+        .Field("m_bannerCaption", &XGamePanel::m_bannerCaption)
         .Field("m_bannerTime", &XGamePanel::m_bannerTime)
         .Field("m_burst", &XGamePanel::m_burst)
         .Method("OnClickSetting", &XGamePanel::OnClickSetting)
@@ -63,11 +71,11 @@ void XGamePanel::Reflect(engine::TypeBuilder<XGamePanel>& type) {
 void XGamePanel::Init() {
     XView::Init();
     auto& controller = XGame::Controller();
-    controller.RegisterEvent("GameOver", Corvel::XEventHandler(this, &XGamePanel::OnGameOver));
-    controller.RegisterEvent("UpdateLeftCount",
-                             Corvel::XEventHandler(this, &XGamePanel::OnUpdateLeft));
-    controller.RegisterEvent("DestroyMap", Corvel::XEventHandler(this, &XGamePanel::OnDestroyMap));
-    m_registered = true;
+    m_events.Register(controller, "GameOver", Corvel::XEventHandler(this, &XGamePanel::OnGameOver));
+    m_events.Register(controller, "UpdateLeftCount",
+                      Corvel::XEventHandler(this, &XGamePanel::OnUpdateLeft));
+    m_events.Register(controller, "DestroyMap",
+                      Corvel::XEventHandler(this, &XGamePanel::OnDestroyMap));
 
     Corvel::XCacheManager* caches = XGame::CacheManager();
     Corvel::ObjectExtension::Assert(this, caches != nullptr,
@@ -87,17 +95,7 @@ void XGamePanel::Init() {
 }
 
 void XGamePanel::OnDestroy() {
-    // Destroyed targets are skipped when events go out, but their entries would still sit
-    // in the controller for the rest of the run: take them out with the panel.
-    if (m_registered && Corvel::XFacade::Current() && Corvel::XFacade::Current()->Controller()) {
-        auto& controller = *Corvel::XFacade::Current()->Controller();
-        controller.RemoveEvent("GameOver", Corvel::XEventHandler(this, &XGamePanel::OnGameOver));
-        controller.RemoveEvent("UpdateLeftCount",
-                               Corvel::XEventHandler(this, &XGamePanel::OnUpdateLeft));
-        controller.RemoveEvent("DestroyMap",
-                               Corvel::XEventHandler(this, &XGamePanel::OnDestroyMap));
-    }
-    m_registered = false;
+    m_events.RemoveAll();
 }
 
 void XGamePanel::OnEnter(const std::shared_ptr<Corvel::XContext>& context) {
@@ -172,13 +170,18 @@ void XGamePanel::ShowLevelNumber(int levelId) {
                                : std::to_string(levelId));
 }
 
-engine::Routine XGamePanel::CrontabBanner(int levelId) {
+engine::Routine XGamePanel::CrontabBanner(int wonLevel, int nextLevel) {
     if (!m_banner) co_return;
-    if (m_bannerLevel) {
-        auto* texts = XGame::Il18Manager();
-        m_bannerLevel->SetText(texts ? texts->GetValueByKey("LevelNumber", levelId)
-                                     : std::to_string(levelId));
-    }
+    auto* texts = XGame::Il18Manager();
+    // The language's font, as its labels have: these texts are set here, not by a label.
+    const std::string font = texts ? texts->FontOf(texts->Language()) : std::string();
+    auto say = [&](engine::Text* text, const char* key, int level, const std::string& fallback) {
+        if (!text) return;
+        text->SetText(texts ? texts->GetValueByKey(key, level) : fallback);
+        if (!font.empty()) text->SetFont(font);
+    };
+    say(m_bannerCaption.Get(), "LevelWon", wonLevel, std::to_string(wonLevel));
+    say(m_bannerLevel.Get(), "NextLevel", nextLevel, std::to_string(nextLevel));
     engine::GameObject& banner = *m_banner;
     auto* group = banner.GetComponent<engine::CanvasGroup>();
     if (!group) group = &banner.AddComponent<engine::CanvasGroup>();
@@ -241,6 +244,7 @@ engine::Routine XGamePanel::CrontabLoadLevel(int levelId) {
     }
     m_map = engine::Ref<XMap>(map);
     map->OnAppear();
+    kLevelLoad.Emit({{"level", levelId}, {"pieces", map->LeftCount()}});
     XGame::Controller().SendEvent("ChangeLevel", int32_t{levelId});
     OnUpdateLeft(Corvel::XEventParams{});
 }
@@ -260,6 +264,7 @@ bool XGamePanel::IsLevelShipped(int levelId) {
 // is one tap away.
 void XGamePanel::FailLevel(int levelId, const std::string& why) {
     Corvel::XLog::Error(this, "Level {0} cannot be played: {1}", levelId, why);
+    kLevelFail.Emit({{"level", levelId}, {"why", why}});
     if (auto* ui = XGame::UIManager()) ui->Push("SelectLevelPanel");
 }
 
@@ -274,7 +279,11 @@ engine::Routine XGamePanel::CrontabIntroWait() {
 }
 
 void XGamePanel::OnPointerClick(const engine::PointerEventData& eventData) {
-    if (!m_map || !IsFront()) return;
+    if (!m_map || !IsFront()) {
+        kTapRefused.Emit(
+            {{"why", !m_map ? "no level is loaded" : "the game panel is not in front"}});
+        return;
+    }
     m_isClick = true;
     XGame::Controller().SendEvent("CloseIntro");
     if (m_setting && m_setting->ActiveSelf()) {
@@ -345,11 +354,12 @@ void XGamePanel::OnGameOver(const Corvel::XEventParams& args) {
         ShowOutcome(Corvel::XContext::Create("EndingPanel"));
         return;
     }
+    const int wonLevel = model.CurrentLevelID;
     LoadLevel(model.LastLevelID());
     model.CurrentLevelID = model.LastLevelID();
     ShowLevelNumber(model.CurrentLevelID);
     if (m_bannerRoutine.IsRunning()) StopRoutine(m_bannerRoutine);
-    m_bannerRoutine = StartRoutine(CrontabBanner(model.CurrentLevelID));
+    m_bannerRoutine = StartRoutine(CrontabBanner(wonLevel, model.CurrentLevelID));
 }
 
 void XGamePanel::OnUpdateLeft(const Corvel::XEventParams&) {

@@ -1,11 +1,17 @@
 #include "game/sound/XSoundController.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Trace.h"
 #include "framework/core/DictionaryExtension.h"
 #include "framework/log/XLog.h"
 #include "game/startup/XGame.h"
 
 ENGINE_REGISTER_COMPONENT(XSoundController);
+
+namespace {
+// A clip started (not one asked for again while still in its first half).
+const engine::TraceEvent kSound("sound");
+}  // namespace
 
 void XSoundController::Start() {
     StartRoutine(CrontabStart());
@@ -70,6 +76,7 @@ void XSoundController::OnPlay(const Corvel::XEventParams& args) {
         if (!(source->Time() / source->Clip()->Length() > 0.5f)) return;
         source->Stop();
     }
+    kSound.Emit({{"clip", name}});
     source->Play();
 }
 

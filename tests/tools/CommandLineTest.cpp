@@ -31,7 +31,7 @@ TEST(CommandLine, ParsesWhatTheCommandLineSays) {
                                "--screenshot", "2:" + again,   "--print-timings",
                                "--show-fps",   "--log",        "debug",
                                "--resize",     "5:1280x720",   "--resize",
-                               "20:390x844"});
+                               "20:390x844",   "--trace",      (temp / "t.jsonl").string()});
     ASSERT_EQ(p.error, "");
     EXPECT_TRUE(p.run.headless);
     EXPECT_EQ(p.run.width, 1080);
@@ -59,6 +59,7 @@ TEST(CommandLine, ParsesWhatTheCommandLineSays) {
     EXPECT_TRUE(p.run.printTimings);
     EXPECT_TRUE(p.showFps);
     EXPECT_EQ(p.logFrom, LogLevel::Debug);
+    EXPECT_EQ(p.trace, (temp / "t.jsonl").string());
     for (LogLevel level : {LogLevel::Error, LogLevel::Warning, LogLevel::Info})
         EXPECT_EQ(ParseCommandLine({"--log", LogLevelName(level)}).logFrom, level);
 
@@ -72,6 +73,7 @@ TEST(CommandLine, ParsesWhatTheCommandLineSays) {
     EXPECT_TRUE(defaults.run.resizes.empty());
     EXPECT_FALSE(defaults.run.printTimings);
     EXPECT_FALSE(defaults.showFps);
+    EXPECT_TRUE(defaults.trace.empty()) << "no trace unless asked for";
     EXPECT_EQ(defaults.logFrom, LogLevel::Error) << "errors are heard unless asked otherwise";
     EXPECT_TRUE(ParseCommandLine({"--help"}).help);
 }
@@ -80,7 +82,7 @@ TEST(CommandLine, EveryOptionIsInTheUsage) {
     const std::string usage = CommandLineUsage();
     for (const char* option :
          {"--headless", "--windowed", "--size", "--data-dir", "--frames", "--tap", "--screenshot",
-          "--print-timings", "--show-fps", "--log", "--gles", "--help", "--resize"})
+          "--print-timings", "--show-fps", "--log", "--gles", "--help", "--resize", "--trace"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
@@ -107,6 +109,8 @@ TEST(CommandLine, RejectsMalformedArgumentsInOneLineNamingTheOption) {
         {{"--data-dir", (file / "below").string()}, "cannot be created"},
         // Not even the superuser may make files there.
         {{"--data-dir", "/proc"}, "--data-dir '/proc' cannot be written"},
+        {{"--levels"}, "--levels needs"},
+        {{"--levels", file.string()}, "is not a folder"},
         {{"--headless", "--screenshot"}, "--screenshot needs"},
         {{"--screenshot", "0:shot.png"}, "--screenshot expects"},
         {{"--screenshot", "3x:shot.png"}, "--screenshot expects"},
@@ -133,6 +137,10 @@ TEST(CommandLine, RejectsMalformedArgumentsInOneLineNamingTheOption) {
         {{"--resize", "5:1280x720x3"}, "--resize expects"},
         {{"--resize", "5:20000x720"}, "--resize expects"},
         {{"--resize", "5:1280x720", "--frames", "4"}, "--resize on frame 5"},
+        {{"--trace"}, "--trace needs"},
+        {{"--trace", ""}, "--trace '': is not a file name"},
+        {{"--trace", (file / "t.jsonl").string()}, "is not a folder"},
+        {{"--trace", (temp / "none" / "t.jsonl").string()}, "does not exist"},
         {{"--log"}, "--log needs"},
         {{"--log", "verbose"}, "--log expects"},
         {{"--log", "INFO"}, "--log expects"},

@@ -37,7 +37,9 @@
 #include "engine/resources/Resources.h"
 #include "engine/resources/Template.h"
 #include "game/levelcheck/ContrastRule.h"
+#include "game/levelcheck/GroupColours.h"
 #include "game/levelcheck/LevelCheck.h"
+#include "game/levelcheck/LevelGenerator.h"
 #include "game/levelcheck/RampRests.h"
 #include "game/levelcheck/RampRule.h"
 #include "game/model/XGameData.h"
@@ -58,7 +60,8 @@ int Usage(const std::string& why) {
               << "usage: tapfall-levelcheck [--jobs N] [--content-dir DIR] [--min-window MS]\n"
               << "                          [--report FILE.svg] [--json] (--all | FILE...)\n"
               << "       tapfall-levelcheck --play FILE --taps F1,F2,...   (frame numbers at "
-                 "60 fps)\n";
+                 "60 fps)\n"
+              << "       tapfall-levelcheck --generate N --seed S --difficulty MS --out DIR\n";
     return 2;
 }
 
@@ -203,7 +206,8 @@ struct Verdict {
         std::string piece, hex, shown;
         double ratio;
     };
-    std::vector<Tint> tints;  // each piece's contrast against the background band
+    std::vector<Tint> tints;       // each piece's contrast against the background band
+    GroupColours::Report colours;  // how far apart its groups' colours are
     std::string background;
     double bandDarkest = -1, bandLightest = -1;  // its luminances
     bool Pass() const { return failures.empty(); }
@@ -284,6 +288,8 @@ Verdict CheckLevel(const fs::path& path, const std::string& name, int number, in
             }
         }
     }
+    v.colours = GroupColours::Judge(GroupColours::Groups(*level.tmpl));
+    for (const std::string& f : v.colours.failures) v.failures.push_back("group colours: " + f);
     const bool early = RampRule::Early(number);
     const double required = RampRule::RequiredWindowMs(number, minWindowMs);
     for (const TurnWindow& t : r.turns) {
@@ -342,6 +348,12 @@ void PrintText(const Verdict& v) {
             "  tint of {0} {1}, drawn {2}: contrast {3:f2}:1 against {4}{5}\n", t.piece, t.hex,
             t.shown, t.ratio, v.background,
             t.ratio < ContrastRule::kMinContrast ? " (WARNING: under 3:1)" : "");
+    if (v.colours.groups > 1)
+        std::cout << engine::Format(
+            "  group colours: smallest CIEDE2000 {0:f1} ({1:f1} deuteranopia, {2:f1} protanopia, "
+            "{3:f1} tritanopia); piece and ground hues within {4:f0} degrees\n",
+            v.colours.smallest[0], v.colours.smallest[1], v.colours.smallest[2],
+            v.colours.smallest[3], v.colours.widestHueGap);
     if (r.winnable)
         for (const std::string& f : v.failures) std::cout << "  FAILED: " << f << "\n";
 }
@@ -422,6 +434,12 @@ nlohmann::json ToJson(const std::vector<Verdict>& verdicts, double minWindowMs, 
                              {"contrast", Round(t.ratio, 2)},
                              {"warning", t.ratio < ContrastRule::kMinContrast}});
         level["tints"] = tints;
+        if (v.colours.groups > 1) {
+            json colours;
+            for (GroupColours::Vision vision : GroupColours::kVisions)
+                colours[GroupColours::Name(vision)] = Round(v.colours.smallest[size_t(vision)], 1);
+            level["groupColoursSmallestDeltaE"] = colours;
+        }
         if (!v.background.empty()) level["background"] = v.background;
         if (v.bandDarkest >= 0)
             level["backgroundBandLuminance"] = {Round(v.bandDarkest, 4), Round(v.bandLightest, 4)};
@@ -610,7 +628,10 @@ int Run(int argc, char** argv) {
     bool all = false, json = false;
     int jobs = UsableCores();
     double minWindowMs = kDefaultMinWindowMs;
-    std::string playFile, taps, reportFile;
+    std::string playFile, taps, reportFile, generateDir;
+    int generate = 0;
+    uint64_t seed = 1;
+    double difficultyMs = 250.0;
     std::vector<std::string> files;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -633,6 +654,14 @@ int Run(int argc, char** argv) {
                 minWindowMs = ParseMs(a, value("a time in milliseconds"));
             else if (a == "--report")
                 reportFile = value("an output file (.svg)");
+            else if (a == "--generate")
+                generate = ParseWhole(a, value("a number of levels"), 1, "a number of levels");
+            else if (a == "--seed")
+                seed = static_cast<uint64_t>(ParseWhole(a, value("a number"), 0, "a seed"));
+            else if (a == "--difficulty")
+                difficultyMs = ParseMs(a, value("a time in milliseconds"));
+            else if (a == "--out")
+                generateDir = value("a folder");
             else if (a == "--content-dir") {
                 // A folder that is not there would check nothing and pass.
                 const fs::path folder = value("a folder");
@@ -650,6 +679,11 @@ int Run(int argc, char** argv) {
         } catch (const UsageError& e) {
             return Usage(e.what());
         }
+    }
+    if (generate) {
+        if (generateDir.empty()) return Usage("--generate needs --out DIR");
+        return GenerateLevels(generate, seed, difficultyMs, generateDir, jobs, std::cout,
+                              std::cerr);
     }
     if (!playFile.empty()) {
         if (taps.empty()) return Usage("--play needs --taps");

@@ -107,6 +107,9 @@ const char* CommandLineUsage() {
            "  --size WxH             window size in points, or the headless screen (720x1280)\n"
            "  --data-dir DIR         keep saved data in DIR instead of the user's data folder\n"
            "                         (made when missing; it must be writable)\n"
+           "  --levels DIR           play the level files in DIR (Map1.json ... Map28.json, as\n"
+           "                         tapfall-levelcheck --generate writes them) in place of the\n"
+           "                         shipped levels; a level DIR lacks is the shipped one\n"
            "  --frames N             stop after N frames\n"
            "  --background FRAME:N   go to the background on frame FRAME and come back N frames\n"
            "                         later (pause and focus, as a phone's home button)\n"
@@ -133,6 +136,8 @@ const char* CommandLineUsage() {
            "  --show-fps             show the frame rate on screen\n"
            "  --log LEVEL            log messages of LEVEL and above: debug, info, warning,\n"
            "                         error (the default: only errors)\n"
+           "  --trace FILE           write the game's events to FILE as JSON lines, each with its\n"
+           "                         frame: views, levels, taps, touches, outcomes, saves, sounds\n"
            "  --gles                 ask for an OpenGL ES 3.0 context\n"
            "  --help                 show this text\n";
 }
@@ -182,6 +187,17 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
                 return parsed;
             }
             o.dataDir = *v;
+        } else if (a == "--levels") {
+            const std::string* v = value("a folder of level files");
+            if (!v) return parsed;
+            std::error_code ec;
+            if (!std::filesystem::is_directory(*v, ec)) {
+                parsed.error =
+                    "--levels '" + *v +
+                    "' is not a folder; give the folder holding Map1.json, Map2.json, ...";
+                return parsed;
+            }
+            parsed.levelsDir = *v;
         } else if (a == "--frames") {
             const std::string* v = value("a number of frames");
             if (!v) return parsed;
@@ -275,6 +291,20 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
                 o.screenshots.push_back(std::move(shot));
             else
                 o.screenshotPath = *v;
+        } else if (a == "--trace") {
+            const std::string* v = value("a file to write the game's events to");
+            if (!v) return parsed;
+            const fs::path folder = fs::path(*v).parent_path();
+            std::string why = v->empty()
+                                  ? "is not a file name"
+                                  : CheckWritableFolder(folder.empty() ? "." : folder, false);
+            if (!why.empty()) {
+                parsed.error = "--trace '" + *v + "': " +
+                               (v->empty() ? why : "the folder '" + folder.string() + "' " + why) +
+                               "; give a file in a folder that exists and may be written";
+                return parsed;
+            }
+            parsed.trace = *v;
         } else if (a == "--log") {
             const std::string* v = value("a level: debug, info, warning or error");
             if (!v) return parsed;
