@@ -40,6 +40,7 @@
 #include "game/levelcheck/GroupColours.h"
 #include "game/levelcheck/LevelCheck.h"
 #include "game/levelcheck/LevelGenerator.h"
+#include "game/levelcheck/Proof.h"
 #include "game/levelcheck/RampRests.h"
 #include "game/levelcheck/RampRule.h"
 #include "game/model/XGameData.h"
@@ -57,7 +58,8 @@ constexpr int kPlayUnfinished = 3;
 
 int Usage(const std::string& why) {
     std::cerr << "tapfall-levelcheck: " << why << "\n"
-              << "usage: tapfall-levelcheck [--jobs N] [--content-dir DIR] [--min-window MS]\n"
+              << "usage: tapfall-levelcheck [--jobs N | --in-process] [--content-dir DIR]\n"
+              << "                          [--min-window MS]\n"
               << "                          [--report FILE.svg] [--json] (--all | FILE...)\n"
               << "       tapfall-levelcheck --play FILE --taps F1,F2,...   (frame numbers at "
                  "60 fps)\n"
@@ -231,7 +233,7 @@ struct Verdict {
 };
 
 Verdict CheckLevel(const fs::path& path, const std::string& name, int number, int index, int total,
-                   int jobs, double minWindowMs) {
+                   int jobs, bool inProcess, double minWindowMs) {
     Verdict v;
     v.name = name;
     v.number = number;
@@ -242,39 +244,21 @@ Verdict CheckLevel(const fs::path& path, const std::string& name, int number, in
         v.failures.push_back(level.error);
         return v;
     }
-    CheckOptions options;
+    ProofOptions options;
     options.jobs = jobs;
+    options.inProcess = inProcess;
+    options.minWindowMs = minWindowMs;
+    options.number = number;
     std::string label = engine::Format("[{0}/{1}] {2}", index, total, name);
     options.progress = [&label](const std::string& line) {
         std::cerr << label << ": " << line << "\n";
     };
-    v.check = Check(*level.tmpl, options);
+    Proof proof = Prove(*level.tmpl, options);
     v.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-
-    const CheckResult& r = v.check;
-    for (const std::string& p : r.problems) v.failures.push_back("breaks a template rule: " + p);
-    if (!r.error.empty()) {
-        v.error = "cannot be played: " + r.error;
-        v.failures.push_back(v.error);
-    } else if (r.problems.empty() && !r.winnable) {
-        std::string why = engine::Format("no tap in turn {0} lands every piece", r.blockedTurn + 1);
-        if (r.inViewFrame < 0)
-            why += " while the map is in view: it never finished sliding in";
-        else if (r.blocked.blindFrames || r.blocked.offCentreFrames)
-            why += engine::Format(
-                " in a way that counts: {0} tap frames land them only while the map slides in "
-                "(it is in view from frame {1}) or a piece is off screen, and {2} leave a piece "
-                "resting off its centre over its ground; move the paths or grounds so the "
-                "winning taps come in view and over the ground's middle",
-                r.blocked.blindFrames, r.inViewFrame, r.blocked.offCentreFrames);
-        v.failures.push_back(why);
-    }
-    for (const TurnWindow& t : r.turns)
-        if (t.Sampled())
-            v.notes.push_back(engine::Format(
-                "turn {0}: the pieces' joint period is {1} frames; searched its frames {2}-{3} "
-                "only",
-                t.turn + 1, t.periodFrames, t.searchFirst, t.searchFirst + t.searchFrames - 1));
+    v.check = std::move(proof.check);
+    v.failures = std::move(proof.failures);
+    v.notes = std::move(proof.notes);
+    if (!v.check.error.empty()) v.error = "cannot be played: " + v.check.error;
     if (number >= 1) {
         const ContrastRule::Band band = ContrastRule::BackgroundBand(number);
         v.background = band.picture;
@@ -290,18 +274,6 @@ Verdict CheckLevel(const fs::path& path, const std::string& name, int number, in
     }
     v.colours = GroupColours::Judge(GroupColours::Groups(*level.tmpl));
     for (const std::string& f : v.colours.failures) v.failures.push_back("group colours: " + f);
-    const bool early = RampRule::Early(number);
-    const double required = RampRule::RequiredWindowMs(number, minWindowMs);
-    for (const TurnWindow& t : r.turns) {
-        if (t.WindowMs() + 1e-9 >= required) continue;
-        v.failures.push_back(engine::Format(
-            "turn {0}'s widest winning window is {1}, under the {2} {3}: widen the landing "
-            "spot or slow the pieces down",
-            t.turn + 1, Ms(t.WindowMs()), Ms(required),
-            early && required == RampRule::kEarlyWindowMs
-                ? engine::Format("that levels 1 to {0} need", RampRule::kEarlyLevels)
-                : std::string("minimum (--min-window)")));
-    }
     return v;
 }
 
@@ -625,7 +597,7 @@ std::string ReportSvg(const std::vector<Verdict>& verdicts, double minWindowMs, 
 
 int Run(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    bool all = false, json = false;
+    bool all = false, json = false, inProcess = false;
     int jobs = UsableCores();
     double minWindowMs = kDefaultMinWindowMs;
     std::string playFile, taps, reportFile, generateDir;
@@ -644,6 +616,8 @@ int Run(int argc, char** argv) {
                 all = true;
             else if (a == "--json")
                 json = true;
+            else if (a == "--in-process")
+                inProcess = true;
             else if (a == "--play")
                 playFile = value("a level file");
             else if (a == "--taps")
@@ -730,7 +704,8 @@ int Run(int argc, char** argv) {
             verdicts.push_back(missing);
         } else {
             verdicts.push_back(CheckLevel(t.path, t.name, t.number, index,
-                                          static_cast<int>(targets.size()), jobs, minWindowMs));
+                                          static_cast<int>(targets.size()), jobs, inProcess,
+                                          minWindowMs));
         }
         if (!json) PrintText(verdicts.back());
     }
