@@ -6,6 +6,7 @@
 // or a fail; the levels are those `tapfall-levelcheck --generate COUNT --seed SEED` writes.
 //
 //   node bench/web_generate.mjs [--count 10] [--seed 1] [--cpu 1,4] [--difficulties 400,250,167,117]
+//                               [--page build/web-checker]
 //
 // Needs the checker's page (scripts/web) and the browser test's driver (tests/web/run installs it).
 
@@ -22,6 +23,7 @@ const count = Number(option('--count', 10));
 const seed = Number(option('--seed', 1));
 const rates = option('--cpu', '1,4').split(',').map(Number);
 const difficulties = option('--difficulties', '400,250,167,117').split(',').map(Number);
+const root = path.resolve(top, option('--page', 'build/web-checker'));
 
 // node:test's after() stands in for the cleanup the helpers expect.
 const cleanups = [];
@@ -29,7 +31,7 @@ const t = { after: (f) => cleanups.push(f) };
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 try {
-  const { url } = await servePage(t, { root: path.join(top, 'build/web-checker') });
+  const { url } = await servePage(t, { root });
   const browser = await launch(t);
   console.log('cpu  target  made  s/level median  mean   most  compositions  proofs');
   for (const rate of rates) {
