@@ -170,9 +170,7 @@ def page(args):
     version = hashlib.sha256(b"".join(hashlib.sha256(files[n]).digest() for n in sorted(files))).hexdigest()[:12]
     program["version"] = version
     program["icon"] = icons[0]["src"]
-    preload = "\n".join(f'<link rel="preload" href="{program[role]["url"]}" as="fetch" crossorigin>'
-                         for role in ("wasm", "data", "js"))
-    files["index.html"] = template("index.html", {"PROGRAM": json.dumps(program), "PRELOAD": preload})
+    files["index.html"] = template("index.html", {"PROGRAM": json.dumps(program)})
     # Everything the page needs offline, each with the hash of its bytes, which the worker
     # checks before it keeps a copy; "./" is how the page itself is asked for.
     digest = lambda name: hashlib.sha256(files[name]).hexdigest()
