@@ -2,6 +2,7 @@
 // "LanguagePanel": the languages the game offers, each written in its own language and
 // font, the current one marked. Pushed over the game panel from the settings group;
 // choosing a language stores it, turns every label to it at once and closes the list.
+// Back closes it too.
 //
 // The scene holds one row (m_item); the panel copies it for every further language when it
 // first opens, in the order of XGame::Languages(), m_rows rows to a column.
@@ -29,6 +30,8 @@ public:
 
     // Bound to the close button.
     void OnClose();
+    // Back closes the list, as its close button does.
+    bool OnBack(const std::shared_ptr<Corvel::XContext>& context) override;
 
     const std::vector<engine::Ref<XLanguageItem>>& Items() const { return m_items; }
 

@@ -67,6 +67,8 @@ void XGamePanel::Init() {
     controller.RegisterEvent("UpdateLeftCount",
                              Corvel::XEventHandler(this, &XGamePanel::OnUpdateLeft));
     controller.RegisterEvent("DestroyMap", Corvel::XEventHandler(this, &XGamePanel::OnDestroyMap));
+    controller.RegisterEvent("AppPause", Corvel::XEventHandler(this, &XGamePanel::OnAppPause));
+    controller.RegisterEvent("AppFocus", Corvel::XEventHandler(this, &XGamePanel::OnAppFocus));
     m_registered = true;
 
     Corvel::XCacheManager* caches = XGame::CacheManager();
@@ -96,6 +98,10 @@ void XGamePanel::OnDestroy() {
                                Corvel::XEventHandler(this, &XGamePanel::OnUpdateLeft));
         controller.RemoveEvent("DestroyMap",
                                Corvel::XEventHandler(this, &XGamePanel::OnDestroyMap));
+        controller.RemoveEvent("AppPause", Corvel::XEventHandler(this, &XGamePanel::OnAppPause));
+        controller.RemoveEvent("AppFocus", Corvel::XEventHandler(this, &XGamePanel::OnAppFocus));
+        // A hold outlasting the panel would stop the world for good.
+        if (engine::World::HasCurrent()) engine::Time::Current().SetHeld(false);
     }
     m_registered = false;
 }
@@ -204,7 +210,10 @@ void XGamePanel::LoadLevel(int levelId) {
 engine::Routine XGamePanel::CrontabLoadLevel(int levelId) {
     if (auto* plugins = XGame::PluginsSDK())
         plugins->LogEvent("PlayCount", {{"LevelId", Corvel::XValue(int32_t{levelId})}});
-    if (m_map) m_map->OnDisappear();
+    if (m_map) {
+        m_map->OnDisappear();
+        m_leavingMap = m_map;
+    }
     m_map = engine::Ref<XMap>();
 
     auto request = engine::Resources::LoadAsync<engine::Template>(LevelPath(levelId));
@@ -265,15 +274,17 @@ engine::Routine XGamePanel::CrontabIntroWait() {
     if (!m_isClick) XGame::Controller().SendEvent("OpenIntro");
 }
 
-void XGamePanel::OnPointerClick(const engine::PointerEventData& eventData) {
-    if (!m_map || !IsFront()) return;
+void XGamePanel::OnPointerDown(const engine::PointerEventData& eventData) {
+    // While only the old map is there (sliding out) a tap is refused as one on a map still
+    // sliding in is; with no map at all (the first load) there is nothing to tap.
+    if ((!m_map && !m_leavingMap) || !IsFront()) return;
     m_isClick = true;
     XGame::Controller().SendEvent("CloseIntro");
     if (m_setting && m_setting->ActiveSelf()) {
         m_setting->SetActive(false);
         if (m_leftInfo) m_leftInfo->GetGameObject().SetActive(true);
     }
-    const bool valid = m_map->OnStop();
+    const bool valid = m_map && m_map->OnStop();
 
     glm::vec2 local(0.0f);
     if (auto* rect = GetComponent<engine::RectTransform>())
@@ -356,4 +367,12 @@ void XGamePanel::OnDestroyMap(const Corvel::XEventParams&) {
     if (!m_map) return;
     engine::Destroy(m_map->GetGameObject());
     m_map = engine::Ref<XMap>();
+}
+
+void XGamePanel::OnAppPause(const Corvel::XEventParams&) {
+    engine::Time::Current().SetHeld(true);
+}
+
+void XGamePanel::OnAppFocus(const Corvel::XEventParams&) {
+    engine::Time::Current().SetHeld(false);
 }

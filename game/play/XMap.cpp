@@ -49,8 +49,15 @@ void XMap::OnRun() {
     SetMapState(EMapState::Run);
 }
 
+bool XMap::IsInView() const {
+    // The slide-in's last frame puts the map exactly where it plays; from then on nothing
+    // moves it until it is sent away.
+    return !m_leaving && !engine::Tween::IsMoving(GetGameObject());
+}
+
 bool XMap::OnStop() {
-    if (m_mapState != EMapState::Run) return false;
+    // A tap on pieces still sliding in stops them where the player could not see them.
+    if (m_mapState != EMapState::Run || !IsInView()) return false;
     if (XGame::GetModel<XModelGame>().IsOpenSound())
         XGame::Controller().SendEvent("PlayEffect", std::string("Tap"));
     for (auto& group : m_itemGroups)
@@ -102,6 +109,7 @@ void XMap::OnAppear() {
 }
 
 void XMap::OnDisappear() {
+    m_leaving = true;
     glm::vec3 to = GetTransform().Position() + glm::vec3(100.0f, 0.0f, 0.0f);
     engine::Tween::MoveTo(GetGameObject(), {.position = to,
                                             .time = m_disappearTime,

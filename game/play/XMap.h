@@ -31,7 +31,12 @@ public:
     // Pieces not yet landed, travelling, falling and failed ones included.
     int LeftCount() const;
 
-    // The tap: stops the turn when pieces are travelling; tells whether it was taken.
+    // Whether the player sees the level where it plays: not sliding in, not sliding out.
+    // The one rule for when a tap may count: the map refuses taps otherwise, and the level
+    // checker counts tap frames from the first frame this holds.
+    bool IsInView() const;
+    // The tap: stops the turn when pieces are travelling and the map is in view; tells
+    // whether it was taken.
     bool OnStop();
     // Slides in from the left; slides out to the right and then destroys the map.
     void OnAppear();
@@ -61,4 +66,5 @@ private:
 
     std::vector<engine::Ref<XItemGroup>> m_itemGroups;
     EMapState m_mapState = EMapState::None;
+    bool m_leaving = false;
 };

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/ui/XUIRegister.h"
 #include "tests/fixtures/SceneLayout.h"
 #include "tests/fixtures/TempFolder.h"
 
@@ -44,6 +45,7 @@ constexpr const char* kSettings = "GamePanel/SettingButton";
 constexpr const char* kGameRank = "GamePanel/RankButton";
 constexpr const char* kGameLevels = "GamePanel/CloseButton";
 constexpr const char* kSound = "GamePanel/Setting/Sound";
+constexpr const char* kLanguage = "GamePanel/Setting/Language";
 constexpr const char* kListClose = "SelectLevelPanel/CloseButton";
 std::string LevelButton(int level) {
     return "SelectLevelPanel/Pages/Page1/Level" + std::to_string(level);
@@ -467,6 +469,17 @@ INSTANTIATE_TEST_SUITE_P(
                  EXPECT_EQ(o.FrameOf("Pop", 41), 60) << o.log;
                  EXPECT_EQ(o.Count("PopAndPush : StartPanel"), 0u) << o.log;
              }},
+        Flow{"TheLanguageListCloses",
+             nullptr,
+             {Tap(kStartTap, kStart), Tap(30, kSettings), Tap(40, kLanguage), Back(60),
+              Tap(80, kGameLevels)},
+             100,
+             [](const Outcome& o) {
+                 EXPECT_EQ(o.FrameOf("Push : LanguagePanel"), 40) << o.log;
+                 EXPECT_EQ(o.FrameOf("Pop", 41), 60) << o.log;
+                 EXPECT_EQ(o.FrameOf("Push : SelectLevelPanel"), 80) << "nothing quit";
+                 EXPECT_EQ(o.Count("PopAndPush : StartPanel"), 0u) << o.log;
+             }},
         Flow{"TheGameOverPanelGoesToTheStartPanel",
              nullptr,
              {Tap(kStartTap, kStart), Tap(kLoseTap, kPlayArea), Back(kGameOver),
@@ -478,6 +491,42 @@ INSTANTIATE_TEST_SUITE_P(
                      << "the start panel is in front";
              }}),
     FlowName);
+
+// Where the Back table shows each panel the scene registers: a flow of BackKey, or another
+// test of this file. A panel added to the scene without its Back case fails here.
+TEST(BackKeyTable, CoversEveryPanelTheSceneRegisters) {
+    const std::map<std::string, std::string> backOf = {
+        {"InitPanel", ""},  // never in front: the background of every other view
+        {"StartPanel", "Tapfall/BackKey.GoesOneStepBack/TheStartPanelQuits"},
+        {"GamePanel", "Tapfall/BackKey.GoesOneStepBack/TheGamePanelGoesToTheStartPanel"},
+        {"SelectLevelPanel",
+         "Tapfall/BackKey.GoesOneStepBack/TheLevelListClosesThenTheStartPanelQuits"},
+        {"GameOverPanel", "Tapfall/BackKey.GoesOneStepBack/TheGameOverPanelGoesToTheStartPanel"},
+        {"LanguagePanel", "Tapfall/BackKey.GoesOneStepBack/TheLanguageListCloses"},
+        {"EndingPanel", "GameFlows.WinningTheLastLevelEndsTheGame"},
+    };
+    std::vector<std::string> tests;
+    const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
+    for (int i = 0; i < unit.total_test_suite_count(); ++i) {
+        const ::testing::TestSuite& suite = *unit.GetTestSuite(i);
+        for (int j = 0; j < suite.total_test_count(); ++j)
+            tests.push_back(std::string(suite.name()) + "." + suite.GetTestInfo(j)->name());
+    }
+    engine::GameObject* main = Scene().Find("Main");
+    ASSERT_NE(main, nullptr);
+    const auto* views = main->GetComponent<Corvel::XUIRegister>();
+    ASSERT_NE(views, nullptr) << "the scene registers its panels on Main";
+    ASSERT_FALSE(views->m_views.empty());
+    for (const auto& view : views->m_views) {
+        ASSERT_TRUE(view);
+        const std::string& panel = view->GetGameObject().Name();
+        const auto it = backOf.find(panel);
+        ASSERT_NE(it, backOf.end()) << panel << " has no Back case: add a flow to BackKey";
+        if (it->second.empty()) continue;
+        EXPECT_NE(std::find(tests.begin(), tests.end(), it->second), tests.end())
+            << panel << ": no test " << it->second;
+    }
+}
 
 // A loss shows its failed piece first: the game-over panel replaces the game panel on the
 // frame of the failure, its buttons act only once its card has come in.
@@ -546,9 +595,13 @@ TEST_F(GameFlows, WinningTheLastLevelEndsTheGame) {
         last = kMapOfStart + frame.get<int>();
         taps.push_back(Tap(last, kPlayArea));
     }
+    // Back on the ending goes to the start panel.
+    taps.push_back(Back(last + 200));
     const Outcome o = Play(taps, last + 240);
     ASSERT_EQ(o.status, 0) << o.log;
     EXPECT_GT(o.FrameOf("PopAndPush : EndingPanel"), last) << o.log;
+    EXPECT_LT(o.FrameOf("PopAndPush : EndingPanel"), last + 200) << o.log;
+    EXPECT_EQ(o.FrameOf("PopAndPush : StartPanel", last), last + 200) << o.log;
     EXPECT_EQ(LevelsPlayed(o), (std::vector<int>{28})) << "no reload of level 28";
     EXPECT_NE(o.save.find("GameComplete=true"), std::string::npos) << o.save;
     EXPECT_EQ(o.Calls("analytics", "LogEvent", "CompleteLevel").size(), 1u);

@@ -115,6 +115,38 @@ TEST_F(SoundTest, APlayingClipRestartsOnlyPastItsHalf) {
     }
 }
 
+// Senders of one moment (the last piece landing and the level won) start the clip once,
+// whatever it was doing before that frame.
+TEST_F(SoundTest, AClipStartsAtMostOnceAFrame) {
+    auto& success = AddSource("Success", "Success", 1.0f);
+    StartController();
+    int starts = 0;
+    engine::ScopedConsoleSink sink(
+        [&](engine::LogLevel, const std::string& message, const engine::Object*) {
+            starts += message.find("Play : Success") != std::string::npos;
+        });
+    const struct {
+        const char* name;
+        float playedFor;  // seconds the clip has played before the frame; < 0: stopped
+        int starts;
+    } cases[] = {{"stopped", -1.0f, 1}, {"in its first half", 0.2f, 0}, {"past its half", 0.6f, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.Step(kFrameStep);  // a frame of its own for each case
+        success.Stop();
+        if (c.playedFor >= 0.0f) {
+            Send("PlayEffect", "Success");
+            world.Step(c.playedFor);
+            ASSERT_NEAR(success.Time(), c.playedFor, 1e-4f);
+        }
+        world.Step(kFrameStep);
+        starts = 0;
+        for (int i = 0; i < 3; ++i) Send("PlayEffect", "Success");
+        EXPECT_EQ(starts, c.starts);
+        EXPECT_TRUE(success.IsPlaying());
+    }
+}
+
 TEST_F(SoundTest, MusicEventsPlayAndStopByName) {
     auto& music = AddSource("Music", "Theme", 10.0f);
     StartController();
