@@ -1,7 +1,9 @@
 #pragma once
 // What the player did this frame: pointer presses and releases (mouse or touch, or a
-// synthetic tap from a test), and the back key. The application back-end (windowed or
-// headless) fills it before each frame step; systems such as UI dispatch read it.
+// synthetic tap from a test), the back key, and the submit key (Space or Enter, which
+// also taps the screen's centre: a panel with a default action takes it from there). The
+// application back-end (windowed or headless) fills it before each frame step; systems such as UI
+// dispatch read it.
 //
 // Screen positions are in pixels with the origin at the bottom-left corner, y up.
 
@@ -34,18 +36,23 @@ public:
         Push({PointerEvent::Kind::Up, position, pointerId});
     }
     void PushBack() { m_backQueued = true; }
+    void PushSubmit() { m_submitQueued = true; }
 
     // The events of the current frame, in the order they happened.
     const std::vector<PointerEvent>& Events() const { return m_frame; }
     bool BackPressed() const { return m_back; }
     // Whoever acted on this frame's back key keeps it from those after it.
     void TakeBack() { m_back = false; }
+    bool SubmitPressed() const { return m_submit; }
+    void TakeSubmit() { m_submit = false; }
 
     void BeforeUpdate(float) override {
         m_frame = std::move(m_queued);
         m_queued.clear();
         m_back = m_backQueued;
         m_backQueued = false;
+        m_submit = m_submitQueued;
+        m_submitQueued = false;
     }
 
     static Input& Current() { return World::Current().GetSystem<Input>(); }
@@ -55,6 +62,8 @@ private:
     std::vector<PointerEvent> m_frame;
     bool m_backQueued = false;
     bool m_back = false;
+    bool m_submitQueued = false;
+    bool m_submit = false;
 };
 
 }  // namespace engine

@@ -39,6 +39,8 @@ XIl8NManager::XIl8NManager() : m_defaultLanguage(ELanguage::English) {
 
 void XIl8NManager::Init() {
     m_il8nMap.clear();
+    m_missing.clear();
+    m_reported.clear();
     m_supportList.clear();
 }
 
@@ -99,31 +101,73 @@ std::optional<std::string> XIl8NManager::Load(ELanguage language) {
     m_loadError.clear();
     std::optional<std::string> text =
         m_platform.loadText ? m_platform.loadText(path) : std::nullopt;
-    if (!text) XLog::Error("Load il8n {0} Error", engine::LanguageName(language));
+    if (!text) {
+        // The resource loader's reason names the folders searched, or why the file would
+        // not read ("Too many open files"): advice only where nothing is known.
+        const std::string why =
+            m_loadError.empty()
+                ? "the text resource " + path + " is missing; add it under content/resources"
+                : m_loadError;
+        const std::string shown =
+            language == m_defaultLanguage
+                ? std::string("its texts show <Error>")
+                : std::string("its texts are shown in ") + engine::LanguageName(m_defaultLanguage);
+        XLog::Error("Load il8n {0} Error: {1}; {2}", engine::LanguageName(language), why, shown);
+    }
     return text;
 }
 
+// Every table is read once: one that is missing or refused stays so for the run, and its
+// problems are logged that once.
 const XIl8N& XIl8NManager::GetIl8N(ELanguage language) {
     if (auto it = m_il8nMap.find(language); it != m_il8nMap.end()) return *it->second;
+    const std::string source = std::string("il8n/") + engine::LanguageName(language) + ".txt";
     std::optional<std::string> text = Load(language);
-    if (!text) {
-        throw XException(std::string("the text resource il8n/") + engine::LanguageName(language) +
-                         " is missing" + (m_loadError.empty() ? "" : " (" + m_loadError + ")") +
-                         "; add it under content/resources");
-    }
-    auto table = std::make_unique<XIl8N>(
-        *text, std::string("il8n/") + engine::LanguageName(language) + ".txt");
+    auto table = std::make_unique<XIl8N>(text ? *text : std::string_view{}, source);
+    for (const std::string& problem : table->Problems()) XLog::Error("{0}", problem);
+    // A key such a table lacks is most likely on a line that was left out, which was said.
+    m_missing.emplace(language, !text || !table->Problems().empty());
     return *m_il8nMap.emplace(language, std::move(table)).first->second;
+}
+
+std::optional<std::string> XIl8NManager::Pattern(ELanguage language, const std::string& key,
+                                                 const int64_t* count) {
+    const XIl8N& table = GetIl8N(language);
+    std::optional<std::string> pattern =
+        count ? table.PluralValueByKey(key, *count) : table.ValueByKey(key);
+    // A key that has forms, asked for without a count, gives its general form.
+    if (!pattern && !count) pattern = table.ValueByKey(key + "[other]");
+    return pattern;
 }
 
 std::string XIl8NManager::Lookup(ELanguage language, const std::string& key, const int64_t* count,
                                  std::span<const engine::FormatArg> args) {
     try {
-        const XIl8N& table = GetIl8N(language);
-        std::optional<std::string> pattern =
-            count ? table.PluralValueByKey(key, *count) : table.ValueByKey(key);
-        // A key that has forms, asked for without a count, gives its general form.
-        if (!pattern && !count) pattern = table.ValueByKey(key + "[other]");
+        std::optional<std::string> pattern = Pattern(language, key, count);
+        if (pattern) {
+            try {
+                return engine::FormatArgs(*pattern, args);
+            } catch (const std::exception& e) {
+                if (language == m_defaultLanguage) throw;
+                ReportOnce(language, key,
+                           "il8n/" + std::string(engine::LanguageName(language)) + "'s text for '" +
+                               XIl8N::Clip(key) + "' cannot be formatted (" +
+                               XIl8N::Clip(e.what(), 200) + "); " +
+                               engine::LanguageName(m_defaultLanguage) +
+                               "'s is shown; mend it in that table");
+            }
+        } else if (language != m_defaultLanguage && !m_missing[language]) {
+            ReportOnce(language, key,
+                       "the key '" + XIl8N::Clip(key) + "' is not in il8n/" +
+                           engine::LanguageName(language) + "; " +
+                           engine::LanguageName(m_defaultLanguage) +
+                           "'s text is shown; add it to that table");
+        }
+        // A key the language lacks, or a table that was refused, shows the default text.
+        if (language != m_defaultLanguage) {
+            pattern = Pattern(m_defaultLanguage, key, count);
+            language = m_defaultLanguage;
+        }
         if (!pattern) {
             throw XKeyNotFoundException("the key '" + XIl8N::Clip(key) + "' is not in il8n/" +
                                         engine::LanguageName(language) +
@@ -132,9 +176,15 @@ std::string XIl8NManager::Lookup(ELanguage language, const std::string& key, con
         return engine::FormatArgs(*pattern, args);
     } catch (const std::exception& e) {
         // A value may be megabytes long: the message keeps its start.
-        XLog::Error("Value By Key ({0}) Error : {1}", XIl8N::Clip(key), XIl8N::Clip(e.what(), 400));
+        ReportOnce(language, key, XIl8N::Clip(e.what(), 400));
         return "<Error>";
     }
+}
+
+void XIl8NManager::ReportOnce(ELanguage language, const std::string& key,
+                              const std::string& message) {
+    if (m_reported.emplace(language, key).second)
+        XLog::Error("Value By Key ({0}) Error : {1}", XIl8N::Clip(key), message);
 }
 
 std::string XIl8NManager::ValueByKeyArgs(const std::string& key,
@@ -159,12 +209,7 @@ std::string XIl8NManager::ValueByKeyIn(ELanguage language, const std::string& ke
 }
 
 std::string XIl8NManager::FontOf(ELanguage language) {
-    try {
-        return GetIl8N(language).Font();
-    } catch (const std::exception&) {
-        // The lookup that shows the text reports the table's fault.
-        return {};
-    }
+    return GetIl8N(language).Font();
 }
 
 }  // namespace Corvel

@@ -8,12 +8,16 @@
 // The current language is decided afresh on every lookup: the stored preference
 // "language" when it names a supported language, else the first of the device's preferred
 // languages that was added with AddSupport, otherwise the default language (English).
-// Lookups never fail: they log the reason and return "<Error>".
+// A key the current language's table lacks, and every key of a table that is missing or
+// was refused, shows the default language's text; the fault is logged once per run (per
+// table, or per language and key). Lookups never fail: where the default table has no
+// text either they log the reason and return "<Error>".
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -99,12 +103,20 @@ public:
 private:
     std::optional<std::string> Load(ELanguage language);
     const XIl8N& GetIl8N(ELanguage language);
+    std::optional<std::string> Pattern(ELanguage language, const std::string& key,
+                                       const int64_t* count);
+    void ReportOnce(ELanguage language, const std::string& key, const std::string& message);
     std::string Lookup(ELanguage language, const std::string& key, const int64_t* count,
                        std::span<const engine::FormatArg> args);
 
     ELanguage m_defaultLanguage;
     std::vector<ELanguage> m_supportList;
+    // Every table asked for, read once: a missing or refused one is held empty.
     std::map<ELanguage, std::unique_ptr<XIl8N>> m_il8nMap;
+    // Languages whose table is missing or has faults: their misses were said once already.
+    std::map<ELanguage, bool> m_missing;
+    // Misses and faults already logged, so that a label drawn every frame says it once.
+    std::set<std::pair<ELanguage, std::string>> m_reported;
     XIl8NPlatform m_platform;
     // Why the last resource load failed, for the lookup's message.
     std::string m_loadError;

@@ -22,6 +22,9 @@ namespace {
 
 using MapState = XMap::EMapState;
 
+// The longest slide-in or slide-out the template rules allow, in seconds.
+constexpr float kMaxSlideTime = 3.0f;
+
 // A fresh world with the framework pieces a map talks to; the framework's lines are
 // closed as in the game while it lives, so only real errors reach the console, and open
 // again as they were after it.
@@ -67,15 +70,16 @@ std::vector<Travelling> TravellingPieces(const XMap& map) {
 }
 
 // The frames after which every travelling piece is back where it started together: the
-// least common multiple of their back-and-forth periods, capped where it overflows.
+// least common multiple of their periods as their routines count frames, capped where it
+// overflows or a piece never repeats.
 int PeriodOfTravellingPieces(const XMap& map) {
+    constexpr long long kCap = 1LL << 30;
     long long joint = 1;
     for (const Travelling& t : TravellingPieces(map)) {
         auto* piece = t.piece->GetComponent<XItemUp>();
         if (!piece) continue;
-        const long long period = std::max(
-            1L, std::lround(2.0 * static_cast<double>(piece->m_totalTime) * kFramesPerSecond));
-        joint = std::min<long long>(std::lcm(joint, period), 1LL << 30);
+        const int period = piece->PeriodFrames(kFrameStep);
+        joint = period > 0 ? std::min<long long>(std::lcm(joint, period), kCap) : kCap;
     }
     return static_cast<int>(joint);
 }
@@ -353,7 +357,10 @@ public:
             // where the player can see the map.
             while (!play.Over() &&
                    (play.Result().inViewFrame < 0 || play.Frame() < play.Result().inViewFrame) &&
-                   play.Frame() < record.startFrame + record.periodFrames)
+                   play.Frame() <
+                       record.startFrame +
+                           std::max(record.periodFrames,
+                                    static_cast<int>(kMaxSlideTime * kFramesPerSecond) + 1))
                 play.Step();
             m_inView = play.Result().inViewFrame;
             if (play.Over() || m_inView < 0 || play.Frame() < m_inView) {
@@ -363,7 +370,7 @@ public:
             seen.turn = turn;
             seen.periodFrames = record.periodFrames;
             seen.searchFirst = play.Frame();
-            seen.searchFrames = std::min(record.periodFrames, kMaxSearchFrames);
+            seen.searchFrames = std::clamp(record.periodFrames, kMinSearchFrames, kMaxSearchFrames);
             Progress(engine::Format("turn {0}: trying {1} tap frames from frame {2}", turn + 1,
                                     seen.searchFrames, seen.searchFirst));
             // A window still open at the end of the period is followed past it: the period
@@ -555,9 +562,8 @@ bool CheckMap(engine::GameObject& root, std::vector<std::string>& problems) {
     return true;
 }
 
-// The slide-in and slide-out a player waits through: a map that never arrives, or one whose
-// time runs backwards, is no level.
-constexpr float kMaxSlideTime = 3.0f;
+// The slide-in and slide-out a player waits through (kMaxSlideTime): a map that never
+// arrives, or one whose time runs backwards, is no level.
 
 void CheckSlideTimes(const XMap& map, std::vector<std::string>& problems) {
     const std::pair<const char*, float> times[] = {{"m_appearTime", map.m_appearTime},

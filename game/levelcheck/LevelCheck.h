@@ -19,14 +19,19 @@ constexpr int kFramesPerSecond = 60;
 constexpr float kViewHalfWidth = 7.0f;
 // Joint periods longer than this many frames (a minute) are searched over their start only.
 constexpr int kMaxSearchFrames = 60 * 60;
+// A motion that repeats sooner (a piece that never moves repeats every frame) is searched
+// over a second all the same, so a tap that wins at any time shows as a window a player
+// can feel rather than one frame.
+constexpr int kMinSearchFrames = kFramesPerSecond;
 
 enum class TurnOutcome : char { Landed, Failed, Unresolved };
 
 struct TurnRecord {
     int startFrame = 0;  // the first frame at which a tap is taken
     int tapFrame = -1;   // -1: no tap came
-    // The joint period of the travelling pieces: the least common multiple of their
-    // back-and-forth periods, after which they are all where they started.
+    // The joint period of the travelling pieces: the least number of frames after which
+    // every one of them is where it was, as their routines count frames (the least common
+    // multiple of their own periods).
     int periodFrames = 0;
     TurnOutcome outcome = TurnOutcome::Unresolved;
 };

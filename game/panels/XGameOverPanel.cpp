@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/app/Input.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
@@ -44,6 +45,8 @@ void XGameOverPanel::OnEnter(const std::shared_ptr<Corvel::XContext>& context) {
                                         : std::to_string(level));
     }
     m_cardIn = false;
+    m_cardShown = false;
+    m_restarting = false;
     StartRoutine(CrontabEnterCard());
     // A request made without a bundle carries no count either.
     const int left = context && context->Bundle() ? context->Bundle()->GetInt("LeftCount") : 0;
@@ -74,12 +77,13 @@ engine::Routine XGameOverPanel::CrontabEnterCard() {
     show(0.0f);
     group->SetInteractable(false);
     if (m_enterDelay > 0.0f) co_await engine::Seconds{m_enterDelay};
+    if (fade) fade->SetInteractable(true);
+    m_cardShown = true;
     for (float t = 0.0f; t < m_enterTime; t += engine::Time::Current().DeltaTime()) {
         show(t / m_enterTime);
         co_await engine::NextFrame{};
     }
     show(1.0f);
-    if (fade) fade->SetInteractable(true);
     m_cardIn = true;
 }
 
@@ -94,7 +98,14 @@ void XGameOverPanel::OnExit(const std::shared_ptr<Corvel::XContext>& context) {
 }
 
 bool XGameOverPanel::Accepts() const {
-    return m_cardIn && IsFront();
+    return m_cardShown && !m_restarting && IsFront();
+}
+
+void XGameOverPanel::Update() {
+    engine::Input& input = engine::Input::Current();
+    if (!input.SubmitPressed() || !Accepts()) return;
+    input.TakeSubmit();
+    OnRestart();
 }
 
 bool XGameOverPanel::OnBack(const std::shared_ptr<Corvel::XContext>& /*context*/) {
@@ -116,6 +127,7 @@ void XGameOverPanel::OnOpenRank() {
 
 void XGameOverPanel::OnRestart() {
     if (!Accepts()) return;
+    m_restarting = true;
     if (engine::Random::Current().Range(0, 100) > kAdsThreshold)
         if (auto* plugins = XGame::PluginsSDK())
             plugins->ShowAds(Corvel::EAdsType::FullScreen, Corvel::EAdsPos::Center);

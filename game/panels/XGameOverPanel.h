@@ -1,6 +1,8 @@
 #pragma once
 // "GameOverPanel": shown when a level is lost, with the number of pieces left and
 // restart, level-selection and leaderboard buttons. It keeps nothing between entries.
+// A retry is quick: the card comes in within half a second of the failing touch, its
+// controls act from the first frame it is drawn, and Space or Enter is Try again.
 
 #include <memory>
 
@@ -17,11 +19,12 @@ public:
     engine::Ref<engine::Text> m_leftInfo;
     // The lost level's number ("LevelId" of the bundle), where the scene has a label.
     engine::Ref<engine::Text> m_levelInfo;
-    // The card that enters: held back for m_enterDelay seconds, so the failed piece can be
-    // seen, then grown and faded in over m_enterTime. Controls act once it is in.
+    // The card that enters: held back for m_enterDelay seconds, so the failed piece is seen
+    // in the clear, then grown and faded in over m_enterTime. Its controls act from the
+    // first frame it is drawn: nothing the player sees is a button that does nothing.
     engine::Ref<engine::GameObject> m_card;
-    float m_enterDelay = 0.45f;
-    float m_enterTime = 0.35f;
+    float m_enterDelay = 0.2f;
+    float m_enterTime = 0.25f;
 
     // Shows the context bundle's "LeftCount"; 0 when it is missing.
     void OnEnter(const std::shared_ptr<Corvel::XContext>& context) override;
@@ -30,6 +33,11 @@ public:
     bool OnBack(const std::shared_ptr<Corvel::XContext>& context) override;
     // Whether the card has fully entered.
     bool IsCardIn() const { return m_cardIn; }
+    // Whether the card is drawn, and its controls act.
+    bool IsCardShown() const { return m_cardShown; }
+
+    // The submit key (Space, Enter) is Try again.
+    void Update() override;
 
     // Button handlers, bound by the scene data.
     void OnSelectLevel();
@@ -42,4 +50,7 @@ private:
     bool Accepts() const;
 
     bool m_cardIn = false;
+    bool m_cardShown = false;
+    // A restart asked for this entry: a key and a press in one frame restart once.
+    bool m_restarting = false;
 };

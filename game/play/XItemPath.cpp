@@ -48,18 +48,52 @@ void XItemPath::StopPath() {
     StopAllRoutines();
 }
 
+float XItemPath::Clock::Advance(float total, float step) {
+    if (inPass >= total) {
+        ++pass;
+        inPass = 0.0f;  // the overrun of the previous pass is dropped
+    }
+    inPass += step;
+    float p = std::clamp(inPass / total, 0.0f, 1.0f);
+    return pass % 2 == 1 ? 1.0f - p : p;
+}
+
+int XItemPath::FramesPerPass(float totalTime, float step) {
+    // Far past any level's pass; the float sum of 1/60 s stops growing near 2^19 s anyway.
+    constexpr int kLongest = 1 << 22;
+    if (!(step > 0.0f)) return 0;
+    Clock clock;
+    for (int frames = 1; frames <= kLongest; ++frames) {
+        clock.Advance(totalTime, step);
+        if (clock.inPass >= totalTime) return frames;
+    }
+    return 0;
+}
+
+int XItemPath::PeriodFrames(float step) {
+    const int pass = FramesPerPass(m_totalTime, step);
+    if (pass <= 0 || m_paths.empty()) return 0;
+    // Out and back; a path whose way back retraces its way out in the same steps, or one
+    // that never moves, repeats sooner. Checked on the positions themselves, up to a size
+    // that keeps this quick (longer cycles are taken whole).
+    const int cycle = 2 * pass;
+    if (cycle > 1 << 16) return cycle;
+    std::vector<glm::vec3> at(static_cast<size_t>(cycle));
+    Clock clock;
+    for (glm::vec3& p : at) p = GetPositionByPercent(clock.Advance(m_totalTime, step));
+    for (int d = 1; d < cycle; ++d) {
+        if (cycle % d) continue;
+        bool repeats = true;
+        for (int i = 0; i < cycle && repeats; ++i) repeats = at[i] == at[(i + d) % cycle];
+        if (repeats) return d;
+    }
+    return cycle;
+}
+
 engine::Routine XItemPath::CrontabRun() {
-    int pass = 0;
-    float inPass = 0.0f;
+    Clock clock;
     while (true) {
-        float total = m_totalTime;
-        if (inPass >= total) {
-            ++pass;
-            inPass = 0.0f;  // the overrun of the previous pass is dropped
-        }
-        inPass += engine::Time::Current().DeltaTime();
-        float p = std::clamp(inPass / total, 0.0f, 1.0f);
-        if (pass % 2 == 1) p = 1.0f - p;
+        const float p = clock.Advance(m_totalTime, engine::Time::Current().DeltaTime());
         m_percent = IsBackwardMove() ? 1.0f - p : p;
         GetTransform().SetLocalPosition(GetPositionByPercent(p));
         co_await engine::NextFrame{};

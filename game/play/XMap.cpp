@@ -1,11 +1,16 @@
 #include "game/play/XMap.h"
 
 #include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <limits>
+#include <string>
 
 #include "engine/core/World.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/tween/Tween.h"
 #include "game/model/XModelGame.h"
+#include "game/play/XItemPath.h"
 #include "game/startup/XGame.h"
 
 ENGINE_REGISTER_COMPONENT(XMap);
@@ -19,6 +24,7 @@ void XMap::Reflect(engine::TypeBuilder<XMap>& type) {
 }
 
 void XMap::Awake() {
+    m_restPosition = GetTransform().Position();
     for (XItemGroup* group : GetGameObject().GetComponentsInChildren<XItemGroup>())
         m_itemGroups.emplace_back(group);
 }
@@ -99,7 +105,53 @@ bool XMap::IsGround() const {
                        [](auto& g) { return g && g->ItemState == XItemGroup::EItemState::Ground; });
 }
 
+namespace {
+// The unit box a mesh is drawn from, through `matrix`, added to [low, high].
+void AddBox(const glm::mat4& matrix, glm::vec3& low, glm::vec3& high) {
+    for (int corner = 0; corner < 8; ++corner) {
+        const glm::vec4 p((corner & 1) ? 0.5f : -0.5f, (corner & 2) ? 0.5f : -0.5f,
+                          (corner & 4) ? 0.5f : -0.5f, 1.0f);
+        const glm::vec3 world(matrix * p);
+        low = glm::min(low, world);
+        high = glm::max(high, world);
+    }
+}
+}  // namespace
+
+MapExtent XMap::Extent() const {
+    constexpr float kHuge = std::numeric_limits<float>::max();
+    glm::vec3 low(kHuge), high(-kHuge);
+    glm::vec3 floorLow(kHuge), floorHigh(-kHuge);
+    for (auto* renderer : GetGameObject().GetComponentsInChildren<engine::MeshRenderer>(true)) {
+        engine::GameObject& object = renderer->GetGameObject();
+        const engine::Transform& t = object.GetTransform();
+        if (object.Name() == "Floor") {
+            AddBox(t.LocalToWorldMatrix(), floorLow, floorHigh);
+            continue;
+        }
+        AddBox(t.LocalToWorldMatrix(), low, high);
+        auto* path = object.GetComponent<XItemPath>();
+        if (!path) continue;
+        const glm::mat4 parent = t.Parent() ? t.Parent()->LocalToWorldMatrix() : glm::mat4(1.0f);
+        const glm::mat4 shape =
+            glm::mat4_cast(t.LocalRotation()) * glm::scale(glm::mat4(1.0f), t.LocalScale());
+        for (const glm::vec3& point : path->m_paths)
+            AddBox(parent * glm::translate(glm::mat4(1.0f), point) * shape, low, high);
+    }
+    if (high.x < low.x) return {glm::vec3(0.0f), glm::vec3(-1.0f)};
+    if (floorHigh.y >= floorLow.y) {
+        low.y = std::min(low.y, floorLow.y);
+        high.y = std::max(high.y, floorHigh.y);
+    }
+    // The map may be on its way in or out: measure it where it rests.
+    const glm::vec3 shift = m_restPosition - GetTransform().Position();
+    return {low + shift, high + shift};
+}
+
 void XMap::OnAppear() {
+    const MapExtent extent = Extent();
+    XGame::Controller().SendEvent("FrameMap", extent.min.x, extent.min.y, extent.min.z,
+                                  extent.max.x, extent.max.y, extent.max.z);
     glm::vec3 from = GetTransform().Position() + glm::vec3(-100.0f, 0.0f, 0.0f);
     engine::Tween::MoveFrom(
         GetGameObject(),

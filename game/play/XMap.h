@@ -1,6 +1,7 @@
 #pragma once
 // The root of one level: plays it turn by turn (start, run, stop on a tap, resolve),
-// slides in and out, and announces the outcome with "GameOver".
+// slides in and out, and announces the outcome with "GameOver". As it slides in it tells
+// the camera what to frame ("FrameMap": its extent at rest).
 
 #include <memory>
 #include <vector>
@@ -9,6 +10,12 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/render/Material.h"
 #include "game/play/XItemGroup.h"
+
+// A box in world units: min and max corners.
+struct MapExtent {
+    glm::vec3 min{0.0f};
+    glm::vec3 max{0.0f};
+};
 
 class XMap : public engine::Component {
 public:
@@ -48,6 +55,12 @@ public:
 
     const std::vector<engine::Ref<XItemGroup>>& ItemGroups() const { return m_itemGroups; }
 
+    // Everything a player must see, where the map rests once slid in: grounds, walls and
+    // shelves, and every piece at each point of its path, hidden ones included. The catch
+    // floor under the level adds its height only: it is wider than any level and only
+    // needs to be seen where pieces fall.
+    MapExtent Extent() const;
+
     void Awake() override;
     void Start() override;
     void Update() override;
@@ -65,6 +78,8 @@ private:
     bool IsGround() const;
 
     std::vector<engine::Ref<XItemGroup>> m_itemGroups;
+    // Where the map was made: the place it slides into and out of.
+    glm::vec3 m_restPosition{0.0f};
     EMapState m_mapState = EMapState::None;
     bool m_leaving = false;
 };

@@ -58,7 +58,7 @@ constexpr int kStartTap = 10;
 constexpr int kMapOfStart = kStartTap + 2;
 constexpr int kWinAfterMap = 60, kLoseAfterMap = 120;
 // A lost level 1 opens the game-over panel about 70 frames after the losing tap; its card
-// takes about 48 frames more to come in, and its buttons act from then on.
+// is drawn 13 frames after the failing touch and its buttons act from then on.
 constexpr int kGameOverAfterLoss = 130;
 
 // "--tap FRAME:@ELEMENT" until the run, which turns the element into its place.
@@ -709,6 +709,30 @@ TEST_F(GameFlows, TheDeviceLanguageComesFirstAndThePlayersChoiceStays) {
     EXPECT_NE(japanese_again, -1) << second_run.log;
     EXPECT_LT(japanese_again, kStartTap);
     EXPECT_EQ(second_run.Count("Spielen"), 0u) << "the player's choice beats the device";
+}
+
+// A quick retry: Try again acts from the first frame the card is drawn, well within 0.6 s
+// of the touch that lost the level, and the new try's map comes at once. A press a frame
+// before that does nothing (the card is not drawn yet), one at it restarts.
+TEST_F(GameFlows, TryAgainActsWithinHalfASecondOfTheFailingTouch) {
+    const int lost = Play({Tap(kStartTap, kStart), Tap(kLoseTap, kPlayArea)}, kLoseTap + 120)
+                         .FrameOf("collision.name : Floor", kLoseTap);
+    ASSERT_GT(lost, kLoseTap);
+    constexpr int kActsAfterTouch = 13;  // the panel enters a frame after, its card 0.2 s later
+    ASSERT_LE(kActsAfterTouch, 36);      // 0.6 s
+    struct Case {
+        int after;
+        bool restarts;
+    };
+    for (const Case& c : {Case{kActsAfterTouch - 1, false}, Case{kActsAfterTouch, true}}) {
+        SCOPED_TRACE(c.after);
+        const int press = lost + c.after;
+        const Outcome o = Play(
+            {Tap(kStartTap, kStart), Tap(kLoseTap, kPlayArea), Tap(press, kRestart)}, press + 5);
+        ASSERT_EQ(o.status, 0) << o.log;
+        EXPECT_EQ(o.FrameOf("collision.name : Floor", kLoseTap), lost);
+        EXPECT_EQ(o.FrameOf("PopAndPush : GamePanel", kStartTap + 1) == press, c.restarts) << o.log;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "FrameworkFixture.h"
 #include "engine/app/Platform.h"
 #include "engine/ui/Text.h"
@@ -40,32 +42,76 @@ TEST(Il8NTableTest, ParsesLinesExactlyAsWritten) {
     EXPECT_EQ(XIl8N("").Count(), 0u);
 }
 
-TEST(Il8NTableTest, MalformedTablesThrowNamingTableAndLine) {
+// A bad line is left out with one message naming the table and the line; the rest stays.
+TEST(Il8NTableTest, ABadLineCostsThatLineAndIsNamed) {
     const std::string huge(10'000'000, 'x');
-    const std::pair<std::string, std::string> cases[] = {
-        {"A,1\nno comma here\n",
+    struct Case {
+        std::string text;
+        size_t entries;
+        std::string problem;  // the start of the one problem; empty for none
+    };
+    const Case cases[] = {
+        {"\xEF\xBB\xBF"
+         "A,1\r\nB,2\r\n",
+         2, ""},
+        {"A,1\nno comma here\nB,2\n", 2,
          "Parse Il8N error (il8n/Test.txt line 2): \"no comma here\" has no comma"},
         // Blanks are an entry, not an empty line.
-        {"A,1\n   \n", "Parse Il8N error (il8n/Test.txt line 2): \"   \" has no comma"},
-        {"A,1\r\nB,2\r\nA,3\r\n",
-         "Parse Il8N dump key : A (il8n/Test.txt line 3), first at line 1"},
-        {",x\n# c\n\n,y", "Parse Il8N dump key :  (il8n/Test.txt line 4), first at line 1"},
-        {"@plural,one n = 1\n",
+        {"A,1\n   \n", 1, "Parse Il8N error (il8n/Test.txt line 2): \"   \" has no comma"},
+        {"A,1\r\nB,2\r\nA,3\r\n", 2,
+         "Parse Il8N dump key : A (il8n/Test.txt line 3), first at line 1; the first one is used"},
+        {",x\n# c\n\n,y", 1, "Parse Il8N dump key :  (il8n/Test.txt line 4), first at line 1"},
+        {"@plural,one n = 1\nA,1\n", 1,
          "Parse Il8N error (il8n/Test.txt line 1): the plural rule's clause"},
         // A value of megabytes is named by its start and its length, not printed whole.
-        {"A,1\n" + huge + "\n", "Parse Il8N error (il8n/Test.txt line 2): \"xxxx"},
-        {huge + ",1\n" + huge + ",2\n", "Parse Il8N dump key : xxxx"},
+        {"A,1\n" + huge + "\n", 1, "Parse Il8N error (il8n/Test.txt line 2): \"xxxx"},
+        {huge + ",1\n" + huge + ",2\n", 1, "Parse Il8N dump key : xxxx"},
+        {"A,gr\xFC\xDF\nB,ok\nC,\xC3\n", 1,
+         "Parse Il8N error: il8n/Test.txt has 2 lines whose bytes are not UTF-8 (the first is "
+         "0xFC (il8n/Test.txt line 1), byte 5 of the line), left out; save the table as UTF-8"},
+        // Overlong forms and surrogates are not UTF-8 either.
+        {"A,\xC0\xAF\nB,\xED\xA0\x80\nC,\xF4\x90\x80\x80\nD,\xE2\x82\xAC\n", 1,
+         "Parse Il8N error: il8n/Test.txt has 3 lines"},
+        {std::string("\xFF\xFE"
+                     "A\0,\0"
+                     "1\0",
+                     8),
+         0,
+         "Parse Il8N error: il8n/Test.txt is UTF-16 (it starts with a UTF-16 byte-order mark), "
+         "not UTF-8 text; save it as UTF-8"},
+        {std::string("A\0,\0"
+                     "1\0",
+                     6),
+         0, "Parse Il8N error: il8n/Test.txt holds NUL bytes"},
     };
-    for (const auto& [text, message] : cases) {
-        try {
-            XIl8N table(text, "il8n/Test.txt");
-            ADD_FAILURE() << text.substr(0, 40) << " parsed";
-        } catch (const XAssertException& e) {
-            const std::string what = e.what();
-            EXPECT_TRUE(what.starts_with(message)) << what.substr(0, 300);
-            EXPECT_LT(what.size(), 400u) << "the message is cut";
+    for (const Case& c : cases) {
+        const XIl8N table(c.text, "il8n/Test.txt");
+        const std::string shown = XIl8N::Clip(c.text, 30);
+        EXPECT_EQ(table.Count(), c.entries) << shown;
+        EXPECT_EQ(table.IsRefused(), c.entries == 0) << shown;
+        if (c.problem.empty()) {
+            EXPECT_TRUE(table.Problems().empty()) << shown;
+            continue;
         }
+        ASSERT_EQ(table.Problems().size(), 1u) << shown;
+        const std::string& what = table.Problems()[0];
+        EXPECT_TRUE(what.starts_with(c.problem)) << what.substr(0, 300);
+        EXPECT_LT(what.size(), 400u) << "the message is cut";
     }
+    const XIl8N kept(
+        "\xEF\xBB\xBF"
+        "A,1\nA,2\nno comma\nB,\xE2\x82\xAC\n");
+    EXPECT_EQ(kept.ValueByKey("A"), "1") << "the byte-order mark is not part of the key";
+    EXPECT_EQ(kept.ValueByKey("B"), "\xE2\x82\xAC");
+
+    // A table that is nothing but bad lines says so in a few messages.
+    std::string garbage;
+    for (int i = 0; i < 5000; ++i) garbage += "line " + std::to_string(i) + "\n";
+    const XIl8N many(garbage);
+    EXPECT_EQ(many.Count(), 0u);
+    EXPECT_LE(many.Problems().size(), 21u);
+    EXPECT_NE(many.Problems().back().find("more bad lines, left out"), std::string::npos)
+        << many.Problems().back();
 }
 
 TEST(Il8NTableTest, PluralRulesPickEachLanguagesForm) {
@@ -212,35 +258,86 @@ TEST_F(Il8NManagerTest, LookupsFormatOrReturnError) {
     EXPECT_EQ(loads.size(), 1u) << "a table is loaded once";
 }
 
-TEST_F(Il8NManagerTest, ABrokenTableFailsEveryLookupAndIsTriedAgain) {
-    const std::pair<std::string, std::vector<std::string>> cases[] = {
-        {"Hello,Hi\nHello,Again\n",
-         {"Value By Key (Hello) Error : Parse Il8N dump key : Hello (il8n/English.txt line 2), "
-          "first at line 1"}},
-        {"Hello,Hi\nno comma\n",
-         {"Value By Key (Hello) Error : Parse Il8N error (il8n/English.txt line 2): \"no comma\" "
-          "has no comma; write key,value, or start the line with # to make it a comment"}},
+// A damaged table costs its own texts: what it lacks, or all of it when refused, is shown
+// in English, and each fault is logged once in the run however often the key is asked.
+TEST_F(Il8NManagerTest, ADamagedTableShowsTheEnglishTextWithOneError) {
+    resources["il8n/English"] = "Hello,Hello\nBye,Goodbye\n";
+    struct Case {
+        const char* what;
+        std::string german;  // nullopt-like: "-" for a table that is not there
+        const char* hello;
+        const char* bye;
+        const char* logged;  // the start of the one error
     };
-    for (const auto& [text, logged] : cases) {
-        resources["il8n/English"] = text;
+    const Case cases[] = {
+        {"BOM, CRLF", "\xEF\xBB\xBFHello,Hallo\r\nBye,Tsch\xC3\xBCss\r\n", "Hallo",
+         "Tsch\xC3\xBCss", nullptr},
+        {"one bad line", "Hello,Hallo\nBye Tschuess\n", "Hallo", "Goodbye",
+         "Parse Il8N error (il8n/German.txt line 2): \"Bye Tschuess\" has no comma"},
+        {"a missing key", "Hello,Hallo\n", "Hallo", "Goodbye",
+         "Value By Key (Bye) Error : the key 'Bye' is not in il8n/German; English's text is "
+         "shown; add it to that table"},
+        {"UTF-16", std::string("\xFF\xFEH\0i\0,\0x\0", 10), "Hello", "Goodbye",
+         "Parse Il8N error: il8n/German.txt is UTF-16"},
+        {"Latin-1", "Hello,Hallo\nBye,Tsch\xFCss\n", "Hallo", "Goodbye",
+         "Parse Il8N error: il8n/German.txt has 1 line whose bytes are not UTF-8 (the first is "
+         "0xFC (il8n/German.txt line 2), byte 9 of the line), left out"},
+        {"a placeholder with no argument", "Hello,Hallo {0}\nBye,Tsch\xC3\xBCss\n", "Hello",
+         "Tsch\xC3\xBCss", "Value By Key (Hello) Error : il8n/German's text for 'Hello' cannot"},
+        {"no table", "-", "Hello", "Goodbye",
+         "Load il8n German Error: the text resource il8n/German is missing; add it under "
+         "content/resources; its texts are shown in English"},
+    };
+    il8n.AddSupport(ELanguage::German);
+    il8n.SetLanguage(ELanguage::German);
+    for (const Case& c : cases) {
+        il8n.Init();
+        il8n.AddSupport(ELanguage::German);
+        if (c.german == "-")
+            resources.erase("il8n/German");
+        else
+            resources["il8n/German"] = c.german;
         loads.clear();
-        for (int i = 0; i < 2; ++i) {
-            console.Clear();
-            EXPECT_EQ(il8n.ValueByKey("Hello"), "<Error>");
-            EXPECT_EQ(console.Messages(), logged);
+        console.Clear();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(il8n.ValueByKey("Hello"), c.hello) << c.what;
+            EXPECT_EQ(il8n.ValueByKey("Bye"), c.bye) << c.what;
         }
-        EXPECT_EQ(loads.size(), 2u) << "nothing is cached after a failure";
+        EXPECT_EQ(std::count(loads.begin(), loads.end(), "il8n/German"), 1) << c.what;
+        if (!c.logged) {
+            EXPECT_TRUE(console.Lines().empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(console.Messages().size(), 1u) << c.what;
+        EXPECT_EQ(console.Lines()[0].level, engine::LogLevel::Error);
+        EXPECT_TRUE(console.Messages()[0].starts_with(c.logged)) << console.Messages()[0];
     }
+
+    // English itself damaged: what it has still shows, what it lacks is "<Error>", once.
+    il8n.Init();
+    il8n.SetLanguage(ELanguage::English);
+    resources["il8n/English"] = "Hello,Hi\nHello,Again\n";
+    console.Clear();
+    EXPECT_EQ(il8n.ValueByKey("Hello"), "Hi");
+    EXPECT_EQ(il8n.ValueByKey("Bye"), "<Error>");
+    EXPECT_EQ(il8n.ValueByKey("Bye"), "<Error>");
+    EXPECT_EQ(console.Messages(),
+              (std::vector<std::string>{
+                  "Parse Il8N dump key : Hello (il8n/English.txt line 2), first at line 1; the "
+                  "first one is used, remove the other",
+                  "Value By Key (Bye) Error : the key 'Bye' is not in il8n/English; add it to that "
+                  "table (and to every other language)"}));
+    il8n.Init();
     resources.erase("il8n/English");
     console.Clear();
     EXPECT_EQ(il8n.ValueByKey("Hello"), "<Error>");
+    EXPECT_EQ(il8n.ValueByKey("Hello"), "<Error>");
     ASSERT_EQ(console.Messages().size(), 2u);
-    EXPECT_EQ(console.Messages()[0], "Load il8n English Error");
+    EXPECT_EQ(console.Messages()[0],
+              "Load il8n English Error: the text resource il8n/English is missing; add it under "
+              "content/resources; its texts show <Error>");
     EXPECT_TRUE(console.Messages()[1].starts_with("Value By Key (Hello) Error : "))
         << console.Messages()[1];
-
-    resources["il8n/English"] = "Hello,Fixed\n";
-    EXPECT_EQ(il8n.ValueByKey("Hello"), "Fixed");
 }
 
 TEST_F(Il8NManagerTest, ALabelShowsItsTextAndFollowsLanguageChanges) {

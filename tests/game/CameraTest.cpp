@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "GameFixture.h"
@@ -46,11 +47,16 @@ TEST_F(CameraTest, HorizontalAngleFollowsTheScreenAndTheCameraKeepsTheVerticalOn
         world.Step(kFrameStep);
         EXPECT_NEAR(hfov.HFov(), c.hFov, 0.01f);
         EXPECT_NEAR(camera.FieldOfView(), c.vFov, 1e-3f);
-        // Set once: a later screen size is not followed.
+        // A later screen size is followed: with no level to frame the view keeps its
+        // vertical angle, and the horizontal one is the new screen's.
         world.GetSystem<engine::Screen>().SetSize(c.height, c.width * 3);
         camera.SetFieldOfView(20.0f);
         world.Step(kFrameStep);
-        EXPECT_EQ(camera.FieldOfView(), 20.0f);
+        EXPECT_NEAR(camera.FieldOfView(), c.vFov, 1e-3f);
+        EXPECT_NEAR(hfov.HFov(),
+                    2.0f * glm::degrees(std::atan(std::tan(glm::radians(c.vFov) * 0.5f) *
+                                                  float(c.height) / float(c.width * 3))),
+                    0.01f);
         engine::Destroy(camera.GetGameObject());
         engine::Destroy(hfov.GetGameObject());
         world.Step(kFrameStep);

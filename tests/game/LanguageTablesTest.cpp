@@ -32,7 +32,10 @@ XIl8N Table(ELanguage language) {
     const std::string path = std::string("il8n/") + engine::LanguageName(language);
     auto asset = engine::Resources::Load<engine::TextAsset>(path);
     if (!asset) throw std::runtime_error(path + " does not load");
-    return XIl8N(asset->text, path + ".txt");
+    XIl8N table(asset->text, path + ".txt");
+    // The game reads past a bad line; a shipped table has none.
+    if (!table.Problems().empty()) throw std::runtime_error(table.Problems().front());
+    return table;
 }
 
 // "PiecesLeft" for "PiecesLeft[one]"; the key itself otherwise.

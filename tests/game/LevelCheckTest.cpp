@@ -10,6 +10,7 @@
 
 #include "game/levelcheck/ForkSweep.h"
 #include "game/levelcheck/LevelCheck.h"
+#include "game/play/XItemPath.h"
 #include "tests/fixtures/TempFolder.h"
 
 // Sanitizer builds play a level many times slower; the shipped levels are checked in the
@@ -215,6 +216,20 @@ TEST(LevelCheckTool, AllWantsEveryLevelAndWideEarlyLevels) {
     EXPECT_NE(run.output.find("28 levels checked"), std::string::npos) << run.output;
 }
 
+TEST(LevelCheckTool, ADamagedRestsTableFailsTheRunNamingIt) {
+    TempFolder content("levelcheck-rests");
+    fs::create_directories(content.Path() / "resources" / "Level");
+    fs::copy_file(Fixture("two_turns.json"), content.Path() / "resources" / "Level" / "Map1.json");
+    std::ofstream(content.Path() / "ramp-rests.json") << R"({"rests": [{"level": 9}]})";
+    ToolRun run = RunTool("--content-dir " + content.Path().string() + " --all", true);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("ramp-rests.json: /rests/0/reason: expected the reason"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("Level/Map1.json: ramp ok"), std::string::npos)
+        << "the levels are judged all the same";
+}
+
 TEST(LevelCheckTool, JsonAndReportCarryTheFiguresOfEveryLevel) {
     TempFolder out("levelcheck-report");
     const fs::path svg = out.Path() / "ramp.svg";
@@ -315,7 +330,8 @@ TEST(LevelCheck, PlayReportsEachTurnAndRefusedTaps) {
     ASSERT_GE(r.turns.size(), 2u);
     EXPECT_EQ(r.turns[0].outcome, levelcheck::TurnOutcome::Landed);
     EXPECT_EQ(r.refusedTaps, std::vector<int>{370});
-    EXPECT_EQ(r.turns[0].periodFrames, 480);
+    // A 4 s pass lasts 241 frames as the routine sums its steps.
+    EXPECT_EQ(r.turns[0].periodFrames, 482);
     EXPECT_EQ(r.inViewFrame, 42) << "0.7 s of slide-in";
     EXPECT_EQ(r.turns[1].tapFrame, 520);
     EXPECT_EQ(r.outcome, levelcheck::PlayResult::Outcome::Lost);
@@ -326,13 +342,32 @@ TEST(LevelCheck, SameScheduleSameOutcome) {
     auto level = Load(ShippedLevel(3));
     auto a = levelcheck::Play(*level, {227});
     auto b = levelcheck::Play(*level, {227});
-    // Two speeds of 5 s and 3 s per back-and-forth: the search covers their 15 s together.
+    // Passes of 2.5 s and 1.5 s last 151 and 91 frames: together they repeat only after
+    // the least common multiple of 302 and 182 frames.
     levelcheck::LivePlay play(*level);
     ASSERT_TRUE(play.RunToTurn({}, 0));
-    EXPECT_EQ(play.Result().turns[0].periodFrames, 900);
+    EXPECT_EQ(play.Result().turns[0].periodFrames, 27482);
     EXPECT_EQ(a.outcome, levelcheck::PlayResult::Outcome::Won);
     EXPECT_EQ(a.frames, b.frames);
     EXPECT_EQ(a.leftCount, b.leftCount);
+}
+
+TEST(LevelCheck, TheReportedPeriodIsTheOneThePiecesRepeatAt) {
+    std::ifstream in(Fixture("narrow.json"));
+    std::stringstream text;
+    text << in.rdbuf();
+    for (float passTime : {0.8f, 1.0f, 1.5f, 2.0f, 2.5f, 4.0f}) {
+        SCOPED_TRACE(passTime);
+        std::string level = text.str();
+        const std::string field = "\"m_totalTime\": 1.0";
+        level.replace(level.find(field), field.size(),
+                      "\"m_totalTime\": " + std::to_string(passTime));
+        levelcheck::LivePlay play(*engine::Template::Parse(level, "narrow.json"));
+        ASSERT_TRUE(play.RunToTurn({}, 0));
+        // The routine's own count, whose repeat the path's tests hold to its positions.
+        EXPECT_EQ(play.Result().turns[0].periodFrames,
+                  2 * XItemPath::FramesPerPass(passTime, levelcheck::kFrameStep));
+    }
 }
 
 // A branched sweep of one turn against replays of the schedule from the first frame, at

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/Input.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
@@ -506,6 +507,25 @@ TEST_F(MenuPanelsTest, RestartShowsAnAdOnDrawsAboveFifty) {
     ASSERT_LT(expected, kRestarts);
     EXPECT_EQ(std::count(services.calls.begin(), services.calls.end(), "Ads FullScreen Center"),
               expected);
+}
+
+// Space or Enter on the game-over card is Try again, once the card is drawn; before that
+// the key does nothing, as a press on a button not yet shown would not.
+TEST_F(MenuPanelsTest, TheSubmitKeyOnTheGameOverCardIsTryAgain) {
+    BuildScene();
+    over->m_enterDelay = 0.5f;
+    ui->Push("InitPanel");
+    ui->Push("GameOverPanel");
+    Step();
+    auto& input = world.GetSystem<engine::Input>();
+    input.PushSubmit();
+    Step(2);  // the key is read on the next frame; a panel it asks for enters after it
+    EXPECT_FALSE(over->IsCardShown());
+    EXPECT_EQ(Stack(), (Names{"InitPanel", "GameOverPanel"}));
+    while (!over->IsCardShown()) Step();
+    input.PushSubmit();
+    Step(2);
+    EXPECT_EQ(Stack(), (Names{"InitPanel", "GamePanel"}));
 }
 
 }  // namespace

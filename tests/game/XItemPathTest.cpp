@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "engine/core/World.h"
 #include "game/play/VectorExtension.h"
 #include "game/play/XItemPath.h"
@@ -88,6 +92,55 @@ TEST_F(XItemPathTest, StopLeavesTheObjectWhereItWasAndAnEmptyPathEndsTheRoutine)
     empty.RunPath();  // logs the error and ends
     EXPECT_EQ(empty.GetTransform().LocalPosition(), glm::vec3(3, 3, 3));
     EXPECT_EQ(world.Routines().Count(), 0u);
+}
+
+// The least P with the same position at every frame f and f + P, found by brute force over
+// the positions the routine itself produced.
+int SmallestRepeat(const std::vector<glm::vec3>& at, int longest) {
+    for (int p = 1; p <= longest; ++p) {
+        bool repeats = true;
+        for (size_t f = 0; f + p < at.size() && repeats; ++f) repeats = at[f] == at[f + p];
+        if (repeats) return p;
+    }
+    return -1;
+}
+
+TEST_F(XItemPathTest, ThePeriodIsTheOneTheRoutineRepeatsAt) {
+    constexpr float kStep = 1.0f / 60.0f;
+    struct Shape {
+        const char* what;
+        std::vector<glm::vec3> points;
+    };
+    const Shape shapes[] = {
+        {"a line", {{-5, 3, 0}, {1, 3, 0}}},
+        {"a line run right to left", {{4, 2, 0}, {-4, 2, 0}}},
+        {"a path that retraces itself", {{0, 0, 0}, {6, 0, 0}, {0, 0, 0}}},
+        {"a single point", {{1, 2, 0}}},
+    };
+    for (float passTime : {0.8f, 1.0f, 1.5f, 2.0f, 2.5f, 4.0f}) {
+        // The float sum of the steps reaches the pass time a frame late or on time; never
+        // before T * 60 frames.
+        const int pass = XItemPath::FramesPerPass(passTime, kStep);
+        EXPECT_GE(pass, static_cast<int>(std::lround(passTime * 60))) << passTime;
+        EXPECT_LE(pass, static_cast<int>(std::lround(passTime * 60)) + 1) << passTime;
+        for (const Shape& shape : shapes) {
+            SCOPED_TRACE(std::string(shape.what) + ", pass time " + std::to_string(passTime));
+            auto& path = MakePath(shape.points, passTime);
+            world.Step(kStep);
+            path.RunPath();
+            std::vector<glm::vec3> at;
+            for (int f = 0; f < 6 * pass; ++f) {
+                at.push_back(path.GetTransform().LocalPosition());
+                world.Step(kStep);
+            }
+            EXPECT_EQ(path.PeriodFrames(kStep), SmallestRepeat(at, 3 * pass));
+            path.StopPath();
+        }
+    }
+    EXPECT_EQ(XItemPath::FramesPerPass(2.0f, kStep), 121) << "not the 120 of 2 s times 60";
+    EXPECT_EQ(MakePath({{0, 0, 0}, {1, 0, 0}}, 2.0f).PeriodFrames(kStep), 242);
+    EXPECT_EQ(XItemPath::FramesPerPass(1e9f, kStep), 0) << "the sum stops growing first";
+    EXPECT_EQ(MakePath({{0, 0, 0}, {1, 0, 0}}, 1e9f).PeriodFrames(kStep), 0);
 }
 
 TEST(VectorExtensionTest, Operations) {

@@ -106,7 +106,12 @@ const std::vector<Library> kLibraries = {
     {"Tweeny", {"tweeny/"}, {"engine/tween/"}},
     {"pugixml", {"pugixml.hpp", "pugiconfig.hpp"}, {"framework/storage/"}},
     {"mbed TLS", {"mbedtls/", "psa/"}, {"framework/storage/"}},
-    {"nlohmann-json", {"nlohmann/"}, {"engine/", "tools/", "tests/", "bench/", "fuzz/"}, true},
+    // The level checker's library reads and writes the content's data files as the tools do;
+    // the game itself reads JSON only through the engine.
+    {"nlohmann-json",
+     {"nlohmann/"},
+     {"engine/", "game/levelcheck/", "tools/", "tests/", "bench/", "fuzz/"},
+     true},
     {"GoogleTest", {"gtest/", "gmock/"}, {"tests/"}},
     {"Google Benchmark", {"benchmark/"}, {"bench/"}},
 };

@@ -34,7 +34,10 @@
 #include "engine/resources/RegularFile.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/Template.h"
+#include "game/levelcheck/ContrastRule.h"
 #include "game/levelcheck/LevelCheck.h"
+#include "game/levelcheck/RampRests.h"
+#include "game/levelcheck/RampRule.h"
 #include "game/model/XGameData.h"
 
 namespace fs = std::filesystem;
@@ -45,20 +48,6 @@ namespace {
 constexpr int kShippedLevels = XGameData::LastLevelId;
 // Five frames at 60 fps: a window narrower than this is luck, not skill.
 constexpr double kDefaultMinWindowMs = 80.0;
-// The first levels teach; every turn of theirs must forgive a quarter of a second.
-constexpr int kEarlyLevels = 5;
-constexpr double kEarlyWindowMs = 250.0;
-// From the first level past the early ones, each level's narrowest window stays within
-// these factors of the level before it, unless content/README.md lists it as a rest.
-constexpr double kRampNarrowest = 0.8;
-constexpr double kRampWidest = 1.25;
-// A piece's tint against its level's background, by the WCAG contrast formula, over the
-// rows of the background picture the pieces travel across (from the top: the camera at
-// y 1 sees 12.4 units up and down at the map's depth; paths run between y 1.6 and 4.6,
-// grounds reach down to -1.5), each row by its mean colour.
-constexpr double kMinContrast = 3.0;
-constexpr double kBandTop = 0.33, kBandBottom = 0.55;
-constexpr int kBackgrounds = 10;
 // --play's exit status when the schedule neither wins nor loses the level.
 constexpr int kPlayUnfinished = 3;
 
@@ -189,19 +178,6 @@ int PlayCommand(const fs::path& file, const std::string& taps) {
                                                     : kPlayUnfinished;
 }
 
-// WCAG relative luminance of an sRGB colour with channels 0 to 1.
-double Luminance(double r, double g, double b) {
-    auto linear = [](double c) {
-        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
-}
-
-double ContrastRatio(double la, double lb) {
-    if (la < lb) std::swap(la, lb);
-    return (la + 0.05) / (lb + 0.05);
-}
-
 std::string Hex(double r, double g, double b) {
     auto byte = [](double c) {
         return static_cast<int>(std::lround(std::clamp(c, 0.0, 1.0) * 255));
@@ -209,83 +185,6 @@ std::string Hex(double r, double g, double b) {
     char text[8];
     std::snprintf(text, sizeof text, "#%02X%02X%02X", byte(r), byte(g), byte(b));
     return text;
-}
-
-// The luminances of level `number`'s background band, sampled; empty when the picture
-// cannot be found or read.
-struct Band {
-    std::string picture;  // resource path
-    double darkest = 0.0, lightest = 0.0;
-    bool found = false;
-};
-
-Band BackgroundBand(int number) {
-    // Levels share their backgrounds, and a background is a large picture to decode: each is
-    // read once per run.
-    static std::map<int, Band> seen;
-    const int background = (number - 1) % kBackgrounds + 1;
-    if (auto it = seen.find(background); it != seen.end()) return it->second;
-    Band& band = seen[background];
-    band.picture = engine::Format("{0}/3.png", background);
-    for (const fs::path& root : engine::Resources::SearchRoots()) {
-        std::error_code ec;
-        const fs::path file = root / band.picture;
-        if (!fs::is_regular_file(file, ec)) continue;
-        try {
-            auto image = engine::LoadTexturePng(file.string());
-            const int w = image->Width(), h = image->Height();
-            const auto& px = image->Pixels();
-            band.darkest = INFINITY;
-            band.lightest = -INFINITY;
-            for (int y = static_cast<int>(h * kBandTop); y < static_cast<int>(h * kBandBottom);
-                 y += 4) {
-                double sum[3] = {0, 0, 0};
-                for (int x = 0; x < w; ++x)
-                    for (int c = 0; c < 3; ++c)
-                        sum[c] += px[(static_cast<size_t>(y) * w + x) * 4 + c] / 255.0;
-                double l = Luminance(sum[0] / w, sum[1] / w, sum[2] / w);
-                band.darkest = std::min(band.darkest, l);
-                band.lightest = std::max(band.lightest, l);
-            }
-            band.found = band.darkest <= band.lightest;
-        } catch (const std::exception&) {
-            band.found = false;
-        }
-        break;
-    }
-    return band;
-}
-
-// The levels content/README.md names as rests from the ramp, each with its reason: the
-// rows of the table under the heading "### Rests" (| level | reason |).
-std::map<int, std::string> RampRests(const fs::path& readme) {
-    std::map<int, std::string> rests;
-    std::ifstream in(readme);
-    bool inside = false;
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind('#', 0) == 0) {
-            inside = line == "### Rests";
-            continue;
-        }
-        if (!inside || line.rfind('|', 0) != 0) continue;
-        std::stringstream row(line.substr(1));
-        std::string level, reason;
-        std::getline(row, level, '|');
-        std::getline(row, reason, '|');
-        auto trim = [](std::string t) {
-            t.erase(0, t.find_first_not_of(' '));
-            t.erase(t.find_last_not_of(' ') + 1);
-            return t;
-        };
-        try {
-            size_t used = 0;
-            int n = std::stoi(trim(level), &used);
-            if (used == trim(level).size() && !trim(reason).empty()) rests[n] = trim(reason);
-        } catch (const std::exception&) {
-            // The header row and its rule are not levels.
-        }
-    }
-    return rests;
 }
 
 // One checked level, as the text report, the JSON and the chart see it.
@@ -371,31 +270,28 @@ Verdict CheckLevel(const fs::path& path, const std::string& name, int number, in
                 "only",
                 t.turn + 1, t.periodFrames, t.searchFirst, t.searchFirst + t.searchFrames - 1));
     if (number >= 1) {
-        Band band = BackgroundBand(number);
+        const ContrastRule::Band band = ContrastRule::BackgroundBand(number);
         v.background = band.picture;
         if (band.found) {
             v.bandDarkest = band.darkest;
             v.bandLightest = band.lightest;
             for (const PieceTint& tint : PieceTints(*level.tmpl)) {
-                // As drawn: the tint times the texture it colours.
-                const double l = Luminance(tint.shownR, tint.shownG, tint.shownB);
-                const double ratio =
-                    std::min(ContrastRatio(l, band.darkest), ContrastRatio(l, band.lightest));
+                const double ratio = ContrastRule::PieceContrast(tint, band);
                 v.tints.push_back({tint.piece, Hex(tint.r, tint.g, tint.b),
                                    Hex(tint.shownR, tint.shownG, tint.shownB), ratio});
             }
         }
     }
-    const bool early = number >= 1 && number <= kEarlyLevels;
-    const double required = early ? std::max(minWindowMs, kEarlyWindowMs) : minWindowMs;
+    const bool early = RampRule::Early(number);
+    const double required = RampRule::RequiredWindowMs(number, minWindowMs);
     for (const TurnWindow& t : r.turns) {
         if (t.WindowMs() + 1e-9 >= required) continue;
         v.failures.push_back(engine::Format(
             "turn {0}'s widest winning window is {1}, under the {2} {3}: widen the landing "
             "spot or slow the pieces down",
             t.turn + 1, Ms(t.WindowMs()), Ms(required),
-            early && required == kEarlyWindowMs
-                ? engine::Format("that levels 1 to {0} need", kEarlyLevels)
+            early && required == RampRule::kEarlyWindowMs
+                ? engine::Format("that levels 1 to {0} need", RampRule::kEarlyLevels)
                 : std::string("minimum (--min-window)")));
     }
     return v;
@@ -442,53 +338,26 @@ void PrintText(const Verdict& v) {
     for (const Verdict::Tint& t : v.tints)
         std::cout << engine::Format(
             "  tint of {0} {1}, drawn {2}: contrast {3:f2}:1 against {4}{5}\n", t.piece, t.hex,
-            t.shown, t.ratio, v.background, t.ratio < kMinContrast ? " (WARNING: under 3:1)" : "");
+            t.shown, t.ratio, v.background,
+            t.ratio < ContrastRule::kMinContrast ? " (WARNING: under 3:1)" : "");
     if (r.winnable)
         for (const std::string& f : v.failures) std::cout << "  FAILED: " << f << "\n";
 }
 
-// The ramp over the shipped levels, in order: the early levels never narrow then widen
-// again, and each later level's narrowest window stays near the one before it. A failing
-// level is told why; the verdicts get the rule's word either way.
-void JudgeRamp(std::vector<Verdict>& verdicts, const std::map<int, std::string>& rests) {
-    const Verdict* previous = nullptr;
+// The ramp's verdicts on the shipped levels among `verdicts`; a failing level is told why.
+void JudgeRamp(std::vector<Verdict>& verdicts, const RampRests& rests) {
+    std::vector<RampRule::Level> levels;
+    std::vector<Verdict*> judged;
     for (Verdict& v : verdicts) {
         if (!v.number) continue;
-        const Verdict* before = previous;
-        previous = &v;
-        if (!v.HasWindows()) {
-            v.ramp = "not judged: no winning schedule";
-            continue;
-        }
-        if (!before || !before->HasWindows() || before->number != v.number - 1) {
-            v.ramp = "ok";
-            continue;
-        }
-        const double now = v.NarrowestMs(), was = before->NarrowestMs();
-        std::string fault;
-        if (v.number <= kEarlyLevels) {
-            if (now > was + 1e-9)
-                fault = engine::Format(
-                    "its narrowest window {0} is wider than level {1}'s {2}: levels 1 to {3} "
-                    "never narrow and then widen again",
-                    Ms(now), before->number, Ms(was), kEarlyLevels);
-        } else if (now > kRampWidest * was + 1e-9 || now < kRampNarrowest * was - 1e-9) {
-            fault = engine::Format(
-                "its narrowest window {0} is {1:f2} times level {2}'s {3}, outside {4} to {5}",
-                Ms(now), now / was, before->number, Ms(was), kRampNarrowest, kRampWidest);
-        }
-        auto rest = rests.find(v.number);
-        if (fault.empty()) {
-            v.ramp = "ok";
-        } else if (rest != rests.end() && v.number > kEarlyLevels) {
-            v.ramp = "rest: " + rest->second;
-        } else {
-            v.ramp = "fails: " + fault;
-            v.failures.push_back(
-                "the ramp: " + fault +
-                "; retune the level, or list it as a rest with its reason in content/README.md "
-                "(### Rests)");
-        }
+        levels.push_back(
+            {v.number, v.HasWindows() ? std::optional(v.NarrowestMs()) : std::nullopt});
+        judged.push_back(&v);
+    }
+    const std::vector<RampRule::Verdict> ramp = RampRule::Judge(levels, rests);
+    for (size_t i = 0; i < ramp.size(); ++i) {
+        judged[i]->ramp = ramp[i].word;
+        if (ramp[i].Fails()) judged[i]->failures.push_back(ramp[i].failure);
     }
 }
 
@@ -549,7 +418,7 @@ nlohmann::json ToJson(const std::vector<Verdict>& verdicts, double minWindowMs, 
                              {"color", t.hex},
                              {"drawn", t.shown},
                              {"contrast", Round(t.ratio, 2)},
-                             {"warning", t.ratio < kMinContrast}});
+                             {"warning", t.ratio < ContrastRule::kMinContrast}});
         level["tints"] = tints;
         if (!v.background.empty()) level["background"] = v.background;
         if (v.bandDarkest >= 0)
@@ -563,10 +432,11 @@ nlohmann::json ToJson(const std::vector<Verdict>& verdicts, double minWindowMs, 
                 {"seconds", Round(seconds, 2)},
                 {"levels", levels}};
     if (all) {
-        out["earlyWindowMs"] = {{"levels", kEarlyLevels}, {"ms", kEarlyWindowMs}};
-        out["ramp"] = {{"narrowest", kRampNarrowest}, {"widest", kRampWidest}};
+        out["earlyWindowMs"] = {{"levels", RampRule::kEarlyLevels},
+                                {"ms", RampRule::kEarlyWindowMs}};
+        out["ramp"] = {{"narrowest", RampRule::kNarrowest}, {"widest", RampRule::kWidest}};
     }
-    out["minContrast"] = kMinContrast;
+    out["minContrast"] = ContrastRule::kMinContrast;
     return out;
 }
 
@@ -606,7 +476,7 @@ std::string ReportSvg(const std::vector<Verdict>& verdicts, double minWindowMs, 
     const double height = top + 2 * panelHeight + gap + 60;
 
     // Window axis: powers of ten times 1, 2 and 5, from below the minimum to above the widest.
-    double widest = std::max(minWindowMs, all ? kEarlyWindowMs : 0.0);
+    double widest = std::max(minWindowMs, all ? RampRule::kEarlyWindowMs : 0.0);
     for (const Verdict& v : verdicts)
         if (v.HasWindows()) widest = std::max(widest, v.NarrowestMs());
     std::vector<double> ticks;
@@ -697,10 +567,11 @@ std::string ReportSvg(const std::vector<Verdict>& verdicts, double minWindowMs, 
     if (all) {
         int early = 0;
         for (const Verdict& v : verdicts)
-            if (v.number >= 1 && v.number <= kEarlyLevels) ++early;
+            if (RampRule::Early(v.number)) ++early;
         if (early)
-            threshold(kEarlyWindowMs, early,
-                      engine::Format("levels 1-{0}: {1}", kEarlyLevels, Ms(kEarlyWindowMs)),
+            threshold(RampRule::kEarlyWindowMs, early,
+                      engine::Format("levels 1-{0}: {1}", RampRule::kEarlyLevels,
+                                     Ms(RampRule::kEarlyWindowMs)),
                       "#e08a00");
     }
 
@@ -800,6 +671,7 @@ int Run(int argc, char** argv) {
     if (targets.empty()) return Usage("name level files or pass --all");
 
     auto started = std::chrono::steady_clock::now();
+    std::string restsError;
     std::vector<Verdict> verdicts;
     int index = 0;
     for (const Target& t : targets) {
@@ -821,7 +693,15 @@ int Run(int argc, char** argv) {
         if (!json) PrintText(verdicts.back());
     }
     if (all) {
-        JudgeRamp(verdicts, RampRests(engine::Resources::Root().parent_path() / "README.md"));
+        // A damaged table fails the run but still lets every level be judged without rests.
+        RampRests rests;
+        try {
+            rests = RampRests::Load(RampRests::FileIn(engine::Resources::Root().parent_path()));
+        } catch (const std::exception& e) {
+            restsError = e.what();
+            std::cerr << "tapfall-levelcheck: " << restsError << "\n";
+        }
+        JudgeRamp(verdicts, rests);
         if (!json)
             for (const Verdict& v : verdicts)
                 if (!v.ramp.empty()) {
@@ -858,7 +738,7 @@ int Run(int argc, char** argv) {
             return 1;
         }
     }
-    return failed.empty() ? 0 : 1;
+    return failed.empty() && restsError.empty() ? 0 : 1;
 }
 
 }  // namespace

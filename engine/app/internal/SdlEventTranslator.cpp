@@ -74,6 +74,7 @@ bool SdlEventTranslator::Handle(const SDL_Event& e, World& world) {
                 case SDLK_RETURN:
                 case SDLK_KP_ENTER:
                     input.Tap(KeyboardTapPosition());
+                    input.PushSubmit();
                     break;
                 case SDLK_ESCAPE:
                 case SDLK_AC_BACK:
