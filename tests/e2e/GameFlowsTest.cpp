@@ -25,7 +25,6 @@
 #include <string>
 #include <vector>
 
-#include "framework/ui/XUIRegister.h"
 #include "tests/fixtures/SceneLayout.h"
 #include "tests/fixtures/TempFolder.h"
 
@@ -512,14 +511,25 @@ TEST(BackKeyTable, CoversEveryPanelTheSceneRegisters) {
         for (int j = 0; j < suite.total_test_count(); ++j)
             tests.push_back(std::string(suite.name()) + "." + suite.GetTestInfo(j)->name());
     }
-    engine::GameObject* main = Scene().Find("Main");
-    ASSERT_NE(main, nullptr);
-    const auto* views = main->GetComponent<Corvel::XUIRegister>();
-    ASSERT_NE(views, nullptr) << "the scene registers its panels on Main";
-    ASSERT_FALSE(views->m_views.empty());
-    for (const auto& view : views->m_views) {
-        ASSERT_TRUE(view);
-        const std::string& panel = view->GetGameObject().Name();
+    // The scene's view register lists its panels by id; each id is a panel's template.
+    const json scene = json::parse(std::ifstream(fixtures::SceneLayout::SceneFile()));
+    std::map<std::string, std::string> templateOf;
+    json views;
+    std::function<void(const json&)> walk = [&](const json& object) {
+        if (object.contains("id") && object.contains("template"))
+            templateOf[object["id"]] = object["template"];
+        for (const json& c : object.value("components", json::array()))
+            if (c.value("type", "") == "XUIRegister") views = c["m_views"];
+        for (const json& child : object.value("children", json::array())) walk(child);
+    };
+    for (const json& root : scene.value("roots", json::array())) walk(root);
+    ASSERT_FALSE(views.empty()) << "the scene registers no panel";
+    for (const json& view : views) {
+        const std::string id = view.value("ref", "");
+        ASSERT_TRUE(templateOf.count(id)) << "no template for the view " << id;
+        const json panelFile = json::parse(
+            std::ifstream(engine::Resources::DefaultRoot() / (templateOf[id] + ".json")));
+        const std::string panel = panelFile.value("name", "");
         const auto it = backOf.find(panel);
         ASSERT_NE(it, backOf.end()) << panel << " has no Back case: add a flow to BackKey";
         if (it->second.empty()) continue;
@@ -718,8 +728,10 @@ TEST_F(GameFlows, TryAgainActsWithinHalfASecondOfTheFailingTouch) {
     const int lost = Play({Tap(kStartTap, kStart), Tap(kLoseTap, kPlayArea)}, kLoseTap + 120)
                          .FrameOf("collision.name : Floor", kLoseTap);
     ASSERT_GT(lost, kLoseTap);
-    constexpr int kActsAfterTouch = 13;  // the panel enters a frame after, its card 0.2 s later
-    ASSERT_LE(kActsAfterTouch, 36);      // 0.6 s
+    // The panel enters a frame after, its card 0.2 s later; a tap acts from the frame after
+    // the first one that showed the card ready, as every tap meets what was last shown.
+    constexpr int kActsAfterTouch = 14;
+    ASSERT_LE(kActsAfterTouch, 36);  // 0.6 s
     struct Case {
         int after;
         bool restarts;
