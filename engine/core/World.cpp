@@ -7,10 +7,13 @@
 #include <utility>
 
 #include "engine/core/Console.h"
+#include "engine/core/Trace.h"
 
 namespace engine {
 
 namespace {
+
+const TraceEvent kQuit("quit");
 // One current world per thread, so tools can play several levels side by side.
 thread_local World* s_current = nullptr;
 
@@ -41,6 +44,11 @@ void WalkSystems(const std::vector<std::unique_ptr<WorldSystem>>& systems, Call 
     for (WorldSystem* sys : snapshot) call(*sys);
 }
 }  // namespace
+
+void World::RequestQuit() {
+    if (!m_quitRequested) kQuit.Emit();
+    m_quitRequested = true;
+}
 
 World::World()
     : m_routines(std::make_unique<RoutineScheduler>(

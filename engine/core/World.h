@@ -112,7 +112,8 @@ public:
         return slot < m_systemsBySlot.size() ? static_cast<S*>(m_systemsBySlot[slot]) : nullptr;
     }
 
-    void RequestQuit() { m_quitRequested = true; }
+    // The loop ends after the frame that asked (the trace says "quit" on that frame).
+    void RequestQuit();
     bool QuitRequested() const { return m_quitRequested; }
 
 private:

@@ -1,6 +1,7 @@
 #include "framework/il8n/XI18NLabel.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Trace.h"
 #include "engine/ui/Text.h"
 #include "framework/core/XFacade.h"
 #include "framework/il8n/XIl8N.h"
@@ -10,6 +11,11 @@
 namespace Corvel {
 
 ENGINE_REGISTER_COMPONENT(XI18NLabel);
+
+namespace {
+// A label's text set from the language tables, as shown.
+const engine::TraceEvent kLabel("label");
+}  // namespace
 
 void XI18NLabel::Reflect(engine::TypeBuilder<XI18NLabel>& type) {
     type.Field("m_key", &XI18NLabel::m_key).Field("m_language", &XI18NLabel::m_language);
@@ -36,17 +42,12 @@ void XI18NLabel::Start() {
                     GetGameObject().Name());
         return;
     }
-    facade->Controller()->RegisterEvent("OnChangeLanguage",
-                                        XEventHandler(this, &XI18NLabel::OnChangeLanguage));
-    m_registered = true;
+    m_events.Register(*facade->Controller(), "OnChangeLanguage",
+                      XEventHandler(this, &XI18NLabel::OnChangeLanguage));
 }
 
 void XI18NLabel::OnDestroy() {
-    if (!m_registered) return;
-    if (XFacade* facade = XFacade::Current(); facade && facade->Controller())
-        facade->Controller()->RemoveEvent("OnChangeLanguage",
-                                          XEventHandler(this, &XI18NLabel::OnChangeLanguage));
-    m_registered = false;
+    m_events.RemoveAll();
 }
 
 void XI18NLabel::OnChangeLanguage(const XEventParams& /*params*/) {
@@ -85,6 +86,7 @@ void XI18NLabel::OnChangeLanguage(const XEventParams& /*params*/) {
         label->SetText(il8n->GetValueByKey(m_key));
     label->SetFont(il8n->FontOf(language));
     XLog::Debug(this, "Label {0} : {1}", m_key, XIl8N::Clip(label->GetText()));
+    kLabel.Emit({{"key", m_key}, {"text", label->GetText()}});
 }
 
 void XI18NLabel::SetCount(int64_t count) {

@@ -15,6 +15,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/TypeRegistry.h"
 #include "framework/core/XEventParams.h"
+#include "framework/core/XEventSubscriptions.h"
 
 namespace engine {
 class GameObject;
@@ -47,7 +48,7 @@ public:
     std::string m_language;  // a language's name; empty for the current language
 
 private:
-    bool m_registered = false;
+    XEventSubscriptions m_events;
     std::optional<int64_t> m_count;
 };
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/core/Trace.h"
 #include "framework/core/ObjectExtension.h"
 #include "framework/log/XLog.h"
 #include "framework/ui/XUIInfo.h"
@@ -9,6 +10,15 @@
 #include "framework/ui/XView.h"
 
 namespace Corvel {
+
+namespace {
+// The view stack's changes as the trace shows them: a view put in front of the others, the
+// front one taken away, the front one replaced, and an ask for a view already on its way in.
+const engine::TraceEvent kViewPush("view.push");
+const engine::TraceEvent kViewPop("view.pop");
+const engine::TraceEvent kViewReplace("view.replace");
+const engine::TraceEvent kViewRepeat("view.repeat");
+}  // namespace
 
 void XUIContext::Init(XUIManager& uiManager) {
     m_contextStack.clear();
@@ -51,6 +61,7 @@ bool XUIContext::IsRepeat(const XContext& nextContext, const char* operation) co
     if (top->Name() != nextContext.Name() || !IsEntering(top)) return false;
     XLog::Debug("{0} : {1} is on its way to the front already; the repeat is dropped", operation,
                 nextContext.Name());
+    kViewRepeat.Emit({{"view", nextContext.Name()}, {"operation", operation}});
     return true;
 }
 
@@ -59,6 +70,7 @@ void XUIContext::Push(std::shared_ptr<XContext> nextContext) {
                             "Push needs a context: make one with XContext::Create(viewName).");
     if (IsRepeat(*nextContext, "Push")) return;
     XLog::Warn("Push : {0}", nextContext->Name());
+    kViewPush.Emit({{"view", nextContext->Name()}});
     if (!m_contextStack.empty()) {
         std::shared_ptr<XContext> top = m_contextStack.back();
         if (XView* view = Resolve(top->Name())) view->OnPause(top);
@@ -81,6 +93,8 @@ void XUIContext::PopTop() {
 
 void XUIContext::Pop() {
     XLog::Warn("Pop");
+    if (engine::Trace::IsOn() && !m_contextStack.empty())
+        kViewPop.Emit({{"view", m_contextStack.back()->Name()}});
     PopTop();
     if (!m_contextStack.empty()) {
         std::shared_ptr<XContext> top = m_contextStack.back();
@@ -94,6 +108,9 @@ void XUIContext::PopAndPush(std::shared_ptr<XContext> nextContext) {
         "PopAndPush needs a context: make one with XContext::Create(viewName).");
     if (IsRepeat(*nextContext, "PopAndPush")) return;
     XLog::Warn("PopAndPush : {0}", nextContext->Name());
+    if (engine::Trace::IsOn())
+        kViewReplace.Emit({{"view", nextContext->Name()},
+                           {"from", m_contextStack.empty() ? "" : m_contextStack.back()->Name()}});
     PopTop();
     PushAndEnter(std::move(nextContext));
 }

@@ -1,6 +1,7 @@
 #include "game/model/XModelGame.h"
 
 #include "engine/core/Format.h"
+#include "engine/core/Trace.h"
 #include "engine/resources/Resources.h"
 #include "framework/core/XFacade.h"
 #include "framework/log/XLog.h"
@@ -9,6 +10,9 @@
 
 namespace {
 constexpr const char* kFileName = "data";
+
+// The progress written (or not: the reason is in the log), as it stands after the merge.
+const engine::TraceEvent kSave("save");
 
 // The model lives on the installed facade's controller, so that facade is there whenever
 // the model runs; asking it directly keeps the model below the game's start-up code.
@@ -106,4 +110,9 @@ void XModelGame::Save() {
             return m_gameData;
         });
     if (saved) m_soundChanged = false;
+    kSave.Emit({{"file", kFileName},
+                {"written", saved},
+                {"level", m_gameData.LevelId},
+                {"sound", m_gameData.IsOpenSound},
+                {"complete", m_gameData.GameComplete}});
 }

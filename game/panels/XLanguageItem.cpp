@@ -1,10 +1,16 @@
 #include "game/panels/XLanguageItem.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Trace.h"
 #include "framework/log/XLog.h"
 #include "game/startup/XGame.h"
 
 ENGINE_REGISTER_COMPONENT(XLanguageItem);
+
+namespace {
+// The player's choice in the language list.
+const engine::TraceEvent kLanguageChosen("language.chosen");
+}  // namespace
 
 void XLanguageItem::Reflect(engine::TypeBuilder<XLanguageItem>& type) {
     type.Field("m_label", &XLanguageItem::m_label)
@@ -38,6 +44,7 @@ void XLanguageItem::OnSelect() {
         return;
     }
     Corvel::XLog::Debug(this, "ChangeLanguage : {0}", engine::LanguageName(m_language));
+    kLanguageChosen.Emit({{"language", engine::LanguageName(m_language)}});
     il8n->ChangeLanguage(m_language);
     if (auto* ui = XGame::UIManager()) ui->Pop();
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Time.h"
+#include "engine/core/Trace.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/render/MeshRenderer.h"
@@ -29,6 +30,12 @@ ENGINE_REGISTER_COMPONENT(XGamePanel);
 
 namespace {
 constexpr float kClickLifetime = 0.6f;
+
+// A level's map in place (or the level that could not be), and a tap the panel itself did
+// not hand to a map.
+const engine::TraceEvent kLevelLoad("level.load");
+const engine::TraceEvent kLevelFail("level.fail");
+const engine::TraceEvent kTapRefused("tap.refused");
 constexpr float kIntroWait = 3.0f;
 
 // Where the won map's pieces came to rest: a landed piece is moved under its ground.
@@ -63,13 +70,13 @@ void XGamePanel::Reflect(engine::TypeBuilder<XGamePanel>& type) {
 void XGamePanel::Init() {
     XView::Init();
     auto& controller = XGame::Controller();
-    controller.RegisterEvent("GameOver", Corvel::XEventHandler(this, &XGamePanel::OnGameOver));
-    controller.RegisterEvent("UpdateLeftCount",
-                             Corvel::XEventHandler(this, &XGamePanel::OnUpdateLeft));
-    controller.RegisterEvent("DestroyMap", Corvel::XEventHandler(this, &XGamePanel::OnDestroyMap));
-    controller.RegisterEvent("AppPause", Corvel::XEventHandler(this, &XGamePanel::OnAppPause));
-    controller.RegisterEvent("AppFocus", Corvel::XEventHandler(this, &XGamePanel::OnAppFocus));
-    m_registered = true;
+    m_events.Register(controller, "GameOver", Corvel::XEventHandler(this, &XGamePanel::OnGameOver));
+    m_events.Register(controller, "UpdateLeftCount",
+                      Corvel::XEventHandler(this, &XGamePanel::OnUpdateLeft));
+    m_events.Register(controller, "DestroyMap",
+                      Corvel::XEventHandler(this, &XGamePanel::OnDestroyMap));
+    m_events.Register(controller, "AppPause", Corvel::XEventHandler(this, &XGamePanel::OnAppPause));
+    m_events.Register(controller, "AppFocus", Corvel::XEventHandler(this, &XGamePanel::OnAppFocus));
 
     Corvel::XCacheManager* caches = XGame::CacheManager();
     Corvel::ObjectExtension::Assert(this, caches != nullptr,
@@ -89,21 +96,9 @@ void XGamePanel::Init() {
 }
 
 void XGamePanel::OnDestroy() {
-    // Destroyed targets are skipped when events go out, but their entries would still sit
-    // in the controller for the rest of the run: take them out with the panel.
-    if (m_registered && Corvel::XFacade::Current() && Corvel::XFacade::Current()->Controller()) {
-        auto& controller = *Corvel::XFacade::Current()->Controller();
-        controller.RemoveEvent("GameOver", Corvel::XEventHandler(this, &XGamePanel::OnGameOver));
-        controller.RemoveEvent("UpdateLeftCount",
-                               Corvel::XEventHandler(this, &XGamePanel::OnUpdateLeft));
-        controller.RemoveEvent("DestroyMap",
-                               Corvel::XEventHandler(this, &XGamePanel::OnDestroyMap));
-        controller.RemoveEvent("AppPause", Corvel::XEventHandler(this, &XGamePanel::OnAppPause));
-        controller.RemoveEvent("AppFocus", Corvel::XEventHandler(this, &XGamePanel::OnAppFocus));
-        // A hold outlasting the panel would stop the world for good.
-        if (engine::World::HasCurrent()) engine::Time::Current().SetHeld(false);
-    }
-    m_registered = false;
+    m_events.RemoveAll();
+    // A hold outlasting the panel would stop the world for good.
+    if (engine::World::HasCurrent()) engine::Time::Current().SetHeld(false);
 }
 
 void XGamePanel::OnEnter(const std::shared_ptr<Corvel::XContext>& context) {
@@ -242,6 +237,7 @@ engine::Routine XGamePanel::CrontabLoadLevel(int levelId) {
     }
     m_map = engine::Ref<XMap>(map);
     map->OnAppear();
+    kLevelLoad.Emit({{"level", levelId}, {"pieces", map->LeftCount()}});
     XGame::Controller().SendEvent("ChangeLevel", int32_t{levelId});
     OnUpdateLeft(Corvel::XEventParams{});
 }
@@ -261,6 +257,7 @@ bool XGamePanel::IsLevelShipped(int levelId) {
 // is one tap away.
 void XGamePanel::FailLevel(int levelId, const std::string& why) {
     Corvel::XLog::Error(this, "Level {0} cannot be played: {1}", levelId, why);
+    kLevelFail.Emit({{"level", levelId}, {"why", why}});
     if (auto* ui = XGame::UIManager()) ui->Push("SelectLevelPanel");
 }
 
@@ -276,14 +273,19 @@ engine::Routine XGamePanel::CrontabIntroWait() {
 
 void XGamePanel::OnPointerDown(const engine::PointerEventData& eventData) {
     // While only the old map is there (sliding out) a tap is refused as one on a map still
-    // sliding in is; with no map at all (the first load) there is nothing to tap.
-    if ((!m_map && !m_leavingMap) || !IsFront()) return;
+    // sliding in is, and marked; with no map at all (the first load) there is nothing to tap.
+    if ((!m_map && !m_leavingMap) || !IsFront()) {
+        kTapRefused.Emit(
+            {{"why", !IsFront() ? "the game panel is not in front" : "no level is loaded"}});
+        return;
+    }
     m_isClick = true;
     XGame::Controller().SendEvent("CloseIntro");
     if (m_setting && m_setting->ActiveSelf()) {
         m_setting->SetActive(false);
         if (m_leftInfo) m_leftInfo->GetGameObject().SetActive(true);
     }
+    if (!m_map) kTapRefused.Emit({{"why", "the won level is sliding out"}});
     const bool valid = m_map && m_map->OnStop();
 
     glm::vec2 local(0.0f);

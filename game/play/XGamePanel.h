@@ -23,6 +23,7 @@
 #include "engine/ui/Text.h"
 #include "framework/cache/XCache.h"
 #include "framework/core/XEventParams.h"
+#include "framework/core/XEventSubscriptions.h"
 #include "framework/ui/XView.h"
 #include "game/play/XCircle.h"
 #include "game/play/XMap.h"
@@ -91,7 +92,7 @@ private:
     // The map sliding out after a win, until it destroys itself.
     engine::Ref<XMap> m_leavingMap;
     bool m_isClick = true;
-    bool m_registered = false;
+    Corvel::XEventSubscriptions m_events;
     std::shared_ptr<Corvel::XContext> m_pendingOutcome;
     engine::RoutineHandle m_bannerRoutine;
 };

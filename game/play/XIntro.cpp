@@ -3,12 +3,16 @@
 #include <string>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Trace.h"
 #include "framework/log/XLog.h"
 #include "game/startup/XGame.h"
 
 ENGINE_REGISTER_COMPONENT(XIntro);
 
 namespace {
+// The level-one hand shown and taken away.
+const engine::TraceEvent kHintShown("hint.shown");
+const engine::TraceEvent kHintHidden("hint.hidden");
 constexpr float kPressDelay = 0.3f;
 constexpr float kPressedScale = 0.85f;
 }  // namespace
@@ -28,6 +32,7 @@ void XIntro::Start() {
 
 void XIntro::OnOpenIntro(const Corvel::XEventParams&) {
     Corvel::XLog::Debug(this, "OpenIntro");
+    kHintShown.Emit();
     GetGameObject().SetActive(true);
     // Opened twice, two loops would press the hand out of rhythm.
     StopAllRoutines();
@@ -37,6 +42,7 @@ void XIntro::OnOpenIntro(const Corvel::XEventParams&) {
 void XIntro::OnCloseIntro(const Corvel::XEventParams&) {
     if (!GetGameObject().ActiveSelf()) return;
     Corvel::XLog::Debug(this, "CloseIntro");
+    kHintHidden.Emit();
     GetGameObject().SetActive(false);
 }
 

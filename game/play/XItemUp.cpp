@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/Trace.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
@@ -13,6 +14,13 @@
 #include "game/play/XItemMaterial.h"
 
 ENGINE_REGISTER_COMPONENT(XItemUp);
+
+namespace {
+// A piece's first touch of anything, and what it made of it: landed on its ground (or
+// flush beside a landed piece) or failed.
+const engine::TraceEvent kPieceTouch("piece.touch");
+const engine::TraceEvent kPieceVerdict("piece.verdict");
+}  // namespace
 
 void XItemUp::Reflect(engine::TypeBuilder<XItemUp>& type) {
     type.Base<XItemPath>();
@@ -49,6 +57,9 @@ bool XItemUp::CheckFriction(const engine::Transform& self, const engine::Transfo
 void XItemUp::OnFirstContact(engine::Collider& touched) {
     Corvel::XLog::Debug("self : {0}, collision.name : {1}", GetGameObject().Name(),
                         touched.GetGameObject().Name());
+    kPieceTouch.Emit({{"piece", GetGameObject().Name()},
+                      {"other", touched.GetGameObject().Name()},
+                      {"moving", m_isRun}});
     IItemEvent* event = Event();
     if (!event || m_isRun) return;
 
@@ -58,6 +69,9 @@ void XItemUp::OnFirstContact(engine::Collider& touched) {
 
     engine::Transform& other = touched.GetTransform();
     bool landed = (m_ground && &other == m_ground.Get()) || CheckFriction(GetTransform(), other);
+    kPieceVerdict.Emit({{"piece", GetGameObject().Name()},
+                        {"verdict", landed ? "landed" : "failed"},
+                        {"on", touched.GetGameObject().Name()}});
     if (!landed) {
         event->OnCollisionItem();
         if (auto* renderer = GetComponent<engine::MeshRenderer>()) {

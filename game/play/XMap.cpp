@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "engine/core/Trace.h"
 #include "engine/core/World.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/tween/Tween.h"
@@ -14,6 +15,31 @@
 #include "game/startup/XGame.h"
 
 ENGINE_REGISTER_COMPONENT(XMap);
+
+namespace {
+// A tap the map acted on, one it refused and why, and how the level ended.
+const engine::TraceEvent kTapTaken("tap.taken");
+const engine::TraceEvent kTapRefused("tap.refused");
+const engine::TraceEvent kOutcome("outcome");
+
+const char* StateName(XMap::EMapState state) {
+    switch (state) {
+        case XMap::EMapState::None:
+            return "None";
+        case XMap::EMapState::Start:
+            return "Start";
+        case XMap::EMapState::Run:
+            return "Run";
+        case XMap::EMapState::Stop:
+            return "Stop";
+        case XMap::EMapState::Success:
+            return "Success";
+        case XMap::EMapState::Fail:
+            return "Fail";
+    }
+    return "?";
+}
+}  // namespace
 
 void XMap::Reflect(engine::TypeBuilder<XMap>& type) {
     type.Field("m_appearTime", &XMap::m_appearTime)
@@ -44,8 +70,12 @@ void XMap::SetMapState(EMapState state) {
     m_mapState = state;
     if (state == EMapState::Start) OnRun();
     // OnRun wrote the state again; read it afresh.
-    if (m_mapState == EMapState::Success || m_mapState == EMapState::Fail)
+    if (m_mapState == EMapState::Success || m_mapState == EMapState::Fail) {
+        kOutcome.Emit({{"won", m_mapState == EMapState::Success},
+                       {"level", XGame::GetModel<XModelGame>().CurrentLevelID},
+                       {"left", LeftCount()}});
         XGame::Controller().SendEvent("GameOver", m_mapState == EMapState::Success);
+    }
 }
 
 void XMap::OnRun() {
@@ -62,8 +92,16 @@ bool XMap::IsInView() const {
 }
 
 bool XMap::OnStop() {
+    if (m_mapState != EMapState::Run) {
+        kTapRefused.Emit({{"why", "no turn is running"}, {"state", StateName(m_mapState)}});
+        return false;
+    }
     // A tap on pieces still sliding in stops them where the player could not see them.
-    if (m_mapState != EMapState::Run || !IsInView()) return false;
+    if (!IsInView()) {
+        kTapRefused.Emit({{"why", "the map is not in view"}, {"state", StateName(m_mapState)}});
+        return false;
+    }
+    kTapTaken.Emit({{"left", LeftCount()}});
     if (XGame::GetModel<XModelGame>().IsOpenSound())
         XGame::Controller().SendEvent("PlayEffect", std::string("Tap"));
     for (auto& group : m_itemGroups)

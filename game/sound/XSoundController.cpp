@@ -1,12 +1,18 @@
 #include "game/sound/XSoundController.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Trace.h"
 #include "engine/core/World.h"
 #include "framework/core/DictionaryExtension.h"
 #include "framework/log/XLog.h"
 #include "game/startup/XGame.h"
 
 ENGINE_REGISTER_COMPONENT(XSoundController);
+
+namespace {
+// A clip started (not one asked for again while still in its first half).
+const engine::TraceEvent kSound("sound");
+}  // namespace
 
 void XSoundController::Start() {
     StartRoutine(CrontabStart());
@@ -75,8 +81,8 @@ void XSoundController::OnPlay(const Corvel::XEventParams& args) {
         if (!(source->Time() / source->Clip()->Length() > 0.5f)) return;
         source->Stop();
     }
-    Corvel::XLog::Debug(this, "Play : {0}", name);
     m_startedInFrame[name] = frame;
+    kSound.Emit({{"clip", name}});
     source->Play();
 }
 

@@ -1,7 +1,10 @@
 // Every flow a player can take, played through the real program on the shipped scene and
 // levels: `tapfall --headless` with scripted taps, then what it left in its data folder
-// (the save, read back by tapfall-save; the service stand-ins' call records) and what it
-// logged at debug level.
+// (the save, read back by tapfall-save; the service stand-ins' call records) and the
+// game's own events (--trace: views, levels, taps, touches, outcomes, saves, sounds, each
+// with its frame). A check that something never happens names the event it watches, and
+// the trace's first line names every event the game can emit: a renamed event fails the
+// check instead of passing it.
 //
 // Taps name the buttons; they land at the centres the scene's layout gives them (read by
 // the real scene loader and UI layout, tests/fixtures/SceneLayout.h). Frames: start-up
@@ -21,7 +24,6 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -98,9 +100,11 @@ std::string Capture(const std::string& command, int* status = nullptr) {
 // What one run left behind.
 struct Outcome {
     int status = -1;
-    std::string log;   // stderr at debug level
-    std::string save;  // "tapfall-save show" of the save, empty when there is none
+    std::string errors;  // what it wrote on standard error
+    std::string save;    // "tapfall-save show" of the save, empty when there is none
     std::map<std::string, std::vector<json>> calls;  // by stand-in: its records, in order
+    std::vector<json> trace;                         // its events, in order
+    std::vector<std::string> declared;               // every event it can emit
 
     // Records of one stand-in whose "call" (and, when given, "name"/"eventId") match.
     std::vector<json> Calls(const std::string& standIn, const std::string& call,
@@ -115,42 +119,42 @@ struct Outcome {
         }
         return out;
     }
-    // Log lines whose message is exactly `message`.
-    size_t Lines(const std::string& message) const {
-        size_t n = 0;
-        std::istringstream lines(log);
-        for (std::string l; std::getline(lines, l);)
-            if (l.size() >= message.size() + 2 &&
-                l.compare(l.size() - message.size() - 2, std::string::npos, "]:" + message) == 0)
-                ++n;
-        return n;
+    // The events named `event` from frame `from` on that `keep` keeps. An event the game
+    // does not declare fails the test: its watchers would see nothing and pass.
+    std::vector<json> Events(const std::string& event, const std::function<bool(const json&)>& keep,
+                             int from = 0) const {
+        if (std::find(declared.begin(), declared.end(), event) == declared.end())
+            ADD_FAILURE() << "the game declares no trace event \"" << event << "\"";
+        std::vector<json> out;
+        for (const json& e : trace)
+            if (e["event"] == event && e["frame"].get<int>() >= from && keep(e)) out.push_back(e);
+        return out;
     }
-    // The frame of the last log line.
-    int LastFrame() const {
-        int last = -1;
-        for (int from = 0;; ++from) {
-            const int f = FrameOf("", from);
-            if (f < 0) return last;
-            last = f;
-            from = f;
-        }
+    // ... whose fields hold every value of `fields`.
+    std::vector<json> Events(const std::string& event, const json& fields = json::object(),
+                             int from = 0) const {
+        return Events(
+            event,
+            [&](const json& e) {
+                for (const auto& [key, value] : fields.items())
+                    if (!e.contains(key) || e[key] != value) return false;
+                return true;
+            },
+            from);
     }
-    size_t Count(const std::string& line) const {
-        size_t n = 0;
-        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
-        return n;
+    size_t Count(const std::string& event, const json& fields = json::object()) const {
+        return Events(event, fields).size();
     }
-    // The frame of the first log line holding `text` at or after frame `from`; -1 if none.
-    int FrameOf(const std::string& text, int from = 0) const {
-        std::istringstream lines(log);
-        for (std::string l; std::getline(lines, l);) {
-            if (l.find(text) == std::string::npos) continue;
-            const size_t open = l.find(")-["), close = l.find("]:");
-            if (open == std::string::npos || close == std::string::npos) continue;
-            const int frame = std::stoi(l.substr(open + 3, close - open - 3));
-            if (frame >= from) return frame;
-        }
-        return -1;
+    // The frame of the first such event at or after frame `from`; -1 if none.
+    int FrameOf(const std::string& event, const json& fields = json::object(), int from = 0) const {
+        const std::vector<json> found = Events(event, fields, from);
+        return found.empty() ? -1 : found.front()["frame"].get<int>();
+    }
+    // The trace as it was written, for a failure's message.
+    std::string Text() const {
+        std::string out;
+        for (const json& e : trace) out += e.dump() + "\n";
+        return out + errors;
     }
 };
 
@@ -159,12 +163,23 @@ public:
     // `environment` goes before the command: "LANG=de_DE.UTF-8 " sets the device's language.
     Outcome Play(const std::vector<std::string>& args, int frames,
                  const std::string& environment = "") {
+        // Beside the save: each run writes it anew.
+        const fs::path trace = m_dir / "trace.jsonl";
         std::string command = environment + Bin("tapfall").string() +
-                              " --headless --seed 7 --log debug --data-dir " + m_dir.string() +
-                              " --frames " + std::to_string(frames);
+                              " --headless --seed 7 --data-dir " + m_dir.string() + " --trace " +
+                              trace.string() + " --frames " + std::to_string(frames);
         for (const std::string& a : args) command += " " + PlaceTap(a);
         Outcome o;
-        o.log = Capture(command + " 2>&1 >/dev/null", &o.status);
+        o.errors = Capture(command + " 2>&1 >/dev/null", &o.status);
+        std::ifstream events(trace);
+        for (std::string line; std::getline(events, line);) {
+            json e = json::parse(line);
+            if (e["event"] == "trace.events")
+                o.declared = e["names"].get<std::vector<std::string>>();
+            else
+                o.trace.push_back(std::move(e));
+        }
+        EXPECT_FALSE(o.declared.empty()) << "the trace opens with the names of its events";
         int saveStatus = -1;
         const fs::path save = m_dir / "data";
         if (fs::exists(save)) {
@@ -221,7 +236,7 @@ TEST_P(PlayerFlow, EndsWhereThePlayerExpects) {
     const Flow& flow = GetParam();
     if (flow.before) flow.before(*this);
     const Outcome o = Play(flow.taps, flow.frames);
-    ASSERT_EQ(o.status, 0) << o.log;
+    ASSERT_EQ(o.status, 0) << o.Text();
     flow.check(o);
 }
 
@@ -237,21 +252,23 @@ INSTANTIATE_TEST_SUITE_P(
              240,
              [](const Outcome& o) {
                  EXPECT_NE(o.save.find("LevelId=2"), std::string::npos) << o.save;
-                 EXPECT_EQ(o.Count("GameOverPanel"), 0u) << o.log;
+                 EXPECT_EQ(o.Count("view.replace", {{"view", "GameOverPanel"}}), 0u) << o.Text();
                  EXPECT_EQ(LevelsPlayed(o), (std::vector<int>{1, 2}));
                  EXPECT_EQ(o.Calls("analytics", "LogEvent", "CompleteLevel").size(), 1u);
-                 EXPECT_GT(o.FrameOf("OnChangeLevel : 2"), 0) << o.log;
-                 EXPECT_GT(o.FrameOf("Play : Success"), 0) << "the landing is heard";
+                 EXPECT_GT(o.FrameOf("level.load", {{"level", 2}}), 0) << o.Text();
+                 EXPECT_GT(o.FrameOf("sound", {{"clip", "Success"}}), 0) << "the landing is heard";
              }},
         Flow{"ALossShowsThePiecesLeftAndRestartReplaysTheLevel",
              nullptr,
              {Tap(kStartTap, kStart), Tap(kLoseTap, kPlayArea), Tap(kGameOver, kRestart)},
              kGameOver + 30,
              [](const Outcome& o) {
-                 const int over = o.FrameOf("PopAndPush : GameOverPanel");
-                 ASSERT_GT(over, kLoseTap) << o.log;
-                 EXPECT_GE(o.FrameOf("LeftCount : 1"), over);
-                 EXPECT_EQ(o.FrameOf("PopAndPush : GamePanel", over), kGameOver) << o.log;
+                 const int over = o.FrameOf("view.replace", {{"view", "GameOverPanel"}});
+                 ASSERT_GT(over, kLoseTap) << o.Text();
+                 EXPECT_EQ(o.FrameOf("outcome", {{"won", false}, {"left", 1}}), over)
+                     << "one piece left";
+                 EXPECT_EQ(o.FrameOf("view.replace", {{"view", "GamePanel"}}, over), kGameOver)
+                     << o.Text();
                  EXPECT_EQ(LevelsPlayed(o), (std::vector<int>{1, 1}));
                  EXPECT_TRUE(o.save.empty()) << "nothing was won, so nothing is saved";
                  EXPECT_TRUE(o.Calls("analytics", "LogEvent", "CompleteLevel").empty());
@@ -261,24 +278,26 @@ INSTANTIATE_TEST_SUITE_P(
              {Tap(kStartTap, kStart), Tap(kLoseTap, kPlayArea), Tap(kGameOver, kOverLevels)},
              kGameOver + 10,
              [](const Outcome& o) {
-                 EXPECT_EQ(o.FrameOf("Push : SelectLevelPanel"), kGameOver) << o.log;
+                 EXPECT_EQ(o.FrameOf("view.push", {{"view", "SelectLevelPanel"}}), kGameOver)
+                     << o.Text();
              }},
         Flow{"TheLevelListRefusesALockedLevelAndPlaysAnUnlockedOne",
              [](GameFlows& f) { f.WriteSave(3, true); },
              {Tap(10, kLevels), Tap(30, LevelButton(4)), Tap(50, LevelButton(3))},
              80,
              [](const Outcome& o) {
-                 EXPECT_EQ(o.FrameOf("PopAndPush : GamePanel"), 50) << o.log;
+                 EXPECT_EQ(o.FrameOf("view.replace", {{"view", "GamePanel"}}), 50) << o.Text();
                  EXPECT_EQ(LevelsPlayed(o), (std::vector<int>{3}));
-                 EXPECT_GT(o.FrameOf("OnChangeLevel : 3"), 50);
+                 EXPECT_GT(o.FrameOf("level.load", {{"level", 3}}), 50);
              }},
         Flow{"ClosingTheLevelListReturnsToTheStartPanel",
              [](GameFlows& f) { f.WriteSave(3, true); },
              {Tap(10, kLevels), Tap(30, kListClose), Tap(50, kStart)},
              80,
              [](const Outcome& o) {
-                 EXPECT_EQ(o.FrameOf("Pop", 30), 30) << o.log;
-                 EXPECT_EQ(o.FrameOf("PopAndPush : GamePanel"), 50) << "the start button works";
+                 EXPECT_EQ(o.FrameOf("view.pop", json::object(), 30), 30) << o.Text();
+                 EXPECT_EQ(o.FrameOf("view.replace", {{"view", "GamePanel"}}), 50)
+                     << "the start button works";
                  EXPECT_EQ(LevelsPlayed(o), (std::vector<int>{3})) << "start plays the furthest";
              }},
         Flow{"TheLevelListOpensFromTheGamePanelAndKeepsItBelow",
@@ -286,8 +305,8 @@ INSTANTIATE_TEST_SUITE_P(
              {Tap(kStartTap, kStart), Tap(40, kGameLevels), Tap(60, kListClose)},
              80,
              [](const Outcome& o) {
-                 EXPECT_EQ(o.FrameOf("Push : SelectLevelPanel"), 40) << o.log;
-                 EXPECT_EQ(o.FrameOf("Pop", 41), 60) << o.log;
+                 EXPECT_EQ(o.FrameOf("view.push", {{"view", "SelectLevelPanel"}}), 40) << o.Text();
+                 EXPECT_EQ(o.FrameOf("view.pop", json::object(), 41), 60) << o.Text();
                  EXPECT_EQ(LevelsPlayed(o), (std::vector<int>{1}));
              }},
         Flow{"TheTutorialHandAppearsOnLevelOneAfterThreeSecondsAndGoesOnTheFirstTap",
@@ -295,11 +314,12 @@ INSTANTIATE_TEST_SUITE_P(
              {Tap(kStartTap, kStart), Tap(kStartTap + 240, kPlayArea)},
              kStartTap + 250,
              [](const Outcome& o) {
-                 const int open = o.FrameOf("OpenIntro");
+                 const int open = o.FrameOf("hint.shown");
                  // Three seconds of 60 frames from the panel's entry, the frame after the tap.
-                 EXPECT_GE(open, kStartTap + 180) << o.log;
-                 EXPECT_LE(open, kStartTap + 183) << o.log;
-                 EXPECT_EQ(o.FrameOf("CloseIntro", open), kStartTap + 240) << o.log;
+                 EXPECT_GE(open, kStartTap + 180) << o.Text();
+                 EXPECT_LE(open, kStartTap + 183) << o.Text();
+                 EXPECT_EQ(o.FrameOf("hint.hidden", json::object(), open), kStartTap + 240)
+                     << o.Text();
              }},
         // This build has no leaderboard behind its stand-in: the three panels show no
         // leaderboard button, and a tap where one would be does nothing.
@@ -310,9 +330,10 @@ INSTANTIATE_TEST_SUITE_P(
               Tap(kStartTap + 12 + kLoseAfterMap + kGameOverAfterLoss, kOverRank)},
              kStartTap + 12 + kLoseAfterMap + kGameOverAfterLoss + 10,
              [](const Outcome& o) {
-                 EXPECT_TRUE(o.Calls("leaderboard", "Open").empty()) << o.log;
-                 EXPECT_EQ(o.Lines("PopAndPush : GameOverPanel"), 1u) << o.log;
-                 EXPECT_EQ(o.Count("Push : SelectLevelPanel"), 0u) << "nothing else was hit";
+                 EXPECT_TRUE(o.Calls("leaderboard", "Open").empty()) << o.Text();
+                 EXPECT_EQ(o.Count("view.replace", {{"view", "GameOverPanel"}}), 1u) << o.Text();
+                 EXPECT_EQ(o.Count("view.push", {{"view", "SelectLevelPanel"}}), 0u)
+                     << "nothing else was hit";
              }},
         Flow{"GoingToTheBackgroundEndsTheAnalyticsSessionAndComingBackStartsOne",
              nullptr,
@@ -321,7 +342,7 @@ INSTANTIATE_TEST_SUITE_P(
              [](const Outcome& o) {
                  const auto ends = o.Calls("second-analytics", "End");
                  const auto starts = o.Calls("second-analytics", "Start");
-                 ASSERT_EQ(ends.size(), 1u) << o.log;
+                 ASSERT_EQ(ends.size(), 1u) << o.Text();
                  ASSERT_EQ(starts.size(), 2u) << "one at start-up, one on the way back";
                  EXPECT_LT(ends[0]["frame"].get<int>(), starts[1]["frame"].get<int>());
                  EXPECT_EQ(starts[1]["frame"].get<int>() - ends[0]["frame"].get<int>(), 30);
@@ -344,8 +365,11 @@ TEST_P(DoubleTap, ActsOnce) {
     const Flow& flow = GetParam();
     if (flow.before) flow.before(*this);
     const Outcome o = Play(flow.taps, flow.frames);
-    ASSERT_EQ(o.status, 0) << o.log;
-    EXPECT_EQ(o.Count("self : Piece1, collision.name : Piece1"), 0u) << "no twin piece";
+    ASSERT_EQ(o.status, 0) << o.Text();
+    // A piece that touches one of its own name is a twin: the level was built twice.
+    EXPECT_TRUE(
+        o.Events("piece.touch", [](const json& e) { return e["piece"] == e["other"]; }).empty())
+        << o.Text();
     flow.check(o);
 }
 
@@ -364,7 +388,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The reproducer: the second Play loaded level 1 again and the winning tap lost.
         Flow{"Play", nullptr, Join({Twice(60, kStart), {Tap(130, kPlayArea)}}), 400,
              [](const Outcome& o) {
-                 EXPECT_EQ(o.Lines("PopAndPush : GamePanel"), 1u) << o.log;
+                 EXPECT_EQ(o.Count("view.replace", {{"view", "GamePanel"}}), 1u) << o.Text();
                  EXPECT_EQ(LevelsPlayed(o), (std::vector<int>{1, 2})) << "won, then level 2";
                  EXPECT_NE(o.save.find("LevelId=2"), std::string::npos) << o.save;
              }},
@@ -373,36 +397,39 @@ INSTANTIATE_TEST_SUITE_P(
              {Tap(kStartTap, kStart), Tap(kStartTap, kLevels)},
              40,
              [](const Outcome& o) {
-                 EXPECT_EQ(o.Lines("PopAndPush : GamePanel"), 1u) << o.log;
-                 EXPECT_EQ(o.Count("Push : SelectLevelPanel"), 0u) << "the start panel left";
+                 EXPECT_EQ(o.Count("view.replace", {{"view", "GamePanel"}}), 1u) << o.Text();
+                 EXPECT_EQ(o.Count("view.push", {{"view", "SelectLevelPanel"}}), 0u)
+                     << "the start panel left";
              }},
         Flow{"LevelsAndItsClose", nullptr,
              Join({Twice(10, kLevels), Twice(30, kListClose), {Tap(50, kStart)}}), 80,
              [](const Outcome& o) {
-                 EXPECT_EQ(o.Lines("Push : SelectLevelPanel"), 1u) << o.log;
-                 EXPECT_EQ(o.Lines("Pop"), 1u) << o.log;
-                 EXPECT_EQ(o.FrameOf("PopAndPush : GamePanel"), 50) << "the start panel is back";
+                 EXPECT_EQ(o.Count("view.push", {{"view", "SelectLevelPanel"}}), 1u) << o.Text();
+                 EXPECT_EQ(o.Count("view.pop"), 1u) << o.Text();
+                 EXPECT_EQ(o.FrameOf("view.replace", {{"view", "GamePanel"}}), 50)
+                     << "the start panel is back";
              }},
         Flow{"ALevelTile", [](GameFlows& f) { f.WriteSave(3, true); },
              Join({{Tap(10, kLevels)}, Twice(30, LevelButton(2))}), 60,
              [](const Outcome& o) {
-                 EXPECT_EQ(o.Lines("PopAndPush : GamePanel"), 1u) << o.log;
-                 EXPECT_EQ(o.Lines("Pop"), 1u) << o.log;
-                 EXPECT_EQ(o.Lines("done ..."), 1u) << o.log;
+                 EXPECT_EQ(o.Count("view.replace", {{"view", "GamePanel"}}), 1u) << o.Text();
+                 EXPECT_EQ(o.Count("view.pop"), 1u) << o.Text();
+                 EXPECT_EQ(o.Count("level.load"), 1u) << o.Text();
                  EXPECT_EQ(LevelsPlayed(o), (std::vector<int>{2}));
              }},
         Flow{"TheGamePanelsLevelListAndItsClose", nullptr,
              Join({{Tap(kStartTap, kStart)}, Twice(40, kGameLevels), Twice(60, kListClose)}), 80,
              [](const Outcome& o) {
-                 EXPECT_EQ(o.Lines("Push : SelectLevelPanel"), 1u) << o.log;
-                 EXPECT_EQ(o.Lines("Pop"), 1u) << o.log;
+                 EXPECT_EQ(o.Count("view.push", {{"view", "SelectLevelPanel"}}), 1u) << o.Text();
+                 EXPECT_EQ(o.Count("view.pop"), 1u) << o.Text();
                  EXPECT_EQ(LevelsPlayed(o), (std::vector<int>{1}));
              }},
         Flow{"TryAgain", nullptr,
              Join({{Tap(kStartTap, kStart), Tap(kLoseTap, kPlayArea)}, Twice(kGameOver, kRestart)}),
              kGameOver + 30,
              [](const Outcome& o) {
-                 EXPECT_EQ(o.Lines("PopAndPush : GamePanel"), 2u) << "start, then one restart";
+                 EXPECT_EQ(o.Count("view.replace", {{"view", "GamePanel"}}), 2u)
+                     << "start, then one restart";
                  EXPECT_EQ(LevelsPlayed(o), (std::vector<int>{1, 1})) << "counted once";
                  EXPECT_LE(o.Calls("ads", "InterstitialAd.Create").size(), 1u);
                  EXPECT_EQ(o.Calls("ads", "InterstitialAd.Create").size(),
@@ -418,7 +445,7 @@ TEST_P(BackKey, GoesOneStepBack) {
     const Flow& flow = GetParam();
     if (flow.before) flow.before(*this);
     const Outcome o = Play(flow.taps, flow.frames);
-    ASSERT_EQ(o.status, 0) << o.log;
+    ASSERT_EQ(o.status, 0) << o.Text();
     flow.check(o);
 }
 
@@ -433,22 +460,23 @@ INSTANTIATE_TEST_SUITE_P(
              nullptr,
              {Back(20)},
              200,
-             [](const Outcome& o) { EXPECT_EQ(o.LastFrame(), 20) << o.log; }},
+             [](const Outcome& o) { EXPECT_EQ(o.FrameOf("quit"), 20) << o.Text(); }},
         Flow{"TheLevelListClosesThenTheStartPanelQuits",
              nullptr,
              {Tap(10, kLevels), Back(30), Back(50)},
              200,
              [](const Outcome& o) {
-                 EXPECT_EQ(o.FrameOf("Pop", 30), 30) << o.log;
-                 EXPECT_EQ(o.LastFrame(), 50) << o.log;
+                 EXPECT_EQ(o.FrameOf("view.pop", json::object(), 30), 30) << o.Text();
+                 EXPECT_EQ(o.FrameOf("quit"), 50) << o.Text();
              }},
         Flow{"TheGamePanelGoesToTheStartPanel",
              nullptr,
              {Tap(kStartTap, kStart), Back(40), Tap(60, kStart)},
              80,
              [](const Outcome& o) {
-                 EXPECT_EQ(o.FrameOf("PopAndPush : StartPanel"), 40) << o.log;
-                 EXPECT_EQ(o.FrameOf("PopAndPush : GamePanel", 41), 60) << "Play works again";
+                 EXPECT_EQ(o.FrameOf("view.replace", {{"view", "StartPanel"}}), 40) << o.Text();
+                 EXPECT_EQ(o.FrameOf("view.replace", {{"view", "GamePanel"}}, 41), 60)
+                     << "Play works again";
                  EXPECT_EQ(LevelsPlayed(o), (std::vector<int>{1, 1}));
                  EXPECT_EQ(o.Calls("analytics", "LogEvent", "Panel").size(), 2u);
              }},
@@ -457,16 +485,17 @@ INSTANTIATE_TEST_SUITE_P(
              {Tap(kStartTap, kStart), Tap(30, kSettings), Back(40), Back(50), Tap(70, kLevels)},
              80,
              [](const Outcome& o) {
-                 EXPECT_EQ(o.FrameOf("PopAndPush : StartPanel"), 50) << o.log;
-                 EXPECT_EQ(o.FrameOf("Push : SelectLevelPanel"), 70) << "nothing quit";
+                 EXPECT_EQ(o.FrameOf("view.replace", {{"view", "StartPanel"}}), 50) << o.Text();
+                 EXPECT_EQ(o.FrameOf("view.push", {{"view", "SelectLevelPanel"}}), 70)
+                     << "nothing quit";
              }},
         Flow{"TheLevelListOverTheGamePanelCloses",
              nullptr,
              {Tap(kStartTap, kStart), Tap(40, kGameLevels), Back(60)},
              80,
              [](const Outcome& o) {
-                 EXPECT_EQ(o.FrameOf("Pop", 41), 60) << o.log;
-                 EXPECT_EQ(o.Count("PopAndPush : StartPanel"), 0u) << o.log;
+                 EXPECT_EQ(o.FrameOf("view.pop", json::object(), 41), 60) << o.Text();
+                 EXPECT_EQ(o.Count("view.replace", {{"view", "StartPanel"}}), 0u) << o.Text();
              }},
         Flow{"TheLanguageListCloses",
              nullptr,
@@ -474,10 +503,11 @@ INSTANTIATE_TEST_SUITE_P(
               Tap(80, kGameLevels)},
              100,
              [](const Outcome& o) {
-                 EXPECT_EQ(o.FrameOf("Push : LanguagePanel"), 40) << o.log;
-                 EXPECT_EQ(o.FrameOf("Pop", 41), 60) << o.log;
-                 EXPECT_EQ(o.FrameOf("Push : SelectLevelPanel"), 80) << "nothing quit";
-                 EXPECT_EQ(o.Count("PopAndPush : StartPanel"), 0u) << o.log;
+                 EXPECT_EQ(o.FrameOf("view.push", {{"view", "LanguagePanel"}}), 40) << o.Text();
+                 EXPECT_EQ(o.FrameOf("view.pop", json::object(), 41), 60) << o.Text();
+                 EXPECT_EQ(o.FrameOf("view.push", {{"view", "SelectLevelPanel"}}), 80)
+                     << "nothing quit";
+                 EXPECT_EQ(o.Count("view.replace", {{"view", "StartPanel"}}), 0u) << o.Text();
              }},
         Flow{"TheGameOverPanelGoesToTheStartPanel",
              nullptr,
@@ -485,8 +515,9 @@ INSTANTIATE_TEST_SUITE_P(
               Tap(kGameOver + 20, kLevels)},
              kGameOver + 40,
              [](const Outcome& o) {
-                 EXPECT_EQ(o.FrameOf("PopAndPush : StartPanel"), kGameOver) << o.log;
-                 EXPECT_EQ(o.FrameOf("Push : SelectLevelPanel"), kGameOver + 20)
+                 EXPECT_EQ(o.FrameOf("view.replace", {{"view", "StartPanel"}}), kGameOver)
+                     << o.Text();
+                 EXPECT_EQ(o.FrameOf("view.push", {{"view", "SelectLevelPanel"}}), kGameOver + 20)
                      << "the start panel is in front";
              }}),
     FlowName);
@@ -544,18 +575,17 @@ TEST_F(GameFlows, TheGameOverCardEntersLateButTheLossIsOnItsFrame) {
     const Outcome o = Play({Tap(kStartTap, kStart), Tap(kLoseTap, kPlayArea),
                             Tap(kLoseTap + 75, kRestart), Tap(kGameOver, kRestart)},
                            kGameOver + 10);
-    ASSERT_EQ(o.status, 0) << o.log;
-    const int over = o.FrameOf("PopAndPush : GameOverPanel");
-    ASSERT_GT(over, kLoseTap) << o.log;
+    ASSERT_EQ(o.status, 0) << o.Text();
+    const int over = o.FrameOf("view.replace", {{"view", "GameOverPanel"}});
+    ASSERT_GT(over, kLoseTap) << o.Text();
     EXPECT_LT(over, kLoseTap + 75) << "the early tap comes while the card enters";
     // The failure's touch and the outcome share a frame (or the outcome is the next one).
     int touch = -1;
-    for (int f = o.FrameOf("self : ", kLoseTap); f >= 0 && f <= over;
-         f = o.FrameOf("self : ", f + 1))
-        touch = f;
-    ASSERT_GE(touch, kLoseTap) << o.log;
-    EXPECT_LE(over - touch, 1) << o.log;
-    EXPECT_EQ(o.FrameOf("PopAndPush : GamePanel", over), kGameOver)
+    for (const json& e : o.Events("piece.touch", json::object(), kLoseTap))
+        if (e["frame"].get<int>() <= over) touch = e["frame"].get<int>();
+    ASSERT_GE(touch, kLoseTap) << o.Text();
+    EXPECT_LE(over - touch, 1) << o.Text();
+    EXPECT_EQ(o.FrameOf("view.replace", {{"view", "GamePanel"}}, over), kGameOver)
         << "the tap during the entrance did nothing; the one after it restarted";
 }
 
@@ -567,12 +597,13 @@ TEST_F(GameFlows, ALossWhileTheLevelListIsOpenWaitsForItToClose) {
         Play({Tap(kStartTap, kStart), Tap(kLoseTap, kPlayArea), Tap(kLoseTap + 5, kGameLevels),
               Tap(close, kListClose), Tap(close + 60, kRestart)},
              close + 80);
-    ASSERT_EQ(o.status, 0) << o.log;
-    EXPECT_EQ(o.FrameOf("Push : SelectLevelPanel"), kLoseTap + 5) << o.log;
-    EXPECT_EQ(o.FrameOf("Pop", kLoseTap + 6), close) << o.log;
-    EXPECT_EQ(o.FrameOf("PopAndPush : GameOverPanel"), close + 1) << o.log;
-    EXPECT_EQ(o.Lines("PopAndPush : GameOverPanel"), 1u);
-    EXPECT_EQ(o.FrameOf("PopAndPush : GamePanel", close), close + 60) << "restart works";
+    ASSERT_EQ(o.status, 0) << o.Text();
+    EXPECT_EQ(o.FrameOf("view.push", {{"view", "SelectLevelPanel"}}), kLoseTap + 5) << o.Text();
+    EXPECT_EQ(o.FrameOf("view.pop", json::object(), kLoseTap + 6), close) << o.Text();
+    EXPECT_EQ(o.FrameOf("view.replace", {{"view", "GameOverPanel"}}), close + 1) << o.Text();
+    EXPECT_EQ(o.Count("view.replace", {{"view", "GameOverPanel"}}), 1u);
+    EXPECT_EQ(o.FrameOf("view.replace", {{"view", "GamePanel"}}, close), close + 60)
+        << "restart works";
     EXPECT_EQ(LevelsPlayed(o), (std::vector<int>{1, 1}));
 }
 
@@ -583,9 +614,9 @@ TEST_F(GameFlows, AWinWhileTheLevelListIsOpenUnlocksTheNextLevelInIt) {
     const Outcome o = Play({Tap(kStartTap, kStart), Tap(win, kPlayArea), Tap(win + 3, kGameLevels),
                             Tap(win + 150, LevelButton(2))},
                            win + 180);
-    ASSERT_EQ(o.status, 0) << o.log;
+    ASSERT_EQ(o.status, 0) << o.Text();
     EXPECT_NE(o.save.find("LevelId=2"), std::string::npos) << o.save;
-    EXPECT_EQ(o.FrameOf("PopAndPush : GamePanel", win + 4), win + 150) << o.log;
+    EXPECT_EQ(o.FrameOf("view.replace", {{"view", "GamePanel"}}, win + 4), win + 150) << o.Text();
     EXPECT_EQ(LevelsPlayed(o), (std::vector<int>{1, 2, 2}));
 }
 
@@ -608,17 +639,18 @@ TEST_F(GameFlows, WinningTheLastLevelEndsTheGame) {
     // Back on the ending goes to the start panel.
     taps.push_back(Back(last + 200));
     const Outcome o = Play(taps, last + 240);
-    ASSERT_EQ(o.status, 0) << o.log;
-    EXPECT_GT(o.FrameOf("PopAndPush : EndingPanel"), last) << o.log;
-    EXPECT_LT(o.FrameOf("PopAndPush : EndingPanel"), last + 200) << o.log;
-    EXPECT_EQ(o.FrameOf("PopAndPush : StartPanel", last), last + 200) << o.log;
+    ASSERT_EQ(o.status, 0) << o.Text();
+    const int ending = o.FrameOf("view.replace", {{"view", "EndingPanel"}});
+    EXPECT_GT(ending, last) << o.Text();
+    EXPECT_LT(ending, last + 200) << o.Text();
+    EXPECT_EQ(o.FrameOf("view.replace", {{"view", "StartPanel"}}, last), last + 200) << o.Text();
     EXPECT_EQ(LevelsPlayed(o), (std::vector<int>{28})) << "no reload of level 28";
     EXPECT_NE(o.save.find("GameComplete=true"), std::string::npos) << o.save;
     EXPECT_EQ(o.Calls("analytics", "LogEvent", "CompleteLevel").size(), 1u);
 
     // The list opens on the page holding level 28; the third tile of its first row is 19.
     const Outcome again = Play({Tap(10, kLevels), Tap(30, LevelButton(3))}, 60);
-    ASSERT_EQ(again.status, 0) << again.log;
+    ASSERT_EQ(again.status, 0) << again.Text();
     EXPECT_NE(again.save.find("GameComplete=true"), std::string::npos) << again.save;
     EXPECT_EQ(LevelsPlayed(again), (std::vector<int>{28, 19})) << "this run replays level 19";
 }
@@ -626,15 +658,15 @@ TEST_F(GameFlows, WinningTheLastLevelEndsTheGame) {
 // The sound switch is saved at once and holds in the next run: no effect is asked for.
 TEST_F(GameFlows, TheSoundSwitchHoldsAcrossRuns) {
     const Outcome first = Play({Tap(kStartTap, kStart), Tap(30, kSettings), Tap(40, kSound)}, 60);
-    ASSERT_EQ(first.status, 0) << first.log;
+    ASSERT_EQ(first.status, 0) << first.Text();
     EXPECT_NE(first.save.find("IsOpenSound=false"), std::string::npos) << first.save;
 
     const Outcome second =
         Play({Tap(kStartTap, kStart), Tap(kMapOfStart + kWinAfterMap, kPlayArea)}, 240);
-    ASSERT_EQ(second.status, 0) << second.log;
+    ASSERT_EQ(second.status, 0) << second.Text();
     EXPECT_NE(second.save.find("LevelId=2"), std::string::npos) << second.save;
     EXPECT_NE(second.save.find("IsOpenSound=false"), std::string::npos) << second.save;
-    EXPECT_EQ(second.Count("Play : "), 0u) << second.log;
+    EXPECT_EQ(second.Count("sound"), 0u) << second.Text();
 }
 
 // About half the restarts show an interstitial: a draw above 50 of 0..99, 49 in 100.
@@ -650,7 +682,7 @@ TEST_F(GameFlows, RestartsShowAnInterstitialAboutHalfTheTime) {
     }
     const Outcome o = Play(taps, restart);
     ASSERT_EQ(o.status, 0);
-    EXPECT_EQ(o.Count("PopAndPush : GameOverPanel"), size_t(kRestarts) + 1);
+    EXPECT_EQ(o.Count("view.replace", {{"view", "GameOverPanel"}}), size_t(kRestarts) + 1);
     const size_t shown = o.Calls("ads", "InterstitialAd.Show").size();
     EXPECT_EQ(o.Calls("ads", "InterstitialAd.Closed").size(), shown) << "each one is closed";
     EXPECT_GE(shown, 30u);
@@ -696,29 +728,41 @@ TEST_F(GameFlows, TheDeviceLanguageComesFirstAndThePlayersChoiceStays) {
         Play({Tap(kStartTap, "StartPanel/StartButton"), Tap(30, "GamePanel/SettingButton"),
               Tap(40, "GamePanel/Setting/Language"), chooseJapanese},
              kChoose + 20, "LANG=de_DE.UTF-8 LANGUAGE= ");
-    ASSERT_EQ(first_run.status, 0) << first_run.log;
-    const int german = first_run.FrameOf("Label Start : Spielen");
-    EXPECT_NE(german, -1) << first_run.log;
+    ASSERT_EQ(first_run.status, 0) << first_run.Text();
+    const int german = first_run.FrameOf("label", {{"key", "Start"}, {"text", "Spielen"}});
+    EXPECT_NE(german, -1) << first_run.Text();
     EXPECT_LT(german, kStartTap) << "the start panel shows German";
-    EXPECT_GT(first_run.FrameOf("Label PiecesLeft : Teil"), kStartTap)
+    EXPECT_GT(first_run.FrameOf("label", {{"key", "PiecesLeft"}, {"text", "Teile übrig"}}),
+              kStartTap)
         << "the game panel opens in German";
-    EXPECT_EQ(first_run.FrameOf("Label Start : Play"), -1) << "no English on the way";
-    const int chosen = first_run.FrameOf("ChangeLanguage : Japanese");
-    ASSERT_GE(chosen, kChoose) << first_run.log;
+    EXPECT_EQ(first_run.FrameOf("label", {{"key", "Start"}, {"text", "Play"}}), -1)
+        << "no English on the way";
+    const int chosen = first_run.FrameOf("language.chosen", {{"language", "Japanese"}});
+    ASSERT_GE(chosen, kChoose) << first_run.Text();
     // The start panel is closed by now; its label turns all the same, by the next frame.
-    for (const char* line : {"Label Start : プレイ", "Label PiecesLeft : 残りのピース",
-                             "Label Language : 言語", "Label Levels : ステージ"}) {
-        const int shown = first_run.FrameOf(line);
-        EXPECT_GE(shown, chosen) << line;
-        EXPECT_LE(shown, chosen + 1) << line << "\n" << first_run.log;
+    for (const auto& [key, text] :
+         std::vector<std::pair<const char*, const char*>>{{"Start", "プレイ"},
+                                                          {"PiecesLeft", "残りのピース"},
+                                                          {"Language", "言語"},
+                                                          {"Levels", "ステージ"}}) {
+        const int shown = first_run.FrameOf("label", {{"key", key}, {"text", text}});
+        EXPECT_GE(shown, chosen) << key;
+        EXPECT_LE(shown, chosen + 1) << key << "\n" << first_run.Text();
     }
 
     const Outcome second_run = Play({}, 20, "LANG=de_DE.UTF-8 LANGUAGE= ");
-    ASSERT_EQ(second_run.status, 0) << second_run.log;
-    const int japanese_again = second_run.FrameOf("Label Start : プレイ");
-    EXPECT_NE(japanese_again, -1) << second_run.log;
+    ASSERT_EQ(second_run.status, 0) << second_run.Text();
+    const int japanese_again = second_run.FrameOf("label", {{"key", "Start"}, {"text", "プレイ"}});
+    EXPECT_NE(japanese_again, -1) << second_run.Text();
     EXPECT_LT(japanese_again, kStartTap);
-    EXPECT_EQ(second_run.Count("Spielen"), 0u) << "the player's choice beats the device";
+    EXPECT_TRUE(second_run
+                    .Events("label",
+                            [](const json& e) {
+                                return e["text"].get<std::string>().find("Spielen") !=
+                                       std::string::npos;
+                            })
+                    .empty())
+        << "the player's choice beats the device";
 }
 
 // A quick retry: Try again acts from the first frame the card is drawn, well within 0.6 s
@@ -726,7 +770,7 @@ TEST_F(GameFlows, TheDeviceLanguageComesFirstAndThePlayersChoiceStays) {
 // before that does nothing (the card is not drawn yet), one at it restarts.
 TEST_F(GameFlows, TryAgainActsWithinHalfASecondOfTheFailingTouch) {
     const int lost = Play({Tap(kStartTap, kStart), Tap(kLoseTap, kPlayArea)}, kLoseTap + 120)
-                         .FrameOf("collision.name : Floor", kLoseTap);
+                         .FrameOf("piece.touch", {{"other", "Floor"}}, kLoseTap);
     ASSERT_GT(lost, kLoseTap);
     // The panel enters a frame after, its card 0.2 s later; a tap acts from the frame after
     // the first one that showed the card ready, as every tap meets what was last shown.
@@ -741,9 +785,11 @@ TEST_F(GameFlows, TryAgainActsWithinHalfASecondOfTheFailingTouch) {
         const int press = lost + c.after;
         const Outcome o = Play(
             {Tap(kStartTap, kStart), Tap(kLoseTap, kPlayArea), Tap(press, kRestart)}, press + 5);
-        ASSERT_EQ(o.status, 0) << o.log;
-        EXPECT_EQ(o.FrameOf("collision.name : Floor", kLoseTap), lost);
-        EXPECT_EQ(o.FrameOf("PopAndPush : GamePanel", kStartTap + 1) == press, c.restarts) << o.log;
+        ASSERT_EQ(o.status, 0) << o.Text();
+        EXPECT_EQ(o.FrameOf("piece.touch", {{"other", "Floor"}}, kLoseTap), lost);
+        EXPECT_EQ(o.FrameOf("view.replace", {{"view", "GamePanel"}}, kStartTap + 1) == press,
+                  c.restarts)
+            << o.Text();
     }
 }
 

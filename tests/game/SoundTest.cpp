@@ -12,6 +12,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Console.h"
+#include "engine/core/Trace.h"
 #include "engine/core/Transform.h"
 #include "engine/resources/Resources.h"
 #include "engine/ui/Button.h"
@@ -121,10 +122,10 @@ TEST_F(SoundTest, AClipStartsAtMostOnceAFrame) {
     auto& success = AddSource("Success", "Success", 1.0f);
     StartController();
     int starts = 0;
-    engine::ScopedConsoleSink sink(
-        [&](engine::LogLevel, const std::string& message, const engine::Object*) {
-            starts += message.find("Play : Success") != std::string::npos;
-        });
+    engine::ScopedTraceSink sink([&](const std::string& line) {
+        starts += line.find("\"event\":\"sound\"") != std::string::npos &&
+                  line.find("\"clip\":\"Success\"") != std::string::npos;
+    });
     const struct {
         const char* name;
         float playedFor;  // seconds the clip has played before the frame; < 0: stopped

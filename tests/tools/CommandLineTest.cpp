@@ -22,14 +22,40 @@ TEST(CommandLine, ParsesWhatTheCommandLineSays) {
     const std::string data = (temp.Path() / "saves" / "deeper").string();
     const std::string out = (temp / "out.png").string(), two = (temp / "two.png").string(),
                       again = (temp / "again.png").string();
-    auto p = ParseCommandLine(
-        {"--headless",   "--size",    "1080x1920",    "--data-dir", data,
-         "--frames",     "30",        "--screenshot", out,          "--gles",
-         "--tap",        "3:360,640", "--tap",        "3:10.5,-20", "--tap",
-         "30:0,1280",    "--press",   "7:100,200",    "--release",  "16",
-         "--screenshot", "2:" + two,  "--screenshot", "2:" + again, "--print-timings",
-         "--show-fps",   "--log",     "debug",        "--resize",   "5:1280x720",
-         "--resize",     "20:390x844"});
+    auto p = ParseCommandLine({"--headless",
+                               "--size",
+                               "1080x1920",
+                               "--data-dir",
+                               data,
+                               "--frames",
+                               "30",
+                               "--screenshot",
+                               out,
+                               "--gles",
+                               "--tap",
+                               "3:360,640",
+                               "--tap",
+                               "3:10.5,-20",
+                               "--tap",
+                               "30:0,1280",
+                               "--press",
+                               "7:100,200",
+                               "--release",
+                               "16",
+                               "--screenshot",
+                               "2:" + two,
+                               "--screenshot",
+                               "2:" + again,
+                               "--print-timings",
+                               "--show-fps",
+                               "--log",
+                               "debug",
+                               "--resize",
+                               "5:1280x720",
+                               "--resize",
+                               "20:390x844",
+                               "--trace",
+                               (temp / "t.jsonl").string()});
     ASSERT_EQ(p.error, "");
     EXPECT_TRUE(p.run.headless);
     EXPECT_EQ(p.run.width, 1080);
@@ -63,6 +89,7 @@ TEST(CommandLine, ParsesWhatTheCommandLineSays) {
     EXPECT_TRUE(p.run.printTimings);
     EXPECT_TRUE(p.showFps);
     EXPECT_EQ(p.logFrom, LogLevel::Debug);
+    EXPECT_EQ(p.trace, (temp / "t.jsonl").string());
     for (LogLevel level : {LogLevel::Error, LogLevel::Warning, LogLevel::Info})
         EXPECT_EQ(ParseCommandLine({"--log", LogLevelName(level)}).logFrom, level);
 
@@ -76,6 +103,7 @@ TEST(CommandLine, ParsesWhatTheCommandLineSays) {
     EXPECT_TRUE(defaults.run.resizes.empty());
     EXPECT_FALSE(defaults.run.printTimings);
     EXPECT_FALSE(defaults.showFps);
+    EXPECT_TRUE(defaults.trace.empty()) << "no trace unless asked for";
     EXPECT_EQ(defaults.logFrom, LogLevel::Error) << "errors are heard unless asked otherwise";
     EXPECT_TRUE(ParseCommandLine({"--help"}).help);
 }
@@ -84,7 +112,7 @@ TEST(CommandLine, EveryOptionIsInTheUsage) {
     const std::string usage = CommandLineUsage();
     for (const char* option : {"--headless", "--windowed", "--size", "--data-dir", "--frames",
                                "--tap", "--screenshot", "--print-timings", "--show-fps", "--log",
-                               "--gles", "--help", "--resize", "--press", "--release"})
+                               "--gles", "--help", "--resize", "--trace", "--press", "--release"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
@@ -143,6 +171,10 @@ TEST(CommandLine, RejectsMalformedArgumentsInOneLineNamingTheOption) {
         {{"--resize", "5:1280x720x3"}, "--resize expects"},
         {{"--resize", "5:20000x720"}, "--resize expects"},
         {{"--resize", "5:1280x720", "--frames", "4"}, "--resize on frame 5"},
+        {{"--trace"}, "--trace needs"},
+        {{"--trace", ""}, "--trace '': is not a file name"},
+        {{"--trace", (file / "t.jsonl").string()}, "is not a folder"},
+        {{"--trace", (temp / "none" / "t.jsonl").string()}, "does not exist"},
         {{"--log"}, "--log needs"},
         {{"--log", "verbose"}, "--log expects"},
         {{"--log", "INFO"}, "--log expects"},

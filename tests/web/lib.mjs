@@ -246,6 +246,23 @@ export async function elementCentre(page, scenePath) {
   }, scenePath);
 }
 
+// The game's events from line `from` of its trace on (engine/core/Trace.h), parsed: the
+// first line names every event the game declares. A check on an event name the game does
+// not declare throws, so a renamed event cannot make a check pass unseen.
+export async function traceEvents(page, from = 0) {
+  const text = await page.evaluate((n) => Module.ccall('tapfall_query', 'string', ['string', 'string'], ['trace', String(n)]), from);
+  const [next, ...lines] = text.split('\n').filter((l) => l !== '');
+  const events = lines.map((l) => JSON.parse(l));
+  const declared = events.find((e) => e.event === 'trace.events');
+  return { next: Number(next), events: events.filter((e) => e.event !== 'trace.events'), declared: declared ? declared.names : null };
+}
+
+// The events named `name` whose fields hold every value of `fields`.
+export function eventsOf(trace, name, fields = {}) {
+  assert.ok(trace.declared && trace.declared.includes(name), `the game declares no trace event "${name}"`);
+  return trace.events.filter((e) => e.event === name && Object.entries(fields).every(([k, v]) => e[k] === v));
+}
+
 // Taps an element once it is on the screen.
 export async function tapElement(page, scenePath) {
   const at = await waitFor(`${scenePath} on the screen`, () => elementCentre(page, scenePath), 30);

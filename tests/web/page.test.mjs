@@ -12,8 +12,8 @@ import fs from 'node:fs';
 import path from 'node:path';
 
 import {
-  artefacts, frameTime, kPlayButton, kWindowSeconds, kWinningTapSeconds, launch, openStartPanel, pageDir,
-  phoneContext, servePage, storedProgress, viewport, waitFor, watchProblems,
+  artefacts, eventsOf, frameTime, kPlayButton, kWindowSeconds, kWinningTapSeconds, launch, openStartPanel, pageDir,
+  phoneContext, servePage, storedProgress, traceEvents, viewport, waitFor, watchProblems,
 } from './lib.mjs';
 
 test('the page plays level 1 on a phone and keeps the progress across a reload', async (t) => {
@@ -70,6 +70,20 @@ test('the page plays level 1 on a phone and keeps the progress across a reload',
     return progress && !syncing ? progress : null;
   }, 60);
   assert.match(won, /^LevelId=2$/m);
+  // What the game itself says happened, in order: the game panel, level 1, the tap taken,
+  // the piece landed, the win, level 2 saved and loaded.
+  const trace = await traceEvents(page);
+  const frameOf = (name, fields) => {
+    const found = eventsOf(trace, name, fields);
+    assert.ok(found.length > 0, `no ${name} ${JSON.stringify(fields)} in the trace`);
+    return found[0].frame;
+  };
+  const story = [frameOf('view.replace', { view: 'GamePanel' }), frameOf('level.load', { level: 1 }),
+                 frameOf('tap.taken'), frameOf('piece.verdict', { verdict: 'landed' }),
+                 frameOf('outcome', { won: true, level: 1 }), frameOf('save', { level: 2, written: true }),
+                 frameOf('level.load', { level: 2 })];
+  assert.deepEqual(story, [...story].sort((a, b) => a - b), `out of order: ${JSON.stringify(trace.events)}`);
+  assert.deepEqual(eventsOf(trace, 'piece.verdict', { verdict: 'failed' }), [], 'no piece failed');
 
   // A reload starts from what the browser kept.
   await page.reload();

@@ -137,6 +137,8 @@ const char* CommandLineUsage() {
            "  --show-fps             show the frame rate on screen\n"
            "  --log LEVEL            log messages of LEVEL and above: debug, info, warning,\n"
            "                         error (the default: only errors)\n"
+           "  --trace FILE           write the game's events to FILE as JSON lines, each with its\n"
+           "                         frame: views, levels, taps, touches, outcomes, saves, sounds\n"
            "  --gles                 ask for an OpenGL ES 3.0 context\n"
            "  --help                 show this text\n";
 }
@@ -303,6 +305,20 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
                 o.screenshots.push_back(std::move(shot));
             else
                 o.screenshotPath = *v;
+        } else if (a == "--trace") {
+            const std::string* v = value("a file to write the game's events to");
+            if (!v) return parsed;
+            const fs::path folder = fs::path(*v).parent_path();
+            std::string why = v->empty()
+                                  ? "is not a file name"
+                                  : CheckWritableFolder(folder.empty() ? "." : folder, false);
+            if (!why.empty()) {
+                parsed.error = "--trace '" + *v + "': " +
+                               (v->empty() ? why : "the folder '" + folder.string() + "' " + why) +
+                               "; give a file in a folder that exists and may be written";
+                return parsed;
+            }
+            parsed.trace = *v;
         } else if (a == "--log") {
             const std::string* v = value("a level: debug, info, warning or error");
             if (!v) return parsed;

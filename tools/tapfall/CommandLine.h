@@ -16,6 +16,8 @@ struct CommandLine {
     // while normal play stays quiet.
     engine::LogLevel logFrom = engine::LogLevel::Error;
     bool showFps = false;
+    // --trace: where the game's events go as JSON lines (engine/core/Trace.h); empty: nowhere.
+    std::string trace;
     bool help = false;
     std::string error;  // not empty: one line saying which option is wrong and why
 };

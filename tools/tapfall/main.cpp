@@ -1,7 +1,8 @@
 // The game's entry point: reads the options, loads the first scene and runs it. Everything
 // else — managers, progress, panels, levels — starts from the scene's XMain.
 //
-//   tapfall [--headless] [--data-dir DIR] [--size WxH] [--frames N] ...   (see --help)
+//   tapfall [--headless] [--data-dir DIR] [--size WxH] [--frames N] [--trace FILE] ...
+//   (see --help)
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "engine/app/Application.h"
 #include "engine/app/Platform.h"
 #include "engine/core/Console.h"
+#include "engine/core/Trace.h"
 #include "engine/core/World.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/SceneLoader.h"
@@ -22,6 +24,9 @@
 #include "framework/log/XLog.h"
 #include "game/startup/XMain.h"
 #include "tools/tapfall/CommandLine.h"
+#if defined(__EMSCRIPTEN__)
+#include "tools/tapfall/web/PageQueries.h"
+#endif
 
 namespace {
 
@@ -47,6 +52,17 @@ int main(int argc, char** argv) {
     // A headless run has no sound card to look for: the audio library's silent device keeps
     // it from probing (and complaining about) the system's. A driver chosen by the caller wins.
     if (options.headless) setenv("ALSOFT_DRIVERS", "null", 0);
+#if defined(__EMSCRIPTEN__)
+    // The page's tests read the game's events through a page query.
+    engine::Trace::SetSink(PageTraceSink());
+#endif
+    if (!command.trace.empty()) {
+        std::string why;
+        if (!engine::Trace::WriteToFile(command.trace, why)) {
+            std::fprintf(stderr, "tapfall: %s\n", why.c_str());
+            return 2;
+        }
+    }
     XMain::InstallLogRouting();
     // The level asked for holds from the first line on, so what the engine says while it
     // starts (which sound device it found) is as quiet as the game's own lines.

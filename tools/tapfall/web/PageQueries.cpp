@@ -1,9 +1,16 @@
 // What the page and its tests may ask of the running game's scene, through the platform's
 // page queries: where a UI element is drawn ("element-rect"), so the browser tests tap what
 // the scene puts there instead of numbers copied from it; where every button the player
-// can see is ("buttons"); and the margins the game keeps clear ("safe-area").
+// can see is ("buttons"); the margins the game keeps clear ("safe-area"); and the game's
+// events ("trace", see PageQueries.h).
 #if defined(__EMSCRIPTEN__)
 
+#include "tools/tapfall/web/PageQueries.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 
@@ -61,13 +68,48 @@ std::string SafeArea(engine::World& world, std::string_view) {
            std::to_string(insets.z) + " " + std::to_string(insets.w);
 }
 
+// The trace's latest lines and the number of the first one kept.
+struct KeptTrace {
+    static constexpr size_t kLimit = 20000;
+    std::deque<std::string> lines;
+    uint64_t first = 0;
+};
+
+KeptTrace& Kept() {
+    static KeptTrace kept;
+    return kept;
+}
+
+std::string TraceFrom(engine::World&, std::string_view argument) {
+    uint64_t from = 0;
+    std::from_chars(argument.data(), argument.data() + argument.size(), from);
+    const KeptTrace& kept = Kept();
+    const uint64_t end = kept.first + kept.lines.size();
+    std::string out = std::to_string(end) + "\n";
+    for (uint64_t i = std::max(from, kept.first); i < end; ++i)
+        out += kept.lines[i - kept.first] + "\n";
+    return out;
+}
+
 const bool s_registered = [] {
     engine::SetPageQuery("element-rect", ElementRect);
     engine::SetPageQuery("buttons", Buttons);
     engine::SetPageQuery("safe-area", SafeArea);
+    engine::SetPageQuery("trace", TraceFrom);
     return true;
 }();
 
 }  // namespace
+
+engine::Trace::Sink PageTraceSink() {
+    return [](const std::string& line) {
+        KeptTrace& kept = Kept();
+        kept.lines.push_back(line);
+        if (kept.lines.size() > KeptTrace::kLimit) {
+            kept.lines.pop_front();
+            ++kept.first;
+        }
+    };
+}
 
 #endif
