@@ -77,7 +77,8 @@ fixtures::SceneLayout& Scene() {
 std::string PlaceTap(const std::string& arg) {
     fixtures::SceneLayout& scene = Scene();
     const size_t at = arg.find(":@");
-    if (arg.rfind("--tap ", 0) != 0 || at == std::string::npos) return arg;
+    const bool placed = arg.rfind("--tap ", 0) == 0 || arg.rfind("--press ", 0) == 0;
+    if (!placed || at == std::string::npos) return arg;
     const glm::vec2 p = glm::round(scene.TapPoint(arg.substr(at + 2)));
     return arg.substr(0, at + 1) + std::to_string(int(p.x)) + "," + std::to_string(int(p.y));
 }
@@ -768,6 +769,35 @@ TEST_F(GameFlows, TheDeviceLanguageComesFirstAndThePlayersChoiceStays) {
 // A quick retry: Try again acts from the first frame the card is drawn, well within 0.6 s
 // of the touch that lost the level, and the new try's map comes at once. A press a frame
 // before that does nothing (the card is not drawn yet), one at it restarts.
+// The play area acts when the finger goes down: a finger that rests on the screen stops
+// the pieces on the frame it touched, and level 1's winning moment wins however long it
+// rests; lifting it does nothing more.
+TEST_F(GameFlows, AFingerStopsThePiecesOnTheFrameItTouches) {
+    const int touch = kMapOfStart + kWinAfterMap;
+    const struct {
+        const char* name;
+        std::vector<std::string> finger;
+    } cases[] = {
+        {"a tap", {Tap(touch, kPlayArea)}},
+        {"a finger resting nine frames",
+         {"--press " + std::to_string(touch) + ":@" + kPlayArea,
+          "--release " + std::to_string(touch + 9)}},
+        {"a finger resting a second",
+         {"--press " + std::to_string(touch) + ":@" + kPlayArea,
+          "--release " + std::to_string(touch + 60)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {Tap(kStartTap, kStart)};
+        args.insert(args.end(), c.finger.begin(), c.finger.end());
+        const Outcome o = Play(args, touch + 120);
+        ASSERT_EQ(o.status, 0) << o.Text();
+        EXPECT_EQ(o.FrameOf("tap.taken"), touch) << o.Text();
+        EXPECT_EQ(o.Count("tap.taken"), 1u) << o.Text();
+        EXPECT_EQ(o.Calls("analytics", "LogEvent", "CompleteLevel").size(), 1u) << o.Text();
+    }
+}
+
 TEST_F(GameFlows, TryAgainActsWithinHalfASecondOfTheFailingTouch) {
     const int lost = Play({Tap(kStartTap, kStart), Tap(kLoseTap, kPlayArea)}, kLoseTap + 120)
                          .FrameOf("piece.touch", {{"other", "Floor"}}, kLoseTap);
