@@ -52,20 +52,24 @@ protected:
         EXPECT_NE(panel->Map(), nullptr);
         return *panel->Map();
     }
-    // The panel takes touches through the UI as a screen does: it covers the canvas and
-    // its image is what the touch hits.
-    void MakeTouchable() {
+    // Stretches a UI element over its parent.
+    static void Cover(engine::GameObject& o) {
+        auto* rect = o.GetComponent<engine::RectTransform>();
+        if (!rect) rect = &o.AddComponent<engine::RectTransform>();
+        rect->SetAnchors({0, 0}, {1, 1});
+        rect->SetSizeDelta({0, 0});
+    }
+    // A 720 x 1280 screen whose canvas the panel covers.
+    void CoverScreen() {
         world.GetSystem<engine::Screen>().SetSize(720, 1280);
-        auto full = [](engine::GameObject& o) {
-            auto* rect = o.GetComponent<engine::RectTransform>();
-            if (!rect) rect = &o.AddComponent<engine::RectTransform>();
-            rect->SetAnchors({0, 0}, {1, 1});
-            rect->SetSizeDelta({0, 0});
-        };
         engine::GameObject& canvas = *world.Find("Canvas");
-        full(canvas);
+        Cover(canvas);
         canvas.AddComponent<engine::Canvas>();
-        full(panel->GetGameObject());
+        Cover(panel->GetGameObject());
+    }
+    // The panel takes touches through the UI as a screen does: its image is what they hit.
+    void MakeTouchable() {
+        CoverScreen();
         panel->GetGameObject().AddComponent<engine::Image>().SetColor({1, 1, 1, 0});
         world.Find("EventSystem")->AddComponent<engine::EventSystem>();
     }
@@ -361,22 +365,12 @@ TEST_F(XGamePanelTest, AWinBurstsStarsFromTheLandedPiecesAndKeepsTheOutcomesFram
     // A 720 x 1280 screen seen by a camera at (0, 1, 22) looking down -z, 60 degrees high:
     // a world point (x, y, 0) is at (360 + x f, 640 + (y - 1) f) pixels.
     const float f = 640.0f / (22.0f * std::tan(std::numbers::pi_v<float> / 6.0f));
-    world.GetSystem<engine::Screen>().SetSize(720, 1280);
     auto& camera = world.CreateObject("Camera");
     camera.AddComponent<engine::Camera>();
     camera.GetTransform().SetLocalPosition({0, 1, 22});
-    auto full = [](engine::GameObject& o) {
-        auto* rect = o.GetComponent<engine::RectTransform>();
-        if (!rect) rect = &o.AddComponent<engine::RectTransform>();
-        rect->SetAnchors({0, 0}, {1, 1});
-        rect->SetSizeDelta({0, 0});
-    };
-    engine::GameObject& canvas = *world.Find("Canvas");
-    full(canvas);
-    canvas.AddComponent<engine::Canvas>();
-    full(panel->GetGameObject());
+    CoverScreen();
     auto& burstObject = world.CreateObject("Burst", &panel->GetGameObject().GetTransform());
-    full(burstObject);
+    Cover(burstObject);
     for (int i = 0; i < 6; ++i) {
         auto& star = world.CreateObject("Star", &burstObject.GetTransform());
         star.AddComponent<engine::RectTransform>().SetSizeDelta({40, 40});

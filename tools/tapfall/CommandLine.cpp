@@ -198,33 +198,20 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
                 return parsed;
             }
             o.frameLimit = n;
-        } else if (a == "--tap") {
+        } else if (a == "--tap" || a == "--press") {
             const std::string* v = value("FRAME:X,Y, such as 30:360,640");
             if (!v) return parsed;
             engine::ScriptedTap tap;
+            if (a == "--press") tap.kind = engine::ScriptedTap::Kind::Press;
             std::string point;
             if (!SplitFrame(*v, tap.frame, point) || !ParsePoint(point, tap.position)) {
-                parsed.error =
-                    "--tap expects FRAME:X,Y (a frame from 1, canvas units), such as "
-                    "30:360,640, not '" +
-                    *v + "'";
+                parsed.error = a +
+                               " expects FRAME:X,Y (a frame from 1, canvas units), such as "
+                               "30:360,640, not '" +
+                               *v + "'";
                 return parsed;
             }
             o.taps.push_back(tap);
-        } else if (a == "--press") {
-            const std::string* v = value("FRAME:X,Y, such as 30:360,640");
-            if (!v) return parsed;
-            engine::ScriptedTap press;
-            press.kind = engine::ScriptedTap::Kind::Press;
-            std::string point;
-            if (!SplitFrame(*v, press.frame, point) || !ParsePoint(point, press.position)) {
-                parsed.error =
-                    "--press expects FRAME:X,Y (a frame from 1, canvas units), such as "
-                    "30:360,640, not '" +
-                    *v + "'";
-                return parsed;
-            }
-            o.taps.push_back(press);
         } else if (a == "--release") {
             const std::string* v = value("a frame number, such as 40");
             if (!v) return parsed;
