@@ -60,6 +60,7 @@ void XGamePanel::Reflect(engine::TypeBuilder<XGamePanel>& type) {
         .Field("m_levelInfo", &XGamePanel::m_levelInfo)
         .Field("m_banner", &XGamePanel::m_banner)
         .Field("m_bannerLevel", &XGamePanel::m_bannerLevel)
+        .Field("m_bannerCaption", &XGamePanel::m_bannerCaption)
         .Field("m_bannerTime", &XGamePanel::m_bannerTime)
         .Field("m_burst", &XGamePanel::m_burst)
         .Method("OnClickSetting", &XGamePanel::OnClickSetting)
@@ -173,13 +174,18 @@ void XGamePanel::ShowLevelNumber(int levelId) {
                                : std::to_string(levelId));
 }
 
-engine::Routine XGamePanel::CrontabBanner(int levelId) {
+engine::Routine XGamePanel::CrontabBanner(int wonLevel, int nextLevel) {
     if (!m_banner) co_return;
-    if (m_bannerLevel) {
-        auto* texts = XGame::Il18Manager();
-        m_bannerLevel->SetText(texts ? texts->GetValueByKey("LevelNumber", levelId)
-                                     : std::to_string(levelId));
-    }
+    auto* texts = XGame::Il18Manager();
+    // The language's font, as its labels have: these texts are set here, not by a label.
+    const std::string font = texts ? texts->FontOf(texts->Language()) : std::string();
+    auto say = [&](engine::Text* text, const char* key, int level, const std::string& fallback) {
+        if (!text) return;
+        text->SetText(texts ? texts->GetValueByKey(key, level) : fallback);
+        if (!font.empty()) text->SetFont(font);
+    };
+    say(m_bannerCaption.Get(), "LevelWon", wonLevel, std::to_string(wonLevel));
+    say(m_bannerLevel.Get(), "NextLevel", nextLevel, std::to_string(nextLevel));
     engine::GameObject& banner = *m_banner;
     auto* group = banner.GetComponent<engine::CanvasGroup>();
     if (!group) group = &banner.AddComponent<engine::CanvasGroup>();
@@ -350,11 +356,12 @@ void XGamePanel::OnGameOver(const Corvel::XEventParams& args) {
         ShowOutcome(Corvel::XContext::Create("EndingPanel"));
         return;
     }
+    const int wonLevel = model.CurrentLevelID;
     LoadLevel(model.LastLevelID());
     model.CurrentLevelID = model.LastLevelID();
     ShowLevelNumber(model.CurrentLevelID);
     if (m_bannerRoutine.IsRunning()) StopRoutine(m_bannerRoutine);
-    m_bannerRoutine = StartRoutine(CrontabBanner(model.CurrentLevelID));
+    m_bannerRoutine = StartRoutine(CrontabBanner(wonLevel, model.CurrentLevelID));
 }
 
 void XGamePanel::OnUpdateLeft(const Corvel::XEventParams&) {

@@ -3,7 +3,8 @@
 // it, marks every tap, shows the pieces left, starts the level-1 hint, and reacts to a
 // level's outcome by loading the next level or opening the game-over panel (the ending
 // panel after the last level). A win is marked by a burst of stars at the landed pieces
-// and a banner with the new level's number; neither moves the outcome's frame.
+// and a banner naming the level just won ("Level 1 complete!") with the next one below
+// it, apart ("Next: Level 2"); neither moves the outcome's frame.
 //
 // The play area acts when the finger (or mouse button) goes down, so the moment of the
 // drop is the moment of the touch, however long the finger rests; buttons act on release.
@@ -41,6 +42,8 @@ public:
     engine::Ref<engine::Text> m_levelInfo;
     engine::Ref<engine::GameObject> m_banner;
     engine::Ref<engine::Text> m_bannerLevel;
+    // Optional: the banner's caption, which names the level won.
+    engine::Ref<engine::Text> m_bannerCaption;
     float m_bannerTime = 1.6f;
     // Optional: the stars that burst from the landed pieces on a win.
     engine::Ref<XStarBurst> m_burst;
@@ -85,7 +88,7 @@ private:
     void ShowOutcome(std::shared_ptr<Corvel::XContext> outcome);
     engine::Routine CrontabPendingOutcome();
     void ShowLevelNumber(int levelId);
-    engine::Routine CrontabBanner(int levelId);
+    engine::Routine CrontabBanner(int wonLevel, int nextLevel);
 
     std::shared_ptr<Corvel::XCache<XCircle>> m_clicks;
     engine::Ref<XMap> m_map;

@@ -292,6 +292,26 @@ TEST_F(XGamePanelTest, WinningGoesOnToTheFurthestUnlockedLevel) {
     EXPECT_NE(panel->Map(), nullptr) << "the won map stays behind the ending";
 }
 
+// The banner names the level just won in its caption and the next one apart below it,
+// also when an earlier level is won again and the next one is further on.
+TEST_F(XGamePanelTest, TheWinBannerNamesTheLevelWonAndTheNextOneApart) {
+    auto& banner = world.CreateObject("Banner", &panel->GetGameObject().GetTransform());
+    auto& caption = world.CreateObject("Caption", &banner.GetTransform());
+    auto& next = world.CreateObject("Level", &banner.GetTransform());
+    banner.SetActive(false);
+    panel->m_banner = engine::Ref<engine::GameObject>(&banner);
+    panel->m_bannerCaption = engine::Ref<engine::Text>(&caption.AddComponent<engine::Text>());
+    panel->m_bannerLevel = engine::Ref<engine::Text>(&next.AddComponent<engine::Text>());
+    for (int level : {2, 5}) WriteLevel(level);
+    UnlockTo(5);
+    EnterAndLoad(2);
+    XGame::Controller().SendEvent("GameOver", true);
+    EXPECT_TRUE(panel->IsBannerShown());
+    // Without a language table the texts are the bare numbers the keys would hold.
+    EXPECT_EQ(panel->m_bannerCaption->GetText(), "2");
+    EXPECT_EQ(panel->m_bannerLevel->GetText(), "5");
+}
+
 TEST_F(XGamePanelTest, DestroyMapEndsTheMapAndIsHarmlessWithoutOne) {
     XGame::Controller().SendEvent("DestroyMap");
     WriteLevel(3);

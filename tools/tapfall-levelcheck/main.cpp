@@ -35,6 +35,7 @@
 #include "engine/resources/Resources.h"
 #include "engine/resources/Template.h"
 #include "game/levelcheck/ContrastRule.h"
+#include "game/levelcheck/GroupColours.h"
 #include "game/levelcheck/LevelCheck.h"
 #include "game/levelcheck/RampRests.h"
 #include "game/levelcheck/RampRule.h"
@@ -201,7 +202,8 @@ struct Verdict {
         std::string piece, hex, shown;
         double ratio;
     };
-    std::vector<Tint> tints;  // each piece's contrast against the background band
+    std::vector<Tint> tints;       // each piece's contrast against the background band
+    GroupColours::Report colours;  // how far apart its groups' colours are
     std::string background;
     double bandDarkest = -1, bandLightest = -1;  // its luminances
     bool Pass() const { return failures.empty(); }
@@ -282,6 +284,8 @@ Verdict CheckLevel(const fs::path& path, const std::string& name, int number, in
             }
         }
     }
+    v.colours = GroupColours::Judge(GroupColours::Groups(*level.tmpl));
+    for (const std::string& f : v.colours.failures) v.failures.push_back("group colours: " + f);
     const bool early = RampRule::Early(number);
     const double required = RampRule::RequiredWindowMs(number, minWindowMs);
     for (const TurnWindow& t : r.turns) {
@@ -340,6 +344,12 @@ void PrintText(const Verdict& v) {
             "  tint of {0} {1}, drawn {2}: contrast {3:f2}:1 against {4}{5}\n", t.piece, t.hex,
             t.shown, t.ratio, v.background,
             t.ratio < ContrastRule::kMinContrast ? " (WARNING: under 3:1)" : "");
+    if (v.colours.groups > 1)
+        std::cout << engine::Format(
+            "  group colours: smallest CIEDE2000 {0:f1} ({1:f1} deuteranopia, {2:f1} protanopia, "
+            "{3:f1} tritanopia); piece and ground hues within {4:f0} degrees\n",
+            v.colours.smallest[0], v.colours.smallest[1], v.colours.smallest[2],
+            v.colours.smallest[3], v.colours.widestHueGap);
     if (r.winnable)
         for (const std::string& f : v.failures) std::cout << "  FAILED: " << f << "\n";
 }
@@ -420,6 +430,12 @@ nlohmann::json ToJson(const std::vector<Verdict>& verdicts, double minWindowMs, 
                              {"contrast", Round(t.ratio, 2)},
                              {"warning", t.ratio < ContrastRule::kMinContrast}});
         level["tints"] = tints;
+        if (v.colours.groups > 1) {
+            json colours;
+            for (GroupColours::Vision vision : GroupColours::kVisions)
+                colours[GroupColours::Name(vision)] = Round(v.colours.smallest[size_t(vision)], 1);
+            level["groupColoursSmallestDeltaE"] = colours;
+        }
         if (!v.background.empty()) level["background"] = v.background;
         if (v.bandDarkest >= 0)
             level["backgroundBandLuminance"] = {Round(v.bandDarkest, 4), Round(v.bandLightest, 4)};
