@@ -40,6 +40,7 @@ struct Registry {
     bool rootSet = false;
     std::vector<fs::path> extraRoots;
     bool extraRootsSet = false;
+    std::vector<std::pair<std::string, fs::path>> overlays;
     AsyncLoadMode asyncMode = AsyncLoadMode::WorkerThread;
 };
 
@@ -98,18 +99,30 @@ LoadResult LoadFromDisk(const std::string& path, const std::type_info& type,
                              "\" is not a relative path below the resources folder; write it like "
                              "\"Level/Map3\""};
     }
+    // A folder standing in for one folder of resources is searched before every root.
+    std::vector<std::pair<fs::path, std::string>> overlays;
+    {
+        auto& state = State();
+        std::lock_guard lock(state.mutex);
+        for (const auto& [prefix, folder] : state.overlays)
+            if (path.size() > prefix.size() + 1 && path.starts_with(prefix) &&
+                path[prefix.size()] == '/')
+                overlays.emplace_back(folder, path.substr(prefix.size() + 1));
+    }
     std::vector<std::string> tried;
-    for (size_t r = 0; r < roots.size(); ++r) {
+    for (size_t r = 0; r < overlays.size() + roots.size(); ++r) {
+        const bool overlay = r < overlays.size();
+        const fs::path& root = overlay ? overlays[r].first : roots[r - overlays.size()];
         for (const std::string& extension : loader.extensions) {
-            std::string name = path;
+            std::string name = overlay ? overlays[r].second : path;
             bool hasExtension = name.size() > extension.size() && name.ends_with(extension);
             if (!hasExtension) name += extension;
-            fs::path file = roots[r] / fs::path(name);
+            fs::path file = root / fs::path(name);
             // Whatever is there is the resource: a pipe or a folder under its name is an
             // error the loader's read names, not a resource that is missing.
             std::error_code ec;
             if (!fs::exists(file, ec)) {
-                if (r == 0) tried.push_back(name);
+                if (r == overlays.size()) tried.push_back(name);
                 continue;
             }
             ResourceFile resource{file, path, name};
@@ -297,6 +310,14 @@ void Resources::RemoveSearchRoot(const fs::path& root) {
     auto& state = State();
     std::lock_guard lock(state.mutex);
     std::erase(ExtraRootsLocked(state), root);
+}
+
+void Resources::SetOverlay(std::string folder, fs::path standIn) {
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    std::erase_if(state.overlays, [&](const auto& o) { return o.first == folder; });
+    if (!standIn.empty()) state.overlays.emplace_back(std::move(folder), std::move(standIn));
+    state.cache.clear();
 }
 
 std::vector<fs::path> Resources::SearchRoots() {

@@ -100,6 +100,10 @@ public:
     // back to the working directory). The root always wins; SetRoot leaves these alone.
     static void AddSearchRoot(std::filesystem::path root);
     static void RemoveSearchRoot(const std::filesystem::path& root);
+    // A folder that stands in for one folder of resources: with SetOverlay("Level", dir),
+    // "Level/Map3" is dir/Map3.json when that file exists, and found as usual when it does
+    // not (a player's own levels beside the shipped ones). An empty stand-in removes it.
+    static void SetOverlay(std::string folder, std::filesystem::path standIn);
     // The root, then the further folders in the order they were added.
     static std::vector<std::filesystem::path> SearchRoots();
     static std::filesystem::path DefaultGeneratedRoot();

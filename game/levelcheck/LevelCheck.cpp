@@ -375,9 +375,11 @@ public:
                                     seen.searchFrames, seen.searchFirst));
             // A window still open at the end of the period is followed past it: the period
             // ends where the search happened to start, not where the motion does.
-            taps =
-                ForkSweep(play, seen.searchFrames + std::min(seen.searchFrames, kFramesPerSecond),
-                          m_options.jobs);
+            const int count = seen.searchFrames + std::min(seen.searchFrames, kFramesPerSecond);
+            if (m_options.inProcess)
+                taps = ReplaySweep(schedule, turn, play.Frame(), count);
+            else
+                taps = ForkSweep(play, count, m_options.jobs);
             m_plays += static_cast<int>(taps.size());
         }
 
@@ -437,6 +439,18 @@ public:
             schedule.pop_back();
         }
         return false;
+    }
+
+    // Each tap of `count` frames from `first` tried by a replay of the schedule from the
+    // first frame. The play that led here stays alive meanwhile: replays nest inside it.
+    std::vector<TapResult> ReplaySweep(std::vector<int>& schedule, int turn, int first, int count) {
+        std::vector<TapResult> out(static_cast<size_t>(std::max(0, count)));
+        for (int i = 0; i < count; ++i) {
+            schedule.push_back(first + i);
+            out[static_cast<size_t>(i)] = PlayTurn(m_level, schedule, turn);
+            schedule.pop_back();
+        }
+        return out;
     }
 
     int Plays() const { return m_plays; }

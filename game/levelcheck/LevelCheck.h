@@ -163,6 +163,8 @@ struct CheckResult {
 struct CheckOptions {
     // Worker processes trying one turn's taps at once.
     int jobs = 1;
+    // No worker processes: each tap is tried by a replay from the first frame, here.
+    bool inProcess = false;
     std::function<void(const std::string&)> progress;  // empty: quiet
     int alternativesPerTurn = 3;  // other windows tried when a later turn cannot land
 };

@@ -272,4 +272,22 @@ TEST_F(ResourcesTest, FurtherSearchRootsFillInWhatTheRootLacks) {
               "resource \"texts/made\" not found: looked for texts/made.txt in " + Root());
 }
 
+// A folder of a player's own files stands in for one folder: what it holds wins over the
+// root, what it lacks is found as before, and no other folder is looked for in it.
+TEST_F(ResourcesTest, AStandInFolderWinsForItsFolderOnly) {
+    tapfall_test::TempFolder temp("overlay");
+    temp.Write("other.txt", "mine");
+    Resources::SetOverlay("texts", temp.Path());
+    EXPECT_EQ(Resources::Load<TextAsset>("texts/other")->text, "mine");
+    EXPECT_EQ(Resources::Load<TextAsset>("texts/hello")->text, "Hello, level authors.\n")
+        << "a file the stand-in lacks comes from the root";
+    temp.Write("hello.txt", "my own");
+    Resources::ClearCache();
+    EXPECT_EQ(Resources::Load<TextAsset>("texts/hello")->text, "my own");
+    EXPECT_EQ(Resources::Load<TextAsset>("other"), nullptr) << "the stand-in is for texts/ only";
+    Resources::SetOverlay("texts", {});
+    EXPECT_EQ(Resources::Load<TextAsset>("texts/hello")->text, "Hello, level authors.\n");
+    EXPECT_EQ(errors.size(), 1u);
+}
+
 }  // namespace

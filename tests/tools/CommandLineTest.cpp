@@ -139,6 +139,8 @@ TEST(CommandLine, RejectsMalformedArgumentsInOneLineNamingTheOption) {
         {{"--data-dir", (file / "below").string()}, "cannot be created"},
         // Not even the superuser may make files there.
         {{"--data-dir", "/proc"}, "--data-dir '/proc' cannot be written"},
+        {{"--levels"}, "--levels needs"},
+        {{"--levels", file.string()}, "is not a folder"},
         {{"--headless", "--screenshot"}, "--screenshot needs"},
         {{"--screenshot", "0:shot.png"}, "--screenshot expects"},
         {{"--screenshot", "3x:shot.png"}, "--screenshot expects"},

@@ -37,6 +37,8 @@
 #include "game/levelcheck/ContrastRule.h"
 #include "game/levelcheck/GroupColours.h"
 #include "game/levelcheck/LevelCheck.h"
+#include "game/levelcheck/LevelGenerator.h"
+#include "game/levelcheck/Proof.h"
 #include "game/levelcheck/RampRests.h"
 #include "game/levelcheck/RampRule.h"
 #include "game/model/XGameData.h"
@@ -54,10 +56,12 @@ constexpr int kPlayUnfinished = 3;
 
 int Usage(const std::string& why) {
     std::cerr << "tapfall-levelcheck: " << why << "\n"
-              << "usage: tapfall-levelcheck [--jobs N] [--content-dir DIR] [--min-window MS]\n"
+              << "usage: tapfall-levelcheck [--jobs N | --in-process] [--content-dir DIR]\n"
+              << "                          [--min-window MS]\n"
               << "                          [--report FILE.svg] [--json] (--all | FILE...)\n"
               << "       tapfall-levelcheck --play FILE --taps F1,F2,...   (frame numbers at "
-                 "60 fps)\n";
+                 "60 fps)\n"
+              << "       tapfall-levelcheck --generate N --seed S --difficulty MS --out DIR\n";
     return 2;
 }
 
@@ -227,7 +231,7 @@ struct Verdict {
 };
 
 Verdict CheckLevel(const fs::path& path, const std::string& name, int number, int index, int total,
-                   int jobs, double minWindowMs) {
+                   int jobs, bool inProcess, double minWindowMs) {
     Verdict v;
     v.name = name;
     v.number = number;
@@ -238,39 +242,21 @@ Verdict CheckLevel(const fs::path& path, const std::string& name, int number, in
         v.failures.push_back(level.error);
         return v;
     }
-    CheckOptions options;
+    ProofOptions options;
     options.jobs = jobs;
+    options.inProcess = inProcess;
+    options.minWindowMs = minWindowMs;
+    options.number = number;
     std::string label = engine::Format("[{0}/{1}] {2}", index, total, name);
     options.progress = [&label](const std::string& line) {
         std::cerr << label << ": " << line << "\n";
     };
-    v.check = Check(*level.tmpl, options);
+    Proof proof = Prove(*level.tmpl, options);
     v.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-
-    const CheckResult& r = v.check;
-    for (const std::string& p : r.problems) v.failures.push_back("breaks a template rule: " + p);
-    if (!r.error.empty()) {
-        v.error = "cannot be played: " + r.error;
-        v.failures.push_back(v.error);
-    } else if (r.problems.empty() && !r.winnable) {
-        std::string why = engine::Format("no tap in turn {0} lands every piece", r.blockedTurn + 1);
-        if (r.inViewFrame < 0)
-            why += " while the map is in view: it never finished sliding in";
-        else if (r.blocked.blindFrames || r.blocked.offCentreFrames)
-            why += engine::Format(
-                " in a way that counts: {0} tap frames land them only while the map slides in "
-                "(it is in view from frame {1}) or a piece is off screen, and {2} leave a piece "
-                "resting off its centre over its ground; move the paths or grounds so the "
-                "winning taps come in view and over the ground's middle",
-                r.blocked.blindFrames, r.inViewFrame, r.blocked.offCentreFrames);
-        v.failures.push_back(why);
-    }
-    for (const TurnWindow& t : r.turns)
-        if (t.Sampled())
-            v.notes.push_back(engine::Format(
-                "turn {0}: the pieces' joint period is {1} frames; searched its frames {2}-{3} "
-                "only",
-                t.turn + 1, t.periodFrames, t.searchFirst, t.searchFirst + t.searchFrames - 1));
+    v.check = std::move(proof.check);
+    v.failures = std::move(proof.failures);
+    v.notes = std::move(proof.notes);
+    if (!v.check.error.empty()) v.error = "cannot be played: " + v.check.error;
     if (number >= 1) {
         const ContrastRule::Band band = ContrastRule::BackgroundBand(number);
         v.background = band.picture;
@@ -286,18 +272,6 @@ Verdict CheckLevel(const fs::path& path, const std::string& name, int number, in
     }
     v.colours = GroupColours::Judge(GroupColours::Groups(*level.tmpl));
     for (const std::string& f : v.colours.failures) v.failures.push_back("group colours: " + f);
-    const bool early = RampRule::Early(number);
-    const double required = RampRule::RequiredWindowMs(number, minWindowMs);
-    for (const TurnWindow& t : r.turns) {
-        if (t.WindowMs() + 1e-9 >= required) continue;
-        v.failures.push_back(engine::Format(
-            "turn {0}'s widest winning window is {1}, under the {2} {3}: widen the landing "
-            "spot or slow the pieces down",
-            t.turn + 1, Ms(t.WindowMs()), Ms(required),
-            early && required == RampRule::kEarlyWindowMs
-                ? engine::Format("that levels 1 to {0} need", RampRule::kEarlyLevels)
-                : std::string("minimum (--min-window)")));
-    }
     return v;
 }
 
@@ -621,10 +595,13 @@ std::string ReportSvg(const std::vector<Verdict>& verdicts, double minWindowMs, 
 
 int Run(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    bool all = false, json = false;
+    bool all = false, json = false, inProcess = false;
     int jobs = UsableCores();
     double minWindowMs = kDefaultMinWindowMs;
-    std::string playFile, taps, reportFile;
+    std::string playFile, taps, reportFile, generateDir;
+    int generate = 0;
+    uint64_t seed = 1;
+    double difficultyMs = 250.0;
     std::vector<std::string> files;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -637,6 +614,8 @@ int Run(int argc, char** argv) {
                 all = true;
             else if (a == "--json")
                 json = true;
+            else if (a == "--in-process")
+                inProcess = true;
             else if (a == "--play")
                 playFile = value("a level file");
             else if (a == "--taps")
@@ -647,6 +626,14 @@ int Run(int argc, char** argv) {
                 minWindowMs = ParseMs(a, value("a time in milliseconds"));
             else if (a == "--report")
                 reportFile = value("an output file (.svg)");
+            else if (a == "--generate")
+                generate = ParseWhole(a, value("a number of levels"), 1, "a number of levels");
+            else if (a == "--seed")
+                seed = static_cast<uint64_t>(ParseWhole(a, value("a number"), 0, "a seed"));
+            else if (a == "--difficulty")
+                difficultyMs = ParseMs(a, value("a time in milliseconds"));
+            else if (a == "--out")
+                generateDir = value("a folder");
             else if (a == "--content-dir")
                 engine::Resources::SetRoot(fs::path(value("a folder")) / "resources");
             else if (a == "-h" || a == "--help")
@@ -658,6 +645,11 @@ int Run(int argc, char** argv) {
         } catch (const UsageError& e) {
             return Usage(e.what());
         }
+    }
+    if (generate) {
+        if (generateDir.empty()) return Usage("--generate needs --out DIR");
+        return GenerateLevels(generate, seed, difficultyMs, generateDir, jobs, std::cout,
+                              std::cerr);
     }
     if (!playFile.empty()) {
         if (taps.empty()) return Usage("--play needs --taps");
@@ -704,7 +696,8 @@ int Run(int argc, char** argv) {
             verdicts.push_back(missing);
         } else {
             verdicts.push_back(CheckLevel(t.path, t.name, t.number, index,
-                                          static_cast<int>(targets.size()), jobs, minWindowMs));
+                                          static_cast<int>(targets.size()), jobs, inProcess,
+                                          minWindowMs));
         }
         if (!json) PrintText(verdicts.back());
     }

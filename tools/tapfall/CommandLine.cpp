@@ -108,6 +108,9 @@ const char* CommandLineUsage() {
            "  --size WxH             window size in points, or the headless screen (720x1280)\n"
            "  --data-dir DIR         keep saved data in DIR instead of the user's data folder\n"
            "                         (made when missing; it must be writable)\n"
+           "  --levels DIR           play the level files in DIR (Map1.json ... Map28.json, as\n"
+           "                         tapfall-levelcheck --generate writes them) in place of the\n"
+           "                         shipped levels; a level DIR lacks is the shipped one\n"
            "  --frames N             stop after N frames\n"
            "  --background FRAME:N   go to the background on frame FRAME and come back N frames\n"
            "                         later (pause and focus, as a phone's home button)\n"
@@ -188,6 +191,17 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
                 return parsed;
             }
             o.dataDir = *v;
+        } else if (a == "--levels") {
+            const std::string* v = value("a folder of level files");
+            if (!v) return parsed;
+            std::error_code ec;
+            if (!std::filesystem::is_directory(*v, ec)) {
+                parsed.error =
+                    "--levels '" + *v +
+                    "' is not a folder; give the folder holding Map1.json, Map2.json, ...";
+                return parsed;
+            }
+            parsed.levelsDir = *v;
         } else if (a == "--frames") {
             const std::string* v = value("a number of frames");
             if (!v) return parsed;

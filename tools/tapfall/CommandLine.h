@@ -16,6 +16,8 @@ struct CommandLine {
     // while normal play stays quiet.
     engine::LogLevel logFrom = engine::LogLevel::Error;
     bool showFps = false;
+    // --levels: a folder of level files (Map1.json, ...) played instead of the shipped ones.
+    std::string levelsDir;
     // --trace: where the game's events go as JSON lines (engine/core/Trace.h); empty: nowhere.
     std::string trace;
     bool help = false;

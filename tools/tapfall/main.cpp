@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
     }
     const engine::ApplicationOptions& options = command.run;
     if (options.dataDir) engine::SetDataDirectory(*options.dataDir);
+    if (!command.levelsDir.empty()) engine::Resources::SetOverlay("Level", command.levelsDir);
     // A headless run has no sound card to look for: the audio library's silent device keeps
     // it from probing (and complaining about) the system's. A driver chosen by the caller wins.
     if (options.headless) setenv("ALSOFT_DRIVERS", "null", 0);
