@@ -21,6 +21,8 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
 endif()
 pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+# Where lines of text may break (UAX #14).
+pkg_check_modules(UNIBREAK REQUIRED IMPORTED_TARGET libunibreak)
 find_path(TWEENY_INCLUDE_DIR tweeny/tweeny.h REQUIRED)
 # AES and Base64 of the save file: mbed TLS (libmbedtls-dev) ships no pkg-config file.
 find_path(MBEDTLS_INCLUDE_DIR mbedtls/aes.h REQUIRED)

@@ -43,6 +43,7 @@ tapfall_web_target(PkgConfig::BULLET INCLUDE ${_inc}/bullet
 tapfall_web_target(PkgConfig::OPENAL LINK_OPTIONS -lopenal)
 tapfall_web_target(PkgConfig::PUGIXML INCLUDE ${_inc} LIBS ${_lib}/libpugixml.a)
 tapfall_web_target(PkgConfig::STB INCLUDE ${_inc} LIBS ${_lib}/libstb.a)
+tapfall_web_target(PkgConfig::UNIBREAK INCLUDE ${_inc} LIBS ${_lib}/libunibreak.a)
 tapfall_web_target(Tapfall::Crypto INCLUDE ${_inc} LIBS ${_lib}/libmbedcrypto.a)
 set(TWEENY_INCLUDE_DIR ${_inc})
 

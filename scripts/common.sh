@@ -6,7 +6,7 @@ cd "$TOP"
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-ttf-dev libepoxy-dev libglm-dev libbullet-dev libstb-dev
-  libopenal-dev libasound2-dev libtweeny-dev nlohmann-json3-dev libpugixml-dev libmbedtls-dev
+  libopenal-dev libasound2-dev libtweeny-dev nlohmann-json3-dev libpugixml-dev libmbedtls-dev libunibreak-dev
   fonts-dejavu-core fonts-noto-cjk fonttools libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth sox openssl librsvg2-bin clang-format clang-tidy
 )

@@ -101,16 +101,8 @@ ELanguage ChineseVariant(const std::vector<std::string>& subtags) {
         if (t == "hant" || t == "tw" || t == "hk" || t == "mo")
             return ELanguage::ChineseTraditional;
     }
-    return ELanguage::Chinese;
-}
-
-ELanguage FromEnvironment() {
-    // POSIX precedence for message texts.
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* value = std::getenv(name);
-        if (value && *value) return LanguageFromLocale(value);
-    }
-    return ELanguage::Unknown;
+    // A bare "zh" is written in Simplified characters, as most of its readers read it.
+    return ELanguage::ChineseSimplified;
 }
 
 bool SystemLauncher(const std::string& url) {
@@ -254,10 +246,9 @@ std::vector<ELanguage> DeviceLanguages() {
             std::find(languages.begin(), languages.end(), language) == languages.end())
             languages.push_back(language);
     };
-    // The desktop's list comes from LANG and then LANGUAGE, the browser's from
+    // The desktop's list is LANGUAGE and then the messages locale, the browser's
     // navigator.languages.
     for (const std::string& name : PreferredLocales()) add(LanguageFromLocale(name));
-    if (languages.empty()) add(FromEnvironment());
     if (languages.empty()) add(ELanguage::English);
     return languages;
 }

@@ -52,8 +52,10 @@ private:
 };
 
 // The device's languages, most preferred first: the preferred locales the system reports
-// (on the desktop LANG, then the LANGUAGE list, else LC_ALL or LC_MESSAGES; in the browser
-// navigator.languages) that name a language of ELanguage, each once; English when none does.
+// (on the desktop the LANGUAGE list, then the first set of LC_ALL, LC_MESSAGES and LANG; in
+// the browser navigator.languages) that name a language of ELanguage, each once; English
+// when none does. Chinese is Simplified unless the script (Hant) or the region (Taiwan,
+// Hong Kong, Macau) says Traditional.
 std::vector<ELanguage> DeviceLanguages();
 // The first of them.
 ELanguage DeviceLanguage();

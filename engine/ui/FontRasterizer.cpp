@@ -11,6 +11,7 @@
 
 #include "engine/core/Console.h"
 #include "engine/resources/Resources.h"
+#include "engine/ui/LineBreak.h"
 
 namespace engine {
 
@@ -70,31 +71,6 @@ FontLibrary& Library() {
     return library;
 }
 
-// Decodes one character at `i` (advancing it); a malformed byte reads as U+FFFD.
-char32_t NextChar(std::string_view s, size_t& i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) {
-        ++i;
-        return b;
-    }
-    const int extra = (b >> 5) == 0x6 ? 1 : (b >> 4) == 0xE ? 2 : (b >> 3) == 0x1E ? 3 : -1;
-    if (extra < 0 || i + size_t(extra) >= s.size()) {
-        ++i;
-        return 0xFFFD;
-    }
-    char32_t c = extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
-    for (int k = 1; k <= extra; ++k) {
-        const auto n = static_cast<unsigned char>(s[i + size_t(k)]);
-        if ((n & 0xC0) != 0x80) {
-            ++i;
-            return 0xFFFD;
-        }
-        c = (c << 6) | (n & 0x3F);
-    }
-    i += size_t(extra) + 1;
-    return c;
-}
-
 void AppendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += char(c);
@@ -113,72 +89,15 @@ void AppendUtf8(std::string& out, char32_t c) {
     }
 }
 
-// Ideographs, kana, hangul and their punctuation: a line may break before and after them.
-bool IsCjk(char32_t c) {
-    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
-           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF);
-}
-// Closing marks that never start a line.
-bool NoBreakBefore(char32_t c) {
-    static constexpr char32_t kMarks[] = {U'、', U'。', U'，', U'．', U'！', U'？', U'）',
-                                          U'」', U'』', U'ー', U'・', U'：', U'；', U'…',
-                                          U'!',  U'?',  U'.',  U',',  U':',  U';',  U')'};
-    return std::find(std::begin(kMarks), std::end(kMarks), c) != std::end(kMarks);
-}
-
 int Width(TTF_Font* font, const std::string& text) {
     int w = 0, h = 0;
     if (text.empty() || TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0) return 0;
     return w;
 }
 
-// Pieces a line may break between: a word with the blanks after it, or one CJK character.
-std::vector<std::string> Pieces(const std::string& line) {
-    std::vector<std::string> pieces;
-    std::string current;
-    bool inBlanks = false;
-    for (size_t i = 0; i < line.size();) {
-        const size_t start = i;
-        const char32_t c = NextChar(line, i);
-        const std::string bytes = line.substr(start, i - start);
-        const bool blank = c == ' ';
-        if (IsCjk(c) && !NoBreakBefore(c)) {
-            if (!current.empty()) pieces.push_back(std::move(current));
-            current = bytes;
-            inBlanks = false;
-            continue;
-        }
-        if (inBlanks && !blank && !NoBreakBefore(c)) {
-            pieces.push_back(std::move(current));
-            current.clear();
-        }
-        current += bytes;
-        inBlanks = blank;
-    }
-    if (!current.empty()) pieces.push_back(std::move(current));
-    return pieces;
-}
-
 std::string TrimEnd(std::string s) {
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
-}
-
-// Breaks one paragraph into lines no wider than `width` where it can.
-std::vector<std::string> Wrap(TTF_Font* font, const std::string& paragraph, int width) {
-    std::vector<std::string> lines;
-    std::string line;
-    for (const std::string& piece : Pieces(paragraph)) {
-        std::string candidate = line + piece;
-        if (!line.empty() && Width(font, TrimEnd(candidate)) > width) {
-            lines.push_back(TrimEnd(line));
-            line = piece;
-        } else {
-            line = std::move(candidate);
-        }
-    }
-    lines.push_back(TrimEnd(line));
-    return lines;
 }
 
 // The longest start of `line` that fits `width` with an ellipsis after it.
@@ -212,7 +131,8 @@ std::vector<std::string> KnownFontFiles() {
 }
 
 bool Provides(TTF_Font* font, char32_t c) {
-    return c < 0x20 || c == 0x7F || TTF_GlyphIsProvided32(font, c);
+    // Phrase marks only say where a line may break; they are never drawn.
+    return c < 0x20 || c == 0x7F || c == kPhraseMark || TTF_GlyphIsProvided32(font, c);
 }
 
 std::vector<char32_t> Missing(TTF_Font* font, std::string_view text) {
@@ -317,12 +237,14 @@ TextLayout LayOutText(const TextLayoutRequest& request) {
         if (!font) return std::nullopt;
         Trial trial;
         for (const std::string& paragraph : paragraphs) {
-            const bool narrow = request.boxWidth > 0 && Width(font, paragraph) > request.boxWidth;
+            const std::string plain = WithoutPhraseMarks(paragraph);
+            const bool narrow = request.boxWidth > 0 && Width(font, plain) > request.boxWidth;
             if (request.wrap && narrow) {
-                for (std::string& line : Wrap(font, paragraph, request.boxWidth))
+                const auto measure = [font](const std::string& line) { return Width(font, line); };
+                for (std::string& line : WrapLines(paragraph, request.boxWidth, measure))
                     trial.lines.push_back(std::move(line));
             } else {
-                trial.lines.push_back(paragraph);
+                trial.lines.push_back(plain);
             }
         }
         if (int(trial.lines.size()) > kMaxLabelLines) trial.lines.resize(size_t(kMaxLabelLines));

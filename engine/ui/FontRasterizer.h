@@ -35,8 +35,8 @@ inline constexpr int kMaxLinePixels = 4096;
 
 // What a label asks for: its text, font and size, and the box it must fit (pixels; 0 for
 // no limit in that direction). The size shrinks down to minPixelSize until the text fits;
-// with wrap, lines also break (at blanks, and between CJK characters) where the box is
-// too narrow.
+// with wrap, lines also break where the box is too narrow, where each script allows it
+// (LineBreak.h).
 struct TextLayoutRequest {
     std::string_view utf8;
     std::string font;

@@ -54,6 +54,7 @@ public:
     void SetPivot(glm::vec2 v) { m_pivot = v; }
     void SetSizeDelta(glm::vec2 v) { m_sizeDelta = v; }
     void SetAnchoredPosition(glm::vec2 v) { m_anchoredPosition = v; }
+    void SetLandscapeAnchoredPosition(glm::vec2 v) { m_landscapeAnchoredPosition = v; }
 
     bool FillScreen() const { return m_fillScreen; }
     void SetFillScreen(bool fill) { m_fillScreen = fill; }

@@ -18,7 +18,9 @@ const engine::TraceEvent kLabel("label");
 }  // namespace
 
 void XI18NLabel::Reflect(engine::TypeBuilder<XI18NLabel>& type) {
-    type.Field("m_key", &XI18NLabel::m_key).Field("m_language", &XI18NLabel::m_language);
+    type.Field("m_key", &XI18NLabel::m_key)
+        .Field("m_language", &XI18NLabel::m_language)
+        .Field("m_valueByCode", &XI18NLabel::m_valueByCode);
 }
 
 // A panel that opens during a frame is drawn at that frame's end, before Start runs:
@@ -80,6 +82,10 @@ void XI18NLabel::OnChangeLanguage(const XEventParams& /*params*/) {
     }
     if (m_count)
         label->SetText(il8n->PluralByKey(m_key, *m_count));
+    else if (m_value)
+        label->SetText(il8n->GetValueByKey(m_key, *m_value));
+    else if (m_valueByCode)
+        label->SetText({});
     else if (!m_language.empty())
         label->SetText(il8n->ValueByKeyIn(language, m_key));
     else
@@ -92,6 +98,18 @@ void XI18NLabel::OnChangeLanguage(const XEventParams& /*params*/) {
 void XI18NLabel::SetCount(int64_t count) {
     m_count = count;
     OnChangeLanguage(XEventParams{});
+}
+
+void XI18NLabel::SetValue(int64_t value) {
+    m_value = value;
+    OnChangeLanguage(XEventParams{});
+}
+
+bool XI18NLabel::SetValueOn(engine::Component& text, int64_t value) {
+    auto* label = text.GetComponent<XI18NLabel>();
+    if (!label) return false;
+    label->SetValue(value);
+    return true;
 }
 
 void XI18NLabel::SetCountUnder(engine::GameObject& root, const std::string& key, int64_t count) {

@@ -74,6 +74,17 @@ void XIl8NManager::ChangeLanguage(ELanguage language) {
     if (facade && facade->Controller()) facade->Controller()->SendEvent("OnChangeLanguage");
 }
 
+bool XIl8NManager::FollowsDevice() {
+    return !m_platform.getPreference || m_platform.getPreference(kLanguageKey, "").empty();
+}
+
+void XIl8NManager::FollowDevice() {
+    // An empty preference is no choice, as an absent one.
+    if (m_platform.setPreference) m_platform.setPreference(kLanguageKey, "");
+    XFacade* facade = XFacade::Current();
+    if (facade && facade->Controller()) facade->Controller()->SendEvent("OnChangeLanguage");
+}
+
 ELanguage XIl8NManager::LanguageByString(const std::string& text) {
     std::optional<ELanguage> parsed = engine::LanguageFromName(text);
     if (!parsed) {

@@ -65,6 +65,11 @@ public:
     // The player's choice: stores it and sends "OnChangeLanguage", so every label shows
     // the new language's text at once.
     void ChangeLanguage(ELanguage language);
+    // Whether the player chose no language, so the device's decides.
+    bool FollowsDevice();
+    // Forgets the player's choice, so the device's language decides again, and sends
+    // "OnChangeLanguage" as ChangeLanguage does.
+    void FollowDevice();
 
     // A name (exact case) or a number; unknown text logs an error and gives the default,
     // an unsupported language gives the default silently.

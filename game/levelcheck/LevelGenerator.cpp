@@ -14,6 +14,7 @@
 #include "engine/core/Format.h"
 #include "engine/resources/Template.h"
 #include "game/levelcheck/ContrastRule.h"
+#include "game/levelcheck/GroupColours.h"
 
 // A level is composed lane by lane: the view's width is split among the groups, and each
 // group's lane gets a target (an open ground, a pit, a shelf's gap, a row of pits, a pit with
@@ -205,22 +206,48 @@ constexpr int kMinMechanics = 2;
 // third of a second is a blur, one of eight seconds a wait.
 constexpr int kMinPassFrames = 20, kMaxPassFrames = 480;
 
-constexpr Colour kObstacle{500, 460, 440}, kFloor{300, 320, 380}, kOnlyGround{360, 740, 470};
+constexpr Colour kObstacle{500, 460, 440}, kFloor{300, 320, 380}, kOnlyGround{160, 630, 210};
 
-// A group's hue: the pale tint over the dark backgrounds, the deep one over the bright ones,
-// and its ground's paler tint where a level has several grounds.
-struct Hue {
-    const char* name;
-    Colour pale, deep, ground;
+// A group's colours: its pieces' tint and its ground's, one hue.
+struct Pair {
+    Colour piece, ground;
 };
-constexpr std::array<Hue, 3> kHues{{
-    {"Orange", {986, 866, 725}, {283, 183, 65}, {860, 700, 500}},
-    {"Violet", {905, 867, 988}, {132, 97, 208}, {840, 560, 640}},
-    {"Teal", {730, 922, 908}, {70, 227, 216}, {500, 800, 760}},
-}};
+// Sets of group colours the shipped levels use, each told apart in every vision the checker
+// simulates and over its own background; a generated level takes a set whose pieces stand out
+// from its background (darkened or paled a little where they do not).
+const std::vector<std::vector<Pair>>& Palettes() {
+    static const std::vector<std::vector<Pair>> palettes{
+        {{{1, 319, 5}, {494, 892, 412}}, {{420, 1, 577}, {767, 273, 972}}},
+        {{{2, 993, 2}, {376, 892, 291}}, {{995, 743, 999}, {855, 549, 866}}},
+        {{{997, 772, 999}, {903, 597, 912}}, {{17, 998, 3}, {142, 594, 95}}},
+        {{{18, 10, 712}, {662, 514, 966}},
+         {{391, 135, 2}, {779, 538, 432}},
+         {{20, 213, 200}, {458, 919, 878}}},
+        {{{987, 874, 26}, {635, 564, 226}},
+         {{888, 836, 997}, {708, 613, 951}},
+         {{71, 954, 761}, {614, 989, 866}}},
+        {{{948, 12, 870}, {994, 40, 913}}, {{1, 988, 204}, {79, 995, 218}}},
+        {{{762, 979, 8}, {852, 941, 538}},
+         {{992, 821, 741}, {823, 509, 351}},
+         {{319, 950, 977}, {90, 570, 589}}},
+        {{{269, 4, 347}, {800, 236, 968}}, {{14, 182, 3}, {394, 769, 389}}},
+        {{{997, 520, 996}, {945, 243, 964}}, {{15, 1000, 0}, {394, 899, 305}}},
+        {{{822, 480, 47}, {886, 518, 52}},
+         {{570, 444, 903}, {564, 444, 865}},
+         {{10, 936, 732}, {97, 986, 775}}},
+        {{{2, 254, 1}, {320, 971, 284}}, {{334, 17, 477}, {760, 267, 997}}},
+        {{{893, 339, 396}, {905, 304, 377}},
+         {{17, 620, 788}, {109, 607, 766}},
+         {{912, 994, 8}, {886, 965, 35}}},
+        {{{81, 121, 0}, {847, 952, 732}},
+         {{162, 83, 125}, {936, 662, 803}},
+         {{4, 5, 458}, {633, 482, 960}}},
+    };
+    return palettes;
+}
 
-// The backgrounds the game draws behind level N, (N - 1) mod 10 + 1: the bright ones take
-// deep tints.
+// The backgrounds the game draws behind level N, (N - 1) mod 10 + 1: over the bright ones
+// pieces are made deeper to stand out, over the dark ones paler.
 bool BrightBackground(int level) {
     const int picture = ((level - 1) % 10 + 10) % 10 + 1;
     return picture == 3 || picture == 5 || picture == 8 || picture == 10;
@@ -246,7 +273,7 @@ struct Piece {
 };
 
 struct Group {
-    int hue = 0;
+    Pair colours{};
     int ground = 0;
     int speed = 1;  // passes last speed × the base
     std::vector<Piece> pieces;
@@ -344,13 +371,19 @@ void Walls(const std::string& ground, int x0, int x1, int top, int wall, Composi
     c.blocks.push_back({ground + "WallRight", x1 + wall / 2, top, wall, 200});
 }
 
+// The groups are named after their lanes, left to right.
+std::string LaneName(int index, const Composition& c) {
+    if (c.groups.size() == 1) return "Group";
+    if (index == 0) return "Left";
+    return index + 1 == static_cast<int>(c.groups.size()) ? "Right" : "Middle";
+}
+
 // Lays out one lane's target and its group's pieces; false when the lane has no room for
 // what was drawn.
 bool ComposeLane(GeneratorRandom& rng, const Lane& lane, double targetMs, int groupIndex, int y,
                  bool alone, Composition& c, int& clearY) {
     Group& g = c.groups[static_cast<size_t>(groupIndex)];
-    const std::string name = alone ? std::string("Ground")
-                                   : std::string(kHues[static_cast<size_t>(g.hue)].name) + "Ground";
+    const std::string name = alone ? std::string("Ground") : "Ground" + LaneName(groupIndex, c);
     const int w = lane.width;
     // A comfortable speed for the target: a slack the piece crosses in about the target time.
     const int speed = rng.Range(250, 550);  // hundredths a second
@@ -500,10 +533,10 @@ bool ClearOfBlocks(const Composition& c) {
     return true;
 }
 
-std::optional<Composition> Compose(GeneratorRandom& rng, double targetMs) {
+std::optional<Composition> Compose(GeneratorRandom& rng, double targetMs, int maxGroups) {
     Composition c;
     const int roll = rng.Range(0, 99);
-    const int groups = roll < 40 ? 1 : roll < 82 ? 2 : 3;
+    const int groups = std::min(maxGroups, roll < 40 ? 1 : roll < 82 ? 2 : 3);
     // Heights: one group anywhere in the band, several on levels a unit or more apart so
     // their pieces never pass through each other.
     std::vector<int> heights;
@@ -514,9 +547,6 @@ std::optional<Composition> Compose(GeneratorRandom& rng, double targetMs) {
     else
         heights = {rng.Range(22, 25) * 10, rng.Range(33, 36) * 10, rng.Range(44, 46) * 10};
 
-    std::array<int, 3> hues{0, 1, 2};
-    for (int i = 2; i > 0; --i)
-        std::swap(hues[static_cast<size_t>(i)], hues[static_cast<size_t>(rng.Range(0, i))]);
     const bool mixedWidths = groups > 1 && rng.Chance(30);
     const bool twoSpeeds = groups > 1 && rng.Chance(35);
     const int quick = rng.Range(0, groups - 1);
@@ -534,7 +564,6 @@ std::optional<Composition> Compose(GeneratorRandom& rng, double targetMs) {
     std::vector<int> tops;
     for (int i = 0; i < groups; ++i) {
         Group g;
-        g.hue = hues[static_cast<size_t>(i)];
         g.speed = twoSpeeds && i != quick ? 2 : 1;
         c.groups.push_back(g);
         tops.push_back(groups == 1 ? rng.Range(-1, 0) * 50 : rng.Range(-2, 2) * 50);
@@ -580,9 +609,7 @@ int FirstBase(const Composition& c, double targetMs) {
     return Clamp(static_cast<int>(std::lround(frames)), kMinPassFrames, kMaxPassFrames / 2);
 }
 
-using Tints = std::array<Colour, kHues.size()>;
-
-std::string Write(const Composition& c, int level, int base, const Tints& tints) {
+std::string Write(const Composition& c, int level, int base) {
     const bool oneGround = c.grounds.size() == 1;
     std::vector<Json> children;
     auto block = [](const Block& b, Colour colour, const char* texture) {
@@ -599,8 +626,7 @@ std::string Write(const Composition& c, int level, int base, const Tints& tints)
         Colour colour = kOnlyGround;
         if (!oneGround)
             for (const Group& group : c.groups)
-                if (group.ground == static_cast<int>(i))
-                    colour = kHues[static_cast<size_t>(group.hue)].ground;
+                if (group.ground == static_cast<int>(i)) colour = group.colours.ground;
         // The ground's own frame is the groups' along x, so pieces landing side by side are
         // judged in one frame; a child draws it at its size.
         children.push_back(Json::Obj(
@@ -622,9 +648,9 @@ std::string Write(const Composition& c, int level, int base, const Tints& tints)
     }
     children.push_back(block({"Floor", 0, kFloorY, 2 * kHalfView, 100}, kFloor, "tex/floor"));
     int number = 0;
-    for (const Group& g : c.groups) {
-        const Hue& hue = kHues[static_cast<size_t>(g.hue)];
-        const Colour tint = tints[static_cast<size_t>(g.hue)];
+    for (size_t index = 0; index < c.groups.size(); ++index) {
+        const Group& g = c.groups[index];
+        const Colour tint = g.colours.piece;
         std::vector<Json> pieces;
         for (const Piece& p : g.pieces) {
             std::vector<Json> points;
@@ -642,7 +668,7 @@ std::string Write(const Composition& c, int level, int base, const Tints& tints)
         }
         const std::string groundName = c.grounds[static_cast<size_t>(g.ground)].name;
         children.push_back(Json::Obj(
-            {{"name", Json::Str(hue.name)},
+            {{"name", Json::Str(LaneName(static_cast<int>(index), c))},
              {"components",
               Json::Arr({Json::Obj({{"type", Json::Str("XItemGroup")},
                                     {"m_ground", Json::Obj({{"ref", Json::Str(groundName)}})}})})},
@@ -669,33 +695,86 @@ bool TintsStandOut(const engine::Template& level, int number) {
     return true;
 }
 
-// Each hue's tint for level `number`: its pale or deep tint, or where that does not stand out
-// from the background, the first of a few paler (or deeper) ones that does.
-Tints HueTints(int number) {
-    const bool bright = BrightBackground(number);
-    Tints tints{};
-    for (size_t h = 0; h < kHues.size(); ++h) {
-        const Colour start = bright ? kHues[h].deep : kHues[h].pale;
-        for (int step = 0; step < 4; ++step) {
-            // Deep tints darken by a quarter a step, pale ones move a third nearer white.
-            auto channel = [&](int v) {
-                for (int i = 0; i < step; ++i) v = bright ? v * 3 / 4 : v + (1000 - v) / 3;
-                return v;
-            };
-            tints[h] = {channel(start.r), channel(start.g), channel(start.b)};
-            Composition probe;
-            probe.grounds.push_back({"Ground", -100, 100, 0});
-            probe.blocksAfter.push_back(0);
-            Group g;
-            g.hue = static_cast<int>(h);
-            g.pieces.push_back({100, {{0, 300}}});
-            probe.groups.push_back(g);
-            if (TintsStandOut(*engine::Template::Parse(Write(probe, number, 60, tints), "probe"),
-                              number))
-                break;
-        }
+// The colour sets a level over background `number` may take: each set's pieces darkened (over
+// a bright picture) or paled (over a dark one) a step at a time until they stand out, and
+// kept only when its groups are still told apart.
+struct ColourPlan {
+    std::vector<std::vector<Pair>> palettes;
+    int MaxGroups() const {
+        size_t most = 1;
+        for (const auto& p : palettes) most = std::max(most, p.size());
+        return static_cast<int>(most);
     }
-    return tints;
+};
+
+ColourPlan PlanColours(int number) {
+    // The textures' mean colours, from one white piece over one white ground.
+    Composition probe;
+    probe.grounds.push_back({"Ground", -100, 100, 0});
+    probe.blocksAfter.push_back(0);
+    Group white;
+    white.colours = {{1000, 1000, 1000}, {1000, 1000, 1000}};
+    white.pieces.push_back({100, {{0, 300}}});
+    probe.groups.push_back(white);
+    probe.groups.push_back(white);
+    probe.grounds.push_back({"GroundRight", 200, 400, 0});
+    probe.blocksAfter.push_back(0);
+    probe.groups[1].ground = 1;
+    auto tmpl = engine::Template::Parse(Write(probe, number, 60), "probe");
+    glm::dvec3 pieceMean(1.0), groundMean(1.0);
+    if (auto tints = PieceTints(*tmpl); !tints.empty())
+        pieceMean = {tints[0].shownR, tints[0].shownG, tints[0].shownB};
+    if (auto groups = GroupColours::Groups(*tmpl); !groups.empty()) groundMean = groups[0].ground;
+
+    const ContrastRule::Band band = ContrastRule::BackgroundBand(number);
+    const bool bright = BrightBackground(number);
+    auto drawn = [](Colour c, glm::dvec3 mean) {
+        return glm::dvec3(c.r / 1000.0, c.g / 1000.0, c.b / 1000.0) * mean;
+    };
+    ColourPlan plan;
+    for (const std::vector<Pair>& palette : Palettes()) {
+        std::vector<Pair> usable;
+        std::vector<GroupColours::Group> judged;
+        for (const Pair& pair : palette) {
+            Pair p = pair;
+            for (int step = 0; step < 4 && band.found; ++step) {
+                const glm::dvec3 shown = drawn(p.piece, pieceMean);
+                PieceTint tint;
+                tint.shownR = static_cast<float>(shown.r);
+                tint.shownG = static_cast<float>(shown.g);
+                tint.shownB = static_cast<float>(shown.b);
+                if (ContrastRule::Passes(ContrastRule::PieceContrast(tint, band))) break;
+                auto channel = [bright](int v) { return bright ? v * 3 / 4 : v + (1000 - v) / 3; };
+                p.piece = {channel(p.piece.r), channel(p.piece.g), channel(p.piece.b)};
+            }
+            usable.push_back(p);
+            judged.push_back({"", drawn(p.piece, pieceMean), drawn(p.ground, groundMean)});
+        }
+        if (GroupColours::Judge(judged).Passes()) plan.palettes.push_back(usable);
+    }
+    return plan;
+}
+
+// Colours for a composition's groups: a set of the plan's large enough for them, its members
+// in a drawn order; a lone group's ground is green, as the shipped levels' only grounds are.
+bool PaintGroups(GeneratorRandom& rng, const ColourPlan& plan, Composition& c) {
+    std::vector<const std::vector<Pair>*> fitting;
+    for (const auto& p : plan.palettes)
+        if (p.size() >= c.groups.size()) fitting.push_back(&p);
+    if (fitting.empty()) return false;
+    std::vector<Pair> set = *fitting[static_cast<size_t>(rng.Range(0, int(fitting.size()) - 1))];
+    for (int i = int(set.size()) - 1; i > 0; --i)
+        std::swap(set[static_cast<size_t>(i)], set[static_cast<size_t>(rng.Range(0, i))]);
+    for (size_t i = 0; i < c.groups.size(); ++i) c.groups[i].colours = set[i];
+    if (c.groups.size() == 1) c.groups[0].colours.ground = kOnlyGround;
+    return true;
+}
+
+// Every piece stands out from its background and the groups are told apart, as the checker
+// judges the shipped levels.
+bool ColoursPass(const engine::Template& level, int number) {
+    return TintsStandOut(level, number) &&
+           GroupColours::Judge(GroupColours::Groups(level)).Passes();
 }
 
 // Every turn leaves at least five frames: a narrower window is luck, not skill.
@@ -709,23 +788,21 @@ std::optional<GeneratedLevel> GenerateLevel(const GeneratorOptions& options) {
     const double target = options.targetWindowMs;
     CheckOptions check;
     check.jobs = options.jobs;
-    const Tints tints = HueTints(options.levelNumber);
+    const ColourPlan colours = PlanColours(options.levelNumber);
     for (int attempt = 0; attempt < options.maxCompositions; ++attempt) {
         ++level.compositions;
-        std::optional<Composition> c = Compose(rng, target);
-        if (!c) continue;
-        // The tints stand out from the level's background, as the shipped ones do: they do
-        // not change with the timing, so they are judged once.
-        if (!TintsStandOut(
-                *engine::Template::Parse(Write(*c, options.levelNumber, 1, tints), "tints"),
-                options.levelNumber))
+        std::optional<Composition> c = Compose(rng, target, colours.MaxGroups());
+        if (!c || !PaintGroups(rng, colours, *c)) continue;
+        // The colours do not change with the timing, so they are judged once.
+        if (!ColoursPass(*engine::Template::Parse(Write(*c, options.levelNumber, 1), "colours"),
+                         options.levelNumber))
             continue;
         int base = FirstBase(*c, target);
         int slowest = 1;
         for (const Group& g : c->groups) slowest = std::max(slowest, g.speed);
         // The window scales with the pass times: a few rounds bring it to the target.
         for (int round = 0; round < 4; ++round) {
-            std::string text = Write(*c, options.levelNumber, base, tints);
+            std::string text = Write(*c, options.levelNumber, base);
             std::shared_ptr<engine::Template> tmpl = engine::Template::Parse(
                 text, "Map" + std::to_string(options.levelNumber) + ".json");
             CheckResult proof = Check(*tmpl, check);

@@ -40,9 +40,12 @@ void XGameOverPanel::OnEnter(const std::shared_ptr<Corvel::XContext>& context) {
     if (m_levelInfo && context && context->Bundle()) {
         const int level = context->Bundle()->GetInt("LevelId");
         auto* texts = XGame::Il18Manager();
-        m_levelInfo->SetText(level <= 0 ? std::string()
-                             : texts    ? texts->GetValueByKey("LevelNumber", level)
-                                        : std::to_string(level));
+        // Its label keeps the number, so the caption follows a change of language at once.
+        if (level <= 0 || !Corvel::XI18NLabel::SetValueOn(*m_levelInfo, level)) {
+            m_levelInfo->SetText(level <= 0 ? std::string()
+                                 : texts    ? texts->GetValueByKey("LevelNumber", level)
+                                            : std::to_string(level));
+        }
     }
     m_cardIn = false;
     m_cardShown = false;

@@ -8,13 +8,15 @@
 ENGINE_REGISTER_COMPONENT(XLanguageItem);
 
 namespace {
-// The player's choice in the language list.
+// The player's choice in the language list: a language's name, or "device" for the row
+// that gives the choice back to the device.
 const engine::TraceEvent kLanguageChosen("language.chosen");
 }  // namespace
 
 void XLanguageItem::Reflect(engine::TypeBuilder<XLanguageItem>& type) {
     type.Field("m_label", &XLanguageItem::m_label)
         .Field("m_mark", &XLanguageItem::m_mark)
+        .Field("m_followsDevice", &XLanguageItem::m_followsDevice)
         .Method("OnSelect", &XLanguageItem::OnSelect);
 }
 
@@ -43,8 +45,14 @@ void XLanguageItem::OnSelect() {
                             "register the managers at start-up");
         return;
     }
-    Corvel::XLog::Debug(this, "ChangeLanguage : {0}", engine::LanguageName(m_language));
-    kLanguageChosen.Emit({{"language", engine::LanguageName(m_language)}});
-    il8n->ChangeLanguage(m_language);
+    if (m_followsDevice) {
+        Corvel::XLog::Debug(this, "{0}", "ChangeLanguage : the device's");
+        kLanguageChosen.Emit({{"language", "device"}});
+        il8n->FollowDevice();
+    } else {
+        Corvel::XLog::Debug(this, "ChangeLanguage : {0}", engine::LanguageName(m_language));
+        kLanguageChosen.Emit({{"language", engine::LanguageName(m_language)}});
+        il8n->ChangeLanguage(m_language);
+    }
     if (auto* ui = XGame::UIManager()) ui->Pop();
 }

@@ -1,6 +1,8 @@
 #pragma once
 // One row of the language list: the language's own name (an XI18NLabel that names the
-// language) and a mark on the current one. Its button chooses the language.
+// language) and a mark on the current one. Its button chooses the language. The row marked
+// m_followsDevice instead gives the choice back to the device (its label says so in the
+// current language).
 
 #include <string>
 
@@ -17,6 +19,7 @@ public:
     // Scene data.
     engine::Ref<Corvel::XI18NLabel> m_label;  // shows the key "LanguageName"
     engine::Ref<engine::Graphic> m_mark;      // shown on the current language only
+    bool m_followsDevice = false;
 
     void SetLanguage(Corvel::ELanguage language);
     Corvel::ELanguage Language() const { return m_language; }

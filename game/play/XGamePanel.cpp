@@ -169,6 +169,8 @@ void XGamePanel::ShowOutcome(std::shared_ptr<Corvel::XContext> outcome) {
 
 void XGamePanel::ShowLevelNumber(int levelId) {
     if (!m_levelInfo) return;
+    // Its label keeps the number, so the caption follows a change of language at once.
+    if (Corvel::XI18NLabel::SetValueOn(*m_levelInfo, levelId)) return;
     auto* texts = XGame::Il18Manager();
     m_levelInfo->SetText(texts ? texts->GetValueByKey("LevelNumber", levelId)
                                : std::to_string(levelId));
@@ -176,11 +178,12 @@ void XGamePanel::ShowLevelNumber(int levelId) {
 
 engine::Routine XGamePanel::CrontabBanner(int wonLevel, int nextLevel) {
     if (!m_banner) co_return;
+    // Their labels keep the numbers, so the banner follows a change of language at once;
+    // without one a text is set here, in the language's font as a label would.
     auto* texts = XGame::Il18Manager();
-    // The language's font, as its labels have: these texts are set here, not by a label.
     const std::string font = texts ? texts->FontOf(texts->Language()) : std::string();
     auto say = [&](engine::Text* text, const char* key, int level, const std::string& fallback) {
-        if (!text) return;
+        if (!text || Corvel::XI18NLabel::SetValueOn(*text, level)) return;
         text->SetText(texts ? texts->GetValueByKey(key, level) : fallback);
         if (!font.empty()) text->SetFont(font);
     };

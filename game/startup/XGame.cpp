@@ -4,8 +4,9 @@ const std::vector<Corvel::ELanguage>& XGame::Languages() {
     using L = Corvel::ELanguage;
     // In the order the list of languages shows them; each has its table il8n/<name>.
     static const std::vector<L> languages = {
-        L::English, L::German, L::French,  L::Spanish,           L::Portuguese, L::Italian,
-        L::Russian, L::Polish, L::Turkish, L::ChineseSimplified, L::Japanese,   L::Korean,
+        L::English, L::German, L::French,  L::Spanish,           L::Portuguese,         L::Italian,
+        L::Russian, L::Polish, L::Turkish, L::ChineseSimplified, L::ChineseTraditional, L::Japanese,
+        L::Korean,
     };
     return languages;
 }

@@ -703,9 +703,10 @@ TEST_F(GameFlows, RestartsShowAnInterstitialAboutHalfTheTime) {
 // The device's language shows first; the player's choice in the settings turns every
 // label, on open and closed panels, on the frame it is made, and holds in the next run.
 TEST_F(GameFlows, TheDeviceLanguageComesFirstAndThePlayersChoiceStays) {
-    // The list copies its first row for each language in the game's order, m_rows rows to
-    // a column: Japanese is the eleventh.
-    constexpr int kJapanese = 10;
+    // The list starts with the device's row, then copies its first language row for each
+    // language in the game's order, m_rows rows to a column from the device's row:
+    // Japanese is the thirteenth row.
+    constexpr int kJapanese = 12;
     std::ifstream in(fixtures::SceneLayout::SceneFile().parent_path().parent_path() / "resources" /
                      "Panels" / "LanguagePanel.json");
     const json panel = json::parse(in);
@@ -718,8 +719,8 @@ TEST_F(GameFlows, TheDeviceLanguageComesFirstAndThePlayersChoiceStays) {
     const glm::vec2 columnStep(list["m_columnStep"][0].get<float>(),
                                list["m_columnStep"][1].get<float>());
     const glm::vec2 row =
-        glm::round(Scene().TapPoint("LanguagePanel/LanguageRow") +
-                   rowStep * float(kJapanese % rows) + columnStep * float(kJapanese / rows));
+        glm::round(Scene().TapPoint("LanguagePanel/DeviceRow") + rowStep * float(kJapanese % rows) +
+                   columnStep * float(kJapanese / rows));
     constexpr int kChoose = 60;
     const std::string chooseJapanese = "--tap " + std::to_string(kChoose) + ":" +
                                        std::to_string(int(row.x)) + "," +
@@ -741,11 +742,13 @@ TEST_F(GameFlows, TheDeviceLanguageComesFirstAndThePlayersChoiceStays) {
     const int chosen = first_run.FrameOf("language.chosen", {{"language", "Japanese"}});
     ASSERT_GE(chosen, kChoose) << first_run.Text();
     // The start panel is closed by now; its label turns all the same, by the next frame.
+    // So does the level's name in the top bar, which the code numbers.
     for (const auto& [key, text] :
          std::vector<std::pair<const char*, const char*>>{{"Start", "プレイ"},
                                                           {"PiecesLeft", "残りのピース"},
                                                           {"Language", "言語"},
-                                                          {"Levels", "ステージ"}}) {
+                                                          {"Levels", "ステージ"},
+                                                          {"LevelNumber", "ステージ 1"}}) {
         const int shown = first_run.FrameOf("label", {{"key", key}, {"text", text}});
         EXPECT_GE(shown, chosen) << key;
         EXPECT_LE(shown, chosen + 1) << key << "\n" << first_run.Text();
@@ -764,6 +767,25 @@ TEST_F(GameFlows, TheDeviceLanguageComesFirstAndThePlayersChoiceStays) {
                             })
                     .empty())
         << "the player's choice beats the device";
+
+    // From the start panel, the list's first row gives the choice back to the device.
+    constexpr int kDevice = 30;
+    const glm::vec2 device = glm::round(Scene().TapPoint("LanguagePanel/DeviceRow"));
+    const Outcome third_run =
+        Play({Tap(kStartTap, "StartPanel/LanguageButton"), "--tap " + std::to_string(kDevice) +
+                                                               ":" + std::to_string(int(device.x)) +
+                                                               "," + std::to_string(int(device.y))},
+             kDevice + 10, "LANG=de_DE.UTF-8 LANGUAGE= ");
+    ASSERT_EQ(third_run.status, 0) << third_run.Text();
+    const int followed = third_run.FrameOf("language.chosen", {{"language", "device"}});
+    ASSERT_GE(followed, kDevice) << third_run.Text();
+    const int back = third_run.FrameOf("label", {{"key", "Start"}, {"text", "Spielen"}}, followed);
+    EXPECT_GE(back, followed) << third_run.Text();
+    EXPECT_LE(back, followed + 1);
+    const Outcome fourth_run = Play({}, 20, "LANG=de_DE.UTF-8 LANGUAGE= ");
+    const int german_again = fourth_run.FrameOf("label", {{"key", "Start"}, {"text", "Spielen"}});
+    EXPECT_NE(german_again, -1) << fourth_run.Text();
+    EXPECT_LT(german_again, kStartTap) << "no choice is kept";
 }
 
 // A quick retry: Try again acts from the first frame the card is drawn, well within 0.6 s

@@ -20,6 +20,13 @@
 using namespace engine;
 namespace fs = std::filesystem;
 
+namespace engine {
+// Failures name the languages.
+void PrintTo(ELanguage language, std::ostream* out) {
+    *out << LanguageName(language);
+}
+}  // namespace engine
+
 namespace {
 
 // Sets or clears environment variables for one test and puts them back afterwards.
@@ -70,7 +77,9 @@ TEST(PlatformLanguage, LocaleNamesMapByTheirLanguageCode) {
         {"sr_RS@latin", ELanguage::SerboCroatian},
         {"hr_HR", ELanguage::SerboCroatian},
         {"bs", ELanguage::SerboCroatian},
-        {"zh", ELanguage::Chinese},
+        {"zh", ELanguage::ChineseSimplified},
+        {"zh_MO", ELanguage::ChineseTraditional},
+        {"zh-Hant", ELanguage::ChineseTraditional},
         {"zh_CN.UTF-8", ELanguage::ChineseSimplified},
         {"zh-Hans", ELanguage::ChineseSimplified},
         {"zh_Hans_HK", ELanguage::ChineseSimplified},
@@ -91,31 +100,57 @@ TEST(PlatformLanguage, LocaleNamesMapByTheirLanguageCode) {
         EXPECT_EQ(LanguageFromLocale(locale), expected) << "locale \"" << locale << "\"";
 }
 
-TEST(PlatformLanguage, DeviceLanguageFollowsTheEnvironment) {
+// The desktop's order for message texts: the LANGUAGE list first, then the one locale that
+// LC_ALL, LC_MESSAGES or LANG sets (the first of them set and not empty); C and POSIX
+// name no language. English when nothing names one.
+TEST(PlatformLanguage, DeviceLanguagesFollowTheEnvironmentInItsOrder) {
+    using L = ELanguage;
     struct Case {
-        const char* lang;
-        const char* lcMessages;
+        const char* language;
         const char* lcAll;
-        ELanguage expected;
+        const char* lcMessages;
+        const char* lang;
+        std::vector<ELanguage> expected;
     };
     const Case cases[] = {
-        {"de_DE.UTF-8", nullptr, nullptr, ELanguage::German},
-        {"C", nullptr, nullptr, ELanguage::English},
-        {"C.UTF-8", nullptr, nullptr, ELanguage::English},
-        {"xx_YY.UTF-8", nullptr, nullptr, ELanguage::English},
-        {nullptr, nullptr, nullptr, ELanguage::English},
-        {nullptr, "sv_SE.UTF-8", nullptr, ELanguage::Swedish},
-        {"C.UTF-8", "sv_SE.UTF-8", "ja_JP.UTF-8", ELanguage::Japanese},
-        {"zh_TW.UTF-8", nullptr, nullptr, ELanguage::ChineseTraditional},
+        {nullptr, nullptr, nullptr, "de_DE.UTF-8", {L::German}},
+        {nullptr, "fr_FR.UTF-8", nullptr, "en_US.UTF-8", {L::French}},
+        {nullptr, nullptr, "ja_JP.UTF-8", "en_US.UTF-8", {L::Japanese}},
+        {nullptr, "ko_KR.UTF-8", "ja_JP.UTF-8", "en_US.UTF-8", {L::Korean}},
+        {"fr:en", nullptr, nullptr, "en_US.UTF-8", {L::French, L::English}},
+        {"fr:en", nullptr, nullptr, "C.UTF-8", {L::French, L::English}},
+        {"fr:en", nullptr, nullptr, nullptr, {L::French, L::English}},
+        {"sv:pt_BR", nullptr, nullptr, "en_US.UTF-8", {L::Swedish, L::Portuguese, L::English}},
+        {"de_AT:de", nullptr, nullptr, "de_DE.UTF-8", {L::German}},
+        {"", nullptr, nullptr, "it_IT.UTF-8", {L::Italian}},
+        {nullptr, "", "", "ru_RU.UTF-8", {L::Russian}},
+        {nullptr, "C", nullptr, "de_DE.UTF-8", {L::English}},
+        {nullptr, nullptr, nullptr, "C.UTF-8", {L::English}},
+        {nullptr, nullptr, nullptr, "xx_YY.UTF-8", {L::English}},
+        {nullptr, nullptr, nullptr, nullptr, {L::English}},
+        // Chinese: a bare "zh" and the Simplified script or regions are Simplified; Taiwan,
+        // Hong Kong, Macau and the Traditional script are Traditional.
+        {nullptr, nullptr, nullptr, "zh", {L::ChineseSimplified}},
+        {nullptr, nullptr, nullptr, "zh_CN.UTF-8", {L::ChineseSimplified}},
+        {"zh_Hans_SG", nullptr, nullptr, nullptr, {L::ChineseSimplified}},
+        {nullptr, nullptr, nullptr, "zh_TW.UTF-8", {L::ChineseTraditional}},
+        {nullptr, nullptr, nullptr, "zh_HK.UTF-8", {L::ChineseTraditional}},
+        {nullptr, nullptr, "zh_MO.UTF-8", "en_US.UTF-8", {L::ChineseTraditional}},
+        {"zh_Hant:zh", nullptr, nullptr, nullptr, {L::ChineseTraditional, L::ChineseSimplified}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("LANG=") + (c.lang ? c.lang : "(unset)"));
+        auto shown = [](const char* v) {
+            return v ? "\"" + std::string(v) + "\"" : std::string("unset");
+        };
+        SCOPED_TRACE("LANGUAGE=" + shown(c.language) + " LC_ALL=" + shown(c.lcAll) +
+                     " LC_MESSAGES=" + shown(c.lcMessages) + " LANG=" + shown(c.lang));
         ScopedEnv env;
-        env.Set("LANGUAGE", nullptr)
-            .Set("LANG", c.lang)
+        env.Set("LANGUAGE", c.language)
+            .Set("LC_ALL", c.lcAll)
             .Set("LC_MESSAGES", c.lcMessages)
-            .Set("LC_ALL", c.lcAll);
-        EXPECT_EQ(DeviceLanguage(), c.expected);
+            .Set("LANG", c.lang);
+        EXPECT_EQ(DeviceLanguages(), c.expected);
+        EXPECT_EQ(DeviceLanguage(), c.expected.front());
     }
 }
 
@@ -284,29 +319,30 @@ TEST(PlatformPlainRules, DataFolderThatCannotBeMadeSaysWhy) {
     }
 }
 
-TEST(PlatformPlainRules, LocalesAreLangThenTheLanguageListAsTheWindowLibraryReadsThem) {
+TEST(PlatformPlainRules, LocalesAreTheLanguageListThenTheMessagesLocale) {
     struct Case {
-        const char* lang;
         const char* language;
+        const char* lcAll;
+        const char* lang;
         std::vector<std::string> expected;
-        bool alsoAskTheLibrary;
     };
     const Case cases[] = {
-        {"de_DE.UTF-8", "fr:en_GB", {"de_DE", "fr", "en_GB"}, true},
-        {"pt_BR@x", nullptr, {"pt_BR"}, true},
-        {nullptr, "sv::ja_JP.UTF-8", {"sv", "ja_JP"}, true},
-        // C and POSIX name no language; the device's language then comes from LC_ALL and
-        // LC_MESSAGES.
-        {"C.UTF-8", "POSIX", {}, false},
+        {"fr:en_GB", nullptr, "de_DE.UTF-8", {"fr", "en_GB", "de_DE"}},
+        {nullptr, nullptr, "pt_BR@x", {"pt_BR"}},
+        {"sv::ja_JP.UTF-8", nullptr, nullptr, {"sv", "ja_JP"}},
+        {nullptr, "es_ES.UTF-8", "de_DE.UTF-8", {"es_ES"}},
+        // C and POSIX name no language, and hide the ones after them.
+        {"POSIX", "C", "de_DE.UTF-8", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("LANG=") + (c.lang ? c.lang : "(unset)"));
         ScopedEnv env;
-        env.Set("LANG", c.lang).Set("LANGUAGE", c.language);
+        env.Set("LANGUAGE", c.language)
+            .Set("LC_ALL", c.lcAll)
+            .Set("LC_MESSAGES", nullptr)
+            .Set("LANG", c.lang);
         EXPECT_EQ(EnvironmentLocales(), c.expected);
-        if (c.alsoAskTheLibrary) {
-            EXPECT_EQ(PreferredLocales(), c.expected);
-        }
+        EXPECT_EQ(PreferredLocales(), c.expected);
     }
 }
 

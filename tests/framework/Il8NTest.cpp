@@ -491,7 +491,7 @@ TEST_F(Il8NEngineTest, TheShippedTableComesThroughTheEngineResources) {
     engine::SetDataDirectory(data.Path());
     XIl8NManager& il8n = *facade->RegisterManager<XIl8NManager>();
     il8n.Platform().deviceLanguage = [] { return ELanguage::English; };
-    EXPECT_EQ(il8n.ValueByKey("Title"), "Tapfall");
+    EXPECT_EQ(il8n.ValueByKey("Start"), "Play");
     EXPECT_EQ(il8n.ValueByKey("PiecesLeft"), "pieces left");
     EXPECT_TRUE(console.Lines().empty());
     engine::SetDataDirectory({});

@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "engine/resources/Template.h"
+#include "game/levelcheck/ContrastRule.h"
+#include "game/levelcheck/GroupColours.h"
 #include "game/levelcheck/LevelGenerator.h"
 #include "tests/fixtures/TempFolder.h"
 
@@ -52,8 +54,9 @@ struct GeneratorCase {
 
 class LevelGeneratorTable : public ::testing::TestWithParam<GeneratorCase> {};
 
-// A generated level is one the checker proves on its own, near the target, and the command
-// writes the very bytes the library made for the seed, from another process.
+// A generated level is one the checker proves on its own, near the target, in colours that
+// stand out and tell its groups apart; the command writes the very bytes the library made
+// for the seed, from another process.
 TEST_P(LevelGeneratorTable, MakesAProvenLevelWithinTheTargetTheSameForTheSeed) {
     const GeneratorCase c = GetParam();
     GeneratorOptions options;
@@ -66,6 +69,11 @@ TEST_P(LevelGeneratorTable, MakesAProvenLevelWithinTheTargetTheSameForTheSeed) {
 
     auto tmpl = engine::Template::Parse(level->json, "Map1.json");
     EXPECT_TRUE(CheckRules(*tmpl).empty());
+    EXPECT_TRUE(GroupColours::Judge(GroupColours::Groups(*tmpl)).Passes()) << level->json;
+    const ContrastRule::Band band = ContrastRule::BackgroundBand(1);
+    ASSERT_TRUE(band.found);
+    for (const PieceTint& tint : PieceTints(*tmpl))
+        EXPECT_TRUE(ContrastRule::Passes(ContrastRule::PieceContrast(tint, band))) << tint.piece;
     CheckOptions check;
     check.jobs = 2;
     CheckResult proof = Check(*tmpl, check);
@@ -89,7 +97,7 @@ TEST_P(LevelGeneratorTable, MakesAProvenLevelWithinTheTargetTheSameForTheSeed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SeedsAndTargets, LevelGeneratorTable,
-                         ::testing::Values(GeneratorCase{3, 300}, GeneratorCase{8, 133}));
+                         ::testing::Values(GeneratorCase{7, 300}, GeneratorCase{5, 133}));
 
 TEST(LevelGeneratorTool, GenerateNeedsAFolder) {
     EXPECT_EQ(RunTool("--generate 2 --seed 1"), 2);

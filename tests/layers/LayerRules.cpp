@@ -104,6 +104,7 @@ const std::vector<Library> kLibraries = {
     {"ALSA", {"alsa/"}, {"engine/audio/"}},
     {"stb", {"stb/", "stb_"}, {"engine/render/"}},
     {"Tweeny", {"tweeny/"}, {"engine/tween/"}},
+    {"libunibreak", {"linebreak.h", "linebreakdef.h", "wordbreak.h"}, {"engine/ui/LineBreak.cpp"}},
     {"pugixml", {"pugixml.hpp", "pugiconfig.hpp"}, {"framework/storage/"}},
     {"mbed TLS", {"mbedtls/", "psa/"}, {"framework/storage/"}},
     // The level checker's library reads and writes the content's data files as the tools do;

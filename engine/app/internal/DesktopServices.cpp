@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "engine/app/internal/PlainPlatform.h"
+
 namespace engine {
 
 std::optional<std::filesystem::path> UserDataFolder(std::string& why) {
@@ -18,6 +20,11 @@ std::optional<std::filesystem::path> UserDataFolder(std::string& why) {
 }
 
 std::vector<std::string> PreferredLocales() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    // The window library reads LANG before the LANGUAGE list and never LC_ALL or
+    // LC_MESSAGES; the desktop's own order is the one every other program follows.
+    return EnvironmentLocales();
+#else
     std::vector<std::string> names;
     if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
         for (SDL_Locale* l = locales; l->language; ++l) {
@@ -28,6 +35,7 @@ std::vector<std::string> PreferredLocales() {
         SDL_free(locales);
     }
     return names;
+#endif
 }
 
 bool OpenWithDesktop(const std::string& url, std::string& why) {

@@ -56,10 +56,16 @@ std::optional<std::filesystem::path> XdgDataFolder(const std::string& organisati
 
 std::vector<std::string> EnvironmentLocales() {
     std::vector<std::string> names;
-    if (std::string lang = Bare(Variable("LANG")); !lang.empty()) names.push_back(lang);
     std::istringstream list(Variable("LANGUAGE"));
     for (std::string name; std::getline(list, name, ':');)
         if (name = Bare(name); !name.empty()) names.push_back(name);
+    // One locale decides the messages: LC_ALL overrides LC_MESSAGES, which overrides LANG.
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const std::string value = Variable(variable);
+        if (value.empty()) continue;
+        if (std::string name = Bare(value); !name.empty()) names.push_back(name);
+        break;
+    }
     return names;
 }
 
