@@ -15,6 +15,7 @@
 #include "engine/resources/Template.h"
 #include "game/levelcheck/ContrastRule.h"
 #include "game/levelcheck/GroupColours.h"
+#include "game/levelcheck/Proof.h"
 
 // A level is composed lane by lane: the view's width is split among the groups, and each
 // group's lane gets a target (an open ground, a pit, a shelf's gap, a row of pits, a pit with
@@ -786,8 +787,10 @@ std::optional<GeneratedLevel> GenerateLevel(const GeneratorOptions& options) {
     GeneratorRandom rng(options.seed);
     GeneratedLevel level;
     const double target = options.targetWindowMs;
-    CheckOptions check;
-    check.jobs = options.jobs;
+    ProofOptions prove;
+    prove.minWindowMs = kMinWindowMs;
+    prove.jobs = options.jobs;
+    prove.inProcess = options.inProcess;
     const ColourPlan colours = PlanColours(options.levelNumber);
     for (int attempt = 0; attempt < options.maxCompositions; ++attempt) {
         ++level.compositions;
@@ -805,20 +808,14 @@ std::optional<GeneratedLevel> GenerateLevel(const GeneratorOptions& options) {
             std::string text = Write(*c, options.levelNumber, base);
             std::shared_ptr<engine::Template> tmpl = engine::Template::Parse(
                 text, "Map" + std::to_string(options.levelNumber) + ".json");
-            CheckResult proof = Check(*tmpl, check);
+            Proof proof = Prove(*tmpl, prove);
             ++level.checks;
-            if (!proof.winnable || proof.turns.empty()) break;
-            bool sampled = false;
-            double narrowest = INFINITY;
-            for (const TurnWindow& t : proof.turns) {
-                sampled |= t.Sampled();
-                narrowest = std::min(narrowest, t.WindowMs());
-            }
-            if (sampled) break;
-            if (narrowest >= kMinWindowMs &&
-                std::fabs(narrowest - target) <= options.tolerance * target) {
+            const CheckResult& r = proof.check;
+            if (!r.winnable || r.turns.empty() || !proof.notes.empty()) break;
+            const double narrowest = proof.narrowestMs;
+            if (proof.proven && std::fabs(narrowest - target) <= options.tolerance * target) {
                 level.json = std::move(text);
-                level.proof = std::move(proof);
+                level.proof = std::move(proof.check);
                 for (int m = 0; m < kMechanicCount; ++m)
                     if (c->used[static_cast<size_t>(m)])
                         level.mechanics.push_back(static_cast<Mechanic>(m));
@@ -834,7 +831,7 @@ std::optional<GeneratedLevel> GenerateLevel(const GeneratorOptions& options) {
 }
 
 int GenerateLevels(int count, uint64_t seed, double targetMs, const std::filesystem::path& folder,
-                   int jobs, std::ostream& out, std::ostream& errors) {
+                   int jobs, bool inProcess, std::ostream& out, std::ostream& errors) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) {
@@ -849,6 +846,7 @@ int GenerateLevels(int count, uint64_t seed, double targetMs, const std::filesys
         options.targetWindowMs = targetMs;
         options.levelNumber = i + 1;
         options.jobs = jobs;
+        options.inProcess = inProcess;
         const auto started = std::chrono::steady_clock::now();
         std::optional<GeneratedLevel> level = GenerateLevel(options);
         const double seconds =

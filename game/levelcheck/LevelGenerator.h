@@ -62,8 +62,10 @@ struct GeneratorOptions {
     int levelNumber = 1;
     // Compositions tried before the generator gives up.
     int maxCompositions = 60;
-    // Worker processes the checker runs at once.
+    // Worker processes the checker runs at once; or every tap tried in this process, where no
+    // worker can be forked (the browser).
     int jobs = 1;
+    bool inProcess = false;
 };
 
 struct GeneratedLevel {
@@ -88,6 +90,6 @@ uint64_t LevelSeed(uint64_t seed, int index);
 // window, its turns, its mechanics, and what it took to make. Returns the exit status: 0 when
 // every level was made and written, 1 otherwise (with the reason on `errors`).
 int GenerateLevels(int count, uint64_t seed, double targetMs, const std::filesystem::path& folder,
-                   int jobs, std::ostream& out, std::ostream& errors);
+                   int jobs, bool inProcess, std::ostream& out, std::ostream& errors);
 
 }  // namespace levelcheck

@@ -47,6 +47,15 @@ void XGameOverPanel::OnEnter(const std::shared_ptr<Corvel::XContext>& context) {
                                             : std::to_string(level));
         }
     }
+    // "So close!" only for a piece that ended near its own ground; a clear miss ("Missed"
+    // in the bundle) is said plainly, by the title's own "Missed" label in its place.
+    const bool missed = context && context->Bundle() && context->Bundle()->GetBool("Missed");
+    for (Corvel::XI18NLabel* label :
+         GetGameObject().GetComponentsInChildren<Corvel::XI18NLabel>(true)) {
+        if (label->Key() == "Missed") label->GetGameObject().SetActive(missed);
+        if (label->Key() == "GameOver")
+            if (auto* text = label->GetComponent<engine::Text>()) text->SetEnabled(!missed);
+    }
     m_cardIn = false;
     m_cardShown = false;
     m_restarting = false;

@@ -50,7 +50,9 @@ void XLevelItem::Mark(bool current) {
 
 void XLevelItem::ApplyColors() {
     if (m_currentMark) m_currentMark->SetActive(m_current);
-    if (m_doneMark) m_doneMark->SetActive(m_done && !m_current);
+    // A level won keeps its star when it is the current one too (after the ending the
+    // current level is one already won).
+    if (m_doneMark) m_doneMark->SetActive(m_done);
     if (!m_button) return;
     if (!m_baseTaken) {
         m_baseNormal = m_button->NormalColor();

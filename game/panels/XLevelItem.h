@@ -1,7 +1,8 @@
 #pragma once
 // One level button: shows its number when the level is playable, a lock otherwise. The
 // level the player is at and the levels already won are tinted (and show their marks
-// where the scene gives them); a tap on a locked level shakes the button and sounds.
+// where the scene gives them; a level won shows its mark when current too); a tap on a
+// locked level shakes the button and sounds.
 
 #include <glm/glm.hpp>
 

@@ -50,6 +50,33 @@ std::vector<glm::vec3> LandedPieces(const XMap& map) {
     }
     return points;
 }
+// Whether the piece that lost the level came to rest near its own ground: over it, or
+// within half its width beside it (a wall's top, the ground's edge). Further off, the
+// tap was a clear miss and the game-over card says so instead of "So close!".
+bool FailedNearItsGround(const XMap& map) {
+    for (const auto& group : map.ItemGroups()) {
+        if (!group || group->ItemState != XItemGroup::EItemState::Destroy || !group->CanRun() ||
+            !group->m_ground)
+            continue;
+        const engine::Transform& piece = group->GetTransform().GetChild(0);
+        const float half = 0.5f * piece.LossyScale().x;
+        float low = 1e30f, high = -1e30f;
+        for (auto* renderer :
+             group->m_ground->GetGameObject().GetComponentsInChildren<engine::MeshRenderer>(true)) {
+            const glm::mat4 m = renderer->GetTransform().LocalToWorldMatrix();
+            for (float side : {-0.5f, 0.5f}) {
+                const float x = (m * glm::vec4(side, 0.0f, 0.0f, 1.0f)).x;
+                low = std::min(low, x);
+                high = std::max(high, x);
+            }
+        }
+        if (high < low) return true;  // nothing drawn to compare with: say nothing harsh
+        const float x = piece.Position().x;
+        const float gap = std::max({low - (x + half), (x - half) - high, 0.0f});
+        return gap <= half;
+    }
+    return true;
+}
 }  // namespace
 
 void XGamePanel::Reflect(engine::TypeBuilder<XGamePanel>& type) {
@@ -114,7 +141,6 @@ void XGamePanel::OnEnter(const std::shared_ptr<Corvel::XContext>& context) {
     ShowLevelNumber(levelId);
     if (m_click) m_click->GetGameObject().SetActive(false);
     if (m_setting) m_setting->SetActive(false);
-    if (m_leftInfo) m_leftInfo->GetGameObject().SetActive(true);
     OnUpdateLeft(Corvel::XEventParams{});
     if (levelId == 1)
         CrontabIntro();
@@ -125,7 +151,7 @@ void XGamePanel::OnEnter(const std::shared_ptr<Corvel::XContext>& context) {
 void XGamePanel::OnResume(const std::shared_ptr<Corvel::XContext>& context) {
     XView::OnResume(context);
     if (m_setting) m_setting->SetActive(false);
-    if (m_leftInfo) m_leftInfo->GetGameObject().SetActive(true);
+    if (m_leftInfo) m_leftInfo->GetGameObject().SetActive(m_map.Get() != nullptr);
     // A level chosen from the list that just closed enters this panel again within the
     // same call; only when none does is the waiting outcome shown, a frame later.
     if (m_pendingOutcome) StartRoutine(CrontabPendingOutcome());
@@ -219,6 +245,8 @@ engine::Routine XGamePanel::CrontabLoadLevel(int levelId) {
         m_leavingMap = m_map;
     }
     m_map = engine::Ref<XMap>();
+    // No count until the level's map is in: the last one's "0" is not this level's.
+    if (m_leftInfo) m_leftInfo->GetGameObject().SetActive(false);
 
     auto request = engine::Resources::LoadAsync<engine::Template>(LevelPath(levelId));
     co_await request;
@@ -249,6 +277,7 @@ engine::Routine XGamePanel::CrontabLoadLevel(int levelId) {
     kLevelLoad.Emit({{"level", levelId}, {"pieces", map->LeftCount()}});
     XGame::Controller().SendEvent("ChangeLevel", int32_t{levelId});
     OnUpdateLeft(Corvel::XEventParams{});
+    if (m_leftInfo) m_leftInfo->GetGameObject().SetActive(!m_setting || !m_setting->ActiveSelf());
 }
 
 std::string XGamePanel::LevelPath(int levelId) {
@@ -339,6 +368,7 @@ void XGamePanel::OnGameOver(const Corvel::XEventParams& args) {
         auto bundle = Corvel::XBundle::Create();
         bundle->SetInt("LeftCount", m_map ? m_map->LeftCount() : 0);
         bundle->SetInt("LevelId", model.CurrentLevelID);
+        bundle->SetBool("Missed", m_map && !FailedNearItsGround(*m_map));
         ShowOutcome(Corvel::XContext::Create("GameOverPanel", bundle));
         return;
     }

@@ -23,7 +23,9 @@ void XIntro::Reflect(engine::TypeBuilder<XIntro>& type) {
         .Required("m_circle", &XIntro::m_circle, "the tutorial's own ring");
 }
 
-void XIntro::Start() {
+// Hidden as soon as it is made, not before its first frame: the panel it sits on is drawn
+// on the frame it opens, and the hand must not flash there.
+void XIntro::Awake() {
     auto& controller = XGame::Controller();
     m_events.Register(controller, "OpenIntro", Corvel::XEventHandler(this, &XIntro::OnOpenIntro));
     m_events.Register(controller, "CloseIntro", Corvel::XEventHandler(this, &XIntro::OnCloseIntro));

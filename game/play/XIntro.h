@@ -1,7 +1,8 @@
 #pragma once
 // The tutorial hint of the first level: a hand that presses again and again, with its
 // own ring under it, from "OpenIntro" until "CloseIntro". Its object must be active in
-// the panel's template so that the set-up (registering both events, then hiding) runs.
+// the panel's template so that the set-up (registering both events, then hiding) runs
+// when the panel is first shown.
 
 #include "engine/core/Component.h"
 #include "engine/core/Transform.h"
@@ -14,7 +15,7 @@ class XIntro : public engine::Component {
 public:
     static void Reflect(engine::TypeBuilder<XIntro>& type);
 
-    void Start() override;
+    void Awake() override;
     // Takes its bus handlers out of the controller.
     void OnDestroy() override;
 

@@ -203,6 +203,18 @@ TEST_F(XIntroTest, SetUpRegistersBothEventsAndHidesTheTutorial) {
     EXPECT_TRUE(XGame::Controller().ContainsEvent("CloseIntro"));
 }
 
+// Hidden from the moment it is made, before any frame is drawn: the panel that holds it
+// is drawn on the frame it opens.
+TEST_F(XIntroTest, ANewTutorialIsHiddenBeforeItsFirstFrame) {
+    engine::GameObject& another = engine::Instantiate(*engine::Template::Parse(
+        R"({"name": "Intro", "components": [{"type": "XIntro", "m_hand": {"ref": "hand",
+            "component": "Transform"}, "m_circle": {"ref": "ring", "component": "XCircle"}}],
+            "children": [{"name": "Ring", "id": "ring", "active": false, "components": [
+            {"type": "Image"}, {"type": "XCircle"}]}, {"name": "Hand", "id": "hand"}]})",
+        "Intro.json"));
+    EXPECT_FALSE(another.ActiveSelf());
+}
+
 TEST_F(XIntroTest, CloseIntroWhileHiddenChangesNothing) {
     Send("CloseIntro");
     std::vector<float> scales;

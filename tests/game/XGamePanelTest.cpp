@@ -162,6 +162,8 @@ TEST_F(XGamePanelTest, EnteringLoadsTheCurrentLevelAndShowsItsCount) {
     Frames(1);
     EXPECT_EQ(analytics, Events{"PlayCount LevelId=3"});
     EXPECT_EQ(panel->Map(), nullptr) << "the load completes on a later frame";
+    EXPECT_FALSE(panel->m_leftInfo->GetGameObject().ActiveSelf())
+        << "no count (the last level's \"0\") before the level's map is in";
     Frames(3);
     ASSERT_NE(panel->Map(), nullptr);
     EXPECT_EQ(panel->m_leftInfo->GetText(), "2");
@@ -310,6 +312,35 @@ TEST_F(XGamePanelTest, TheWinBannerNamesTheLevelWonAndTheNextOneApart) {
     // Without a language table the texts are the bare numbers the keys would hold.
     EXPECT_EQ(panel->m_bannerCaption->GetText(), "2");
     EXPECT_EQ(panel->m_bannerLevel->GetText(), "5");
+}
+
+// "So close!" is for a piece that ended near its own ground; further off the card says
+// the tap missed. The ground is 2 wide at x 0 and the piece 1 wide.
+TEST_F(XGamePanelTest, TheGameOverCardCallsAClearMissAMiss) {
+    WriteTemplate(4,
+                  Map({Ground("ground", 0, 2), Group("g", "ground", {Piece("p", {{{0, 3, 0}}})})}));
+    struct Case {
+        float x;
+        bool missed;
+    };
+    for (const Case& c : {Case{0.3f, false}, Case{1.9f, false}, Case{-1.9f, false},
+                          Case{2.1f, true}, Case{-4.0f, true}}) {
+        SCOPED_TRACE(c.x);
+        EnterAndLoad(4);
+        XMap* map = panel->Map();
+        ASSERT_NE(map, nullptr);
+        auto& group = *map->ItemGroups().front();
+        group.ItemState = XItemGroup::EItemState::Destroy;
+        engine::Transform& piece = group.GetTransform().GetChild(0);
+        // The map may still be sliding in: place the piece from its ground.
+        piece.SetPosition(group.m_ground->GetTransform().Position() + glm::vec3(c.x, -3.0f, 0.0f));
+        XGame::Controller().SendEvent("GameOver", false);
+        Frames(1);
+        ASSERT_EQ(TopView(), "GameOverPanel");
+        EXPECT_EQ(others["GameOverPanel"]->lastContext->Bundle()->GetBool("Missed"), c.missed);
+        ui->PopAndPush("GamePanel");
+        Frames(1);
+    }
 }
 
 TEST_F(XGamePanelTest, DestroyMapEndsTheMapAndIsHarmlessWithoutOne) {

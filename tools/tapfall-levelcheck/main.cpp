@@ -648,7 +648,7 @@ int Run(int argc, char** argv) {
     }
     if (generate) {
         if (generateDir.empty()) return Usage("--generate needs --out DIR");
-        return GenerateLevels(generate, seed, difficultyMs, generateDir, jobs, std::cout,
+        return GenerateLevels(generate, seed, difficultyMs, generateDir, jobs, inProcess, std::cout,
                               std::cerr);
     }
     if (!playFile.empty()) {
