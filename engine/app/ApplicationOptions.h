@@ -75,6 +75,10 @@ struct ApplicationOptions {
     // Seeds the world's random numbers, so that a run can be repeated exactly.
     std::optional<uint64_t> seed;
     bool es = false;  // ask for an OpenGL ES 3.0 context instead of 3.3 core
+    // Windowed: each frame waits for its time (the target rate, or the display's refresh).
+    // Off, the next frame starts as soon as one is drawn: a scripted run (which steps by
+    // the target rate whatever the real time) shows the same frames, sooner.
+    bool paced = true;
     std::string title = "Tapfall";
 };
 

@@ -1,7 +1,9 @@
 // A live resize of a real window, through the real program: a panel is opened, the window
 // is resized under it (`--resize`), and a few frames later every button and label of that
 // panel is drawn just where a run started at the new size draws it, inside the window.
-// Windowed, so it needs a display (the test suite runs under a virtual one).
+// Windowed, so it needs a display (the test suite runs under a virtual one). The runs are
+// scripted, so their frames step by the target rate whatever the real time: they go
+// unpaced, each frame drawn as soon as the last one is.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -141,7 +143,7 @@ TEST_P(LiveResize, EveryControlIsWhereAFreshStartPutsItInsideTheWindow) {
     const Resize& r = GetParam();
     tapfall_test::TempFolder temp("resize");
     const int shot = r.resizeFrame + 20;
-    const std::string common = " --seed 7 --frames " + std::to_string(shot + 1);
+    const std::string common = " --unpaced --seed 7 --frames " + std::to_string(shot + 1);
     const fs::path resized = temp / "resized.png", fresh = temp / "fresh.png";
     fs::create_directories(temp / "a");
     fs::create_directories(temp / "b");

@@ -179,7 +179,7 @@ TEST(AppHeadless, PrintsTheTwoTimingLinesOnExit) {
     Application(o).Run(world, nullptr);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(std::regex_match(out, std::regex("first-frame-ms [0-9]+\\.[0-9]\n"
-                                                 "frame-ms [0-9]+\\.[0-9]{3}\n")))
+                                                 "frame-ms [0-9]+\\.[0-9]{6}\n")))
         << out;
 
     o.printTimings = false;
@@ -333,7 +333,7 @@ TEST(AppWindowed, SavesTheFramesAskedForAndPrintsTimings) {
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(std::regex_match(out, std::regex("first-frame-ms [0-9]+\\.[0-9]\n"
-                                                 "frame-ms [0-9]+\\.[0-9]{3}\n")))
+                                                 "frame-ms [0-9]+\\.[0-9]{6}\n")))
         << out;
     for (auto [name, frame] : {std::pair{"two.png", 2}, {"two-again.png", 2}, {"three.png", 3}}) {
         auto shot = LoadTexturePng((temp.Path() / name).string());

@@ -2,11 +2,15 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "game/levelcheck/ForkSweep.h"
 #include "game/levelcheck/LevelCheck.h"
@@ -404,20 +408,47 @@ TEST(LevelCheck, BranchedSweepAgreesWithReplaysFromTheFirstFrame) {
     EXPECT_LT(landed, period) << "the turn both lands and fails somewhere";
 }
 
-TEST(LevelCheck, BranchedSweepsAgreeWithReplaysOnEveryShippedAndBrokenLevel) {
-#ifdef TAPFALL_SANITIZED
-    GTEST_SKIP() << "a replay per sampled frame of every level";
-#endif
-    for (int n = 1; n <= 28; ++n) {
-        SCOPED_TRACE("level " + std::to_string(n));
-        ExpectSweepMatchesReplays(*Load(ShippedLevel(n)), {}, 0, 13);
-    }
-    for (const char* name : {"unwinnable.json", "off_screen.json", "off_centre.json", "void.json",
-                             "shifted_frames.json", "narrow.json"}) {
-        SCOPED_TRACE(name);
-        ExpectSweepMatchesReplays(*Load(Fixture(name)), {}, 0, 7);
-    }
+// One case a level, shipped or broken: each sweep is a replay per sampled frame.
+struct SweptLevel {
+    std::string name;  // "Map7" for a shipped level, else a fixture's file name
+    int stride;        // every how many frames a sweep's result is replayed
+};
+
+void PrintTo(const SweptLevel& level, std::ostream* os) {
+    *os << level.name;
 }
+
+std::vector<SweptLevel> SweptLevels() {
+    std::vector<SweptLevel> levels;
+    for (int n = 1; n <= 28; ++n) levels.push_back({"Map" + std::to_string(n), 13});
+    for (const char* name : {"unwinnable.json", "off_screen.json", "off_centre.json", "void.json",
+                             "shifted_frames.json", "narrow.json"})
+        levels.push_back({name, 7});
+    return levels;
+}
+
+class BranchedSweep : public ::testing::TestWithParam<SweptLevel> {};
+
+TEST_P(BranchedSweep, AgreesWithReplays) {
+#ifdef TAPFALL_SANITIZED
+    GTEST_SKIP() << "a replay per sampled frame of the level";
+#endif
+    const SweptLevel& level = GetParam();
+    const fs::path file = level.name.rfind("Map", 0) == 0
+                              ? ShippedLevel(std::stoi(level.name.substr(3)))
+                              : Fixture(level.name);
+    ExpectSweepMatchesReplays(*Load(file), {}, 0, level.stride);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryShippedAndBrokenLevel, BranchedSweep,
+                         ::testing::ValuesIn(SweptLevels()),
+                         [](const ::testing::TestParamInfo<SweptLevel>& info) {
+                             std::string name =
+                                 info.param.name.substr(0, info.param.name.find('.'));
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
 
 TEST(LevelCheck, CheckFindsASchedulePlayConfirms) {
     auto level = Load(Fixture("two_turns.json"));

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "engine/app/Platform.h"
@@ -17,18 +16,11 @@
 #include "framework/ui/XUIInfo.h"
 #include "framework/ui/XUIRegister.h"
 #include "game/model/XModelGame.h"
-#include "game/startup/XDefine.h"
 #include "game/startup/XGame.h"
 #include "game/startup/XMain.h"
 #include "tests/fixtures/TempFolder.h"
 
 namespace {
-
-// The name holder is a namespace of tables, never an object.
-static_assert(!std::is_default_constructible_v<XDefine>);
-static_assert(std::is_default_constructible_v<XDefine::Event> &&
-              std::is_default_constructible_v<XDefine::Commonad> &&
-              std::is_default_constructible_v<XDefine::UIPath>);
 
 using Names = std::vector<std::string>;
 

@@ -55,7 +55,8 @@ TEST(CommandLine, ParsesWhatTheCommandLineSays) {
                                "--resize",
                                "20:390x844",
                                "--trace",
-                               (temp / "t.jsonl").string()});
+                               (temp / "t.jsonl").string(),
+                               "--unpaced"});
     ASSERT_EQ(p.error, "");
     EXPECT_TRUE(p.run.headless);
     EXPECT_EQ(p.run.width, 1080);
@@ -90,6 +91,7 @@ TEST(CommandLine, ParsesWhatTheCommandLineSays) {
     EXPECT_TRUE(p.showFps);
     EXPECT_EQ(p.logFrom, LogLevel::Debug);
     EXPECT_EQ(p.trace, (temp / "t.jsonl").string());
+    EXPECT_FALSE(p.run.paced);
     for (LogLevel level : {LogLevel::Error, LogLevel::Warning, LogLevel::Info})
         EXPECT_EQ(ParseCommandLine({"--log", LogLevelName(level)}).logFrom, level);
 
@@ -104,15 +106,17 @@ TEST(CommandLine, ParsesWhatTheCommandLineSays) {
     EXPECT_FALSE(defaults.run.printTimings);
     EXPECT_FALSE(defaults.showFps);
     EXPECT_TRUE(defaults.trace.empty()) << "no trace unless asked for";
+    EXPECT_TRUE(defaults.run.paced);
     EXPECT_EQ(defaults.logFrom, LogLevel::Error) << "errors are heard unless asked otherwise";
     EXPECT_TRUE(ParseCommandLine({"--help"}).help);
 }
 
 TEST(CommandLine, EveryOptionIsInTheUsage) {
     const std::string usage = CommandLineUsage();
-    for (const char* option : {"--headless", "--windowed", "--size", "--data-dir", "--frames",
-                               "--tap", "--screenshot", "--print-timings", "--show-fps", "--log",
-                               "--gles", "--help", "--resize", "--trace", "--press", "--release"})
+    for (const char* option :
+         {"--headless", "--windowed", "--size", "--data-dir", "--frames", "--tap", "--screenshot",
+          "--print-timings", "--show-fps", "--log", "--gles", "--help", "--resize", "--trace",
+          "--unpaced", "--press", "--release"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

@@ -137,6 +137,9 @@ const char* CommandLineUsage() {
            "                         the first frame with every picture and caption drawn;\n"
            "                         windowed) and 'frame-ms N' (mean busy time of the later\n"
            "                         frames, without the wait between frames)\n"
+           "  --unpaced              windowed: start each frame as soon as the last one is\n"
+           "                         drawn, without waiting for its time (a run with --tap,\n"
+           "                         --resize or --background shows the same frames, sooner)\n"
            "  --show-fps             show the frame rate on screen\n"
            "  --log LEVEL            log messages of LEVEL and above: debug, info, warning,\n"
            "                         error (the default: only errors)\n"
@@ -168,6 +171,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             parsed.help = true;
         } else if (a == "--print-timings") {
             o.printTimings = true;
+        } else if (a == "--unpaced") {
+            o.paced = false;
         } else if (a == "--show-fps") {
             parsed.showFps = true;
         } else if (a == "--size") {

@@ -66,7 +66,8 @@ void FrameTimings::Print() const {
     std::printf("first-frame-ms %.1f\n", first);
     if (m_firstCompleteEnd >= 0.0)
         std::printf("first-complete-ms %.1f\n", m_firstCompleteEnd - m_processStart);
-    std::printf("frame-ms %.3f\n", mean);
+    // To the nanosecond: a headless frame takes microseconds.
+    std::printf("frame-ms %.6f\n", mean);
     std::fflush(stdout);
 }
 

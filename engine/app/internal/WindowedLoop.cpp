@@ -97,7 +97,7 @@ int RunWindowed(World& world, const ApplicationOptions& options,
         int target = world.GetTime().TargetFrameRate();
         if (target != pacedRate) {
             // A set rate is paced here; 0 lets the display's refresh pace us when it can.
-            window->SetSwapInterval(target > 0 ? 0 : 1);
+            window->SetSwapInterval(target > 0 || !options.paced ? 0 : 1);
             pacedRate = target;
         }
         if (window->Minimised()) {
@@ -153,7 +153,7 @@ int RunWindowed(World& world, const ApplicationOptions& options,
             mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
 #endif
         }
-        if (target > 0)
+        if (target > 0 && options.paced)
             std::this_thread::sleep_until(frameStart +
                                           std::chrono::duration_cast<Clock::duration>(
                                               std::chrono::duration<double>(1.0 / target)));
