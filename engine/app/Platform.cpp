@@ -52,14 +52,22 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 fs::path DefaultDataDirectory() {
     std::string why;
     if (std::optional<fs::path> folder = UserDataFolder(why)) return *folder;
-    fs::path fallback = fs::current_path() / "tapfall-data";
-    if (!std::exchange(s_prefPathFailureReported, true)) {
-        Console::Error("the user's data folder is not available (" + why + "); keeping files in " +
-                       fallback.string() +
-                       " instead. Start with --data-dir DIR to choose the folder.");
-    }
     std::error_code ec;
-    fs::create_directories(fallback, ec);
+    fs::path fallback = fs::current_path(ec) / "tapfall-data";
+    if (!ec) fs::create_directories(fallback, ec);
+    // The message says where files go only when that folder is there to take them.
+    if (!std::exchange(s_prefPathFailureReported, true)) {
+        if (!ec) {
+            Console::Error("the user's data folder is not available (" + why +
+                           "); keeping files in " + fallback.string() +
+                           " instead. Start with --data-dir DIR to choose the folder.");
+        } else {
+            Console::Error("the user's data folder is not available (" + why + "), nor is " +
+                           fallback.string() + " (" + ec.message() +
+                           "); progress cannot be saved in this run. Start with --data-dir DIR "
+                           "to choose a folder that can be written.");
+        }
+    }
     return fallback;
 }
 
@@ -116,12 +124,17 @@ bool SystemLauncher(const std::string& url) {
                        "; install xdg-utils to open addresses in the browser");
         return false;
     }
-    // The opener may outlive the call by a while; reap it off the main thread.
-    std::thread([pid] {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
+    // The opener may outlive the call by a while; reap it off the main thread. Without a
+    // thread to spare it stays unreaped until the game ends, which costs nothing but a
+    // process-table entry.
+    try {
+        std::thread([pid] {
+            int status = 0;
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+    }
     return true;
 #else
     std::string why;

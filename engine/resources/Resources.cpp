@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "engine/core/Console.h"
+#include "engine/core/Task.h"
 #include "engine/core/World.h"
 #include "engine/resources/RegularFile.h"
 #include "engine/resources/Template.h"
@@ -373,13 +374,13 @@ void Resources::StartAsync(std::shared_ptr<ResourceRequestBase> request, std::st
         return;
     }
     // Deferred work runs inside the future's get(), at the frame boundary that completes
-    // the request.
-    std::launch policy = GetAsyncLoadMode() == AsyncLoadMode::MainThread ? std::launch::deferred
-                                                                         : std::launch::async;
-    std::future<LoadResult> work =
-        std::async(policy, [path = request->m_path, &type, roots = SearchRoots()] {
-            return LoadFromDisk(path, type, roots);
-        });
+    // the request: so does a worker's when the system has no thread to give.
+    auto read = [path = request->m_path, &type, roots = SearchRoots()] {
+        return LoadFromDisk(path, type, roots);
+    };
+    std::future<LoadResult> work = GetAsyncLoadMode() == AsyncLoadMode::MainThread
+                                       ? std::async(std::launch::deferred, std::move(read))
+                                       : StartTask(std::move(read));
     system.Add(std::move(request), std::move(key), type, std::move(work), nullptr);
 }
 

@@ -2,13 +2,17 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
 
+#include "engine/app/SystemError.h"
 #include "engine/core/Console.h"
 #include "engine/resources/Resources.h"
 #include "engine/ui/LineBreak.h"
@@ -18,6 +22,27 @@ namespace engine {
 namespace {
 
 const char* const kEllipsis = "\xE2\x80\xA6";  // U+2026, in every font the build makes
+
+// Why a font file did not open, in the system's words where it refused the file, and
+// what to do only where that fits: a file too many open files or memory kept out is not
+// a file the build must make again.
+std::string WhyNotOpen(const std::string& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        const int error = errno;
+        std::string text = SystemErrorText(error);
+        if (error == ENOENT)
+            return text +
+                   " (install the Debian package fonts-dejavu-core, or build the game "
+                   "again so that it cuts its fonts)";
+        return text;
+    }
+    ::close(fd);
+    const char* library = TTF_GetError();
+    return std::string("it is not a font the font library reads (") +
+           (library && *library ? library : "unknown reason") +
+           "); build the game again so that it cuts its fonts";
+}
 
 // Fonts by file and pixel size, opened on first use and closed (with the library) at exit.
 class FontLibrary {
@@ -41,13 +66,12 @@ public:
             }
             m_initialised = true;
         }
-        TTF_Font* font = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), pixelSize);
+        if (file.empty()) return nullptr;
+        TTF_Font* font = TTF_OpenFont(file.c_str(), pixelSize);
         if (!font) {
             if (m_openReported.insert(file).second) {
-                Console::Error("text cannot be drawn: the font \"" + file + "\" does not open (" +
-                               TTF_GetError() +
-                               "); build the game again so that it cuts its fonts, and install "
-                               "the Debian packages fonts-dejavu-core and fonts-noto-cjk");
+                Console::Error("the font " + file + " does not open: " + WhyNotOpen(file) +
+                               "; its texts are drawn in another font");
             }
             return nullptr;
         }
@@ -57,6 +81,8 @@ public:
 
     // Reports a character no font has once per character.
     bool FirstReport(char32_t c) { return m_missingReported.insert(c).second; }
+    // Reports a font name with no file once per name.
+    bool FirstMissingName(const std::string& name) { return m_namesReported.insert(name).second; }
 
 private:
     std::map<std::pair<std::string, int>, TTF_Font*> m_fonts;
@@ -64,6 +90,7 @@ private:
     bool m_initFailed = false;
     std::set<std::string> m_openReported;
     std::set<char32_t> m_missingReported;
+    std::set<std::string> m_namesReported;
 };
 
 FontLibrary& Library() {
@@ -183,8 +210,23 @@ TextLayout LayOutText(const TextLayoutRequest& request) {
     }
 
     // The asked-for font when it has every character, else the first known one that does.
+    // A font that is missing or does not open costs only itself: its texts are drawn in
+    // the default font, or the system's, as for a character it lacks.
     std::string file = FontFile(request.font);
     TTF_Font* probe = Library().Get(file, kProbeSize);
+    if (!probe) {
+        if (file.empty() && Library().FirstMissingName(request.font))
+            Console::Error("the font \"" + request.font + "\" is not among the game's fonts (" +
+                           "fonts/" + request.font +
+                           ".ttf or .otf in the resources); its texts are drawn in another font");
+        for (const std::string& other : {DefaultFontPath(), SystemFontPath()}) {
+            if (other == file) continue;
+            if ((probe = Library().Get(other, kProbeSize))) {
+                file = other;
+                break;
+            }
+        }
+    }
     std::vector<char32_t> missing = probe ? Missing(probe, bounded) : std::vector<char32_t>{};
     if (!missing.empty()) {
         for (const std::string& other : KnownFontFiles()) {

@@ -70,9 +70,10 @@ public:
     // unknown elements are ignored, and of repeated ones the first counts. A root that
     // holds none of T's values at all is refused: it was written by something else (or
     // with other names), and reading it as a fresh record would let the next save
-    // replace it with nothing kept.
+    // replace it with nothing kept. `absent`, when given, receives the names of T's values
+    // the document lacks.
     template <XStorageRecord T>
-    static T DeserializeObject(std::string_view text) {
+    static T DeserializeObject(std::string_view text, std::vector<std::string>* absent = nullptr) {
         const std::vector<Element> elements = ReadDocument(text, engine::TypeName<T>());
         T record;
         bool known = false;
@@ -81,9 +82,10 @@ public:
                 if (e.name == name) {
                     ParseValue(e, value);
                     known = true;
-                    break;
+                    return;
                 }
             }
+            if (absent) absent->push_back(name);
         });
         if (!known) ThrowNoKnownValue(engine::TypeName<T>(), FieldNames<T>(), elements);
         return record;
@@ -101,10 +103,11 @@ public:
     // isEncryption is true (else decoded as UTF-8 text), and read as a document. The one
     // way a file becomes a record; fails with XStorageError saying what is wrong.
     template <XStorageRecord T>
-    static T DecodeFile(std::string_view fileText, bool isEncryption, std::string_view key) {
+    static T DecodeFile(std::string_view fileText, bool isEncryption, std::string_view key,
+                        std::vector<std::string>* absent = nullptr) {
         const std::string_view text = SkipByteOrderMark(fileText);
         const std::string plain = isEncryption ? Decrypt(text, key) : UTF8ByteArrayToString(text);
-        return DeserializeObject<T>(StringToUTF8ByteArray(plain));
+        return DeserializeObject<T>(StringToUTF8ByteArray(plain), absent);
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "framework/storage/XStorageManager.h"
 
 #include "engine/app/Platform.h"
+#include "engine/core/Format.h"
 
 namespace Corvel {
 
@@ -33,22 +34,57 @@ std::filesystem::path XStorageManager::GetFileFullPath(const std::string& fileNa
 void XStorageManager::ReportUnreadable(const std::string& fileName,
                                        const std::filesystem::path& file,
                                        const std::string& because) {
+    std::string message;
     try {
         const XStorageFile::KeptCopy copy = XStorageFile::KeepCopy(file);
-        XLog::Error("Read fileName : {0} error. Because {1}. A copy of {2} is {3} as {4}.",
-                    fileName, because, file.string(), copy.isNew ? "kept" : "already kept",
-                    copy.path.filename().string());
+        message =
+            engine::Format("Read fileName : {0} error. Because {1}. A copy of {2} is {3} as {4}.",
+                           fileName, because, file.string(), copy.isNew ? "kept" : "already kept",
+                           copy.path.filename().string());
     } catch (const std::exception& e) {
         m_keptUnwritten.insert(fileName);
         // Most often the copy fails for the very reason the read did: said once.
         const std::string why =
             because == e.what() ? std::string() : std::string(" (") + e.what() + ")";
-        XLog::Error(
+        message = engine::Format(
             "Read fileName : {0} error. Because {1}. {2} cannot be copied aside either{3}, so "
-            "nothing is saved to it in this run, to keep what it holds; make it readable or "
-            "move it away, then start again.",
+            "nothing is saved over it until it can be read again, to keep what it holds (it is "
+            "tried again at each save); make it readable or move it away.",
             fileName, because, file.string(), why);
     }
+    // The same failure of the same file is said once, whether or not its copy is new.
+    std::string& said = m_reported[fileName];
+    if (said == because) return;
+    said = because;
+    XLog::Error("{0}", message);
+}
+
+void XStorageManager::ReportIncomplete(const std::string& fileName,
+                                       const std::filesystem::path& file,
+                                       const std::vector<std::string>& absent) {
+    std::string names;
+    for (size_t i = 0; i < absent.size(); ++i)
+        names += (i == 0 ? "" : i + 1 == absent.size() ? " and " : ", ") + absent[i];
+    std::string message;
+    try {
+        const XStorageFile::KeptCopy copy = XStorageFile::KeepCopy(file);
+        message = engine::Format(
+            "Read fileName : {0}: the record has no {1}, which is read as its default. A copy of "
+            "{2} is {3} as {4} before it is saved over.",
+            fileName, names, file.string(), copy.isNew ? "kept" : "already kept",
+            copy.path.filename().string());
+    } catch (const std::exception& e) {
+        m_keptUnwritten.insert(fileName);
+        message = engine::Format(
+            "Read fileName : {0}: the record has no {1}, which is read as its default, and {2} "
+            "cannot be copied aside ({3}), so nothing is saved over it until a copy can be "
+            "made; make its folder writable.",
+            fileName, names, file.string(), e.what());
+    }
+    std::string& said = m_reported[fileName];
+    if (said == "no " + names) return;
+    said = "no " + names;
+    XLog::Error("{0}", message);
 }
 
 }  // namespace Corvel

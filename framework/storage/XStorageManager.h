@@ -11,7 +11,9 @@
 // Failures are logged at error level and never reach the caller: a failed Read gives no
 // record, a failed Write leaves the previous file as it was (files are replaced whole).
 // Nothing a player saved is lost on the way: an unreadable file is copied aside before
-// anything replaces it, and one that cannot even be copied is not written over at all.
+// anything replaces it, and one that cannot even be copied is not written over until a
+// later read of it works (it is read again before each save: the failure may have been
+// the moment's, as with too many files open).
 //
 // The format is XStorageCodec's and the disk XStorageFile's; the manager adds the data
 // directory, the key, the logging and the copies. The save-file tool and the fuzz target
@@ -20,10 +22,12 @@
 
 #include <concepts>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "engine/core/TypeName.h"
 #include "framework/core/XManager.h"
@@ -40,12 +44,16 @@ public:
     XStorageManager();
 
     // Serialises the record as the declared type T, replacing the file whatever it holds.
-    // Does nothing for a file that Read found but could not copy aside: writing would
-    // destroy the only copy of it.
+    // A file that Read found but could neither read nor copy aside is read again first,
+    // and left alone while that still fails: writing would destroy the only copy of it.
     template <XStorageRecord T>
     void Write(const T& data, const std::string& fileName, bool isEncryption) {
-        if (m_keptUnwritten.count(fileName)) return;  // Read said so, once
-        WriteFile(fileName, GetFileFullPath(fileName), data, isEncryption);
+        const std::filesystem::path file = GetFileFullPath(fileName);
+        if (m_keptUnwritten.erase(fileName)) {
+            ReadFile<T>(fileName, file, isEncryption);
+            if (m_keptUnwritten.count(fileName)) return;  // still out of reach
+        }
+        WriteFile(fileName, file, data, isEncryption);
     }
 
     // The record, or nothing when the file is missing (not logged) or cannot be read.
@@ -69,7 +77,8 @@ public:
     template <XStorageRecord T, class Merge>
     requires std::invocable < Merge&, const std::optional<T>
     & > bool Update(const std::string& fileName, bool isEncryption, Merge&& merge) {
-        if (m_keptUnwritten.count(fileName)) return false;
+        // Read again below whatever an earlier read found.
+        m_keptUnwritten.erase(fileName);
         const std::filesystem::path file = GetFileFullPath(fileName);
         const XStorageFile::FolderLock lock(file);
         const std::optional<T> stored = ReadFile<T>(fileName, file, isEncryption);
@@ -99,8 +108,11 @@ private:
         try {
             // A file that is there but out of reach is not taken for a first start.
             if (!XStorageFile::Exists(file)) return std::nullopt;
-            return XStorageCodec::DecodeFile<T>(XStorageFile::Read(file), isEncryption,
-                                                m_encryptKey);
+            std::vector<std::string> absent;
+            T record = XStorageCodec::DecodeFile<T>(XStorageFile::Read(file), isEncryption,
+                                                    m_encryptKey, &absent);
+            if (!absent.empty()) ReportIncomplete(fileName, file, absent);
+            return record;
         } catch (const std::exception& e) {
             ReportUnreadable(fileName, file, e.what());
             return std::nullopt;
@@ -122,14 +134,22 @@ private:
     }
 
     // Logs the failed read in one line, with where the file's copy is; when no copy can be
-    // made, the file is kept from every later Write of this run, and the line says so.
+    // made, the file is kept from being written until a read works, and the line says so.
+    // The same failure read again is not logged again.
     void ReportUnreadable(const std::string& fileName, const std::filesystem::path& file,
                           const std::string& because);
+    // A record without a value this game always writes is read with the default for it,
+    // which the next save writes over the stored file: whatever wrote it, a copy is kept
+    // first, as for an unreadable file (and when none can be made, it is not written over).
+    void ReportIncomplete(const std::string& fileName, const std::filesystem::path& file,
+                          const std::vector<std::string>& absent);
 
     std::string m_encryptKey;
     std::filesystem::path m_dataDirectory;
-    // Files that could neither be read nor copied: this run does not write them.
+    // Files that could neither be read nor copied at their last read: not written over.
     std::set<std::string> m_keptUnwritten;
+    // What was wrong with each file when it was last logged.
+    std::map<std::string, std::string> m_reported;
 };
 
 }  // namespace Corvel

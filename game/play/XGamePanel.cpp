@@ -241,7 +241,15 @@ engine::Routine XGamePanel::CrontabLoadLevel(int levelId) {
     // No count until the level's map is in: the last one's "0" is not this level's.
     if (m_leftInfo) m_leftInfo->GetGameObject().SetActive(false);
 
-    auto request = engine::Resources::LoadAsync<engine::Template>(LevelPath(levelId));
+    // Starting the read can fail as any call that needs memory can: the player gets the
+    // level list and the reason, never a level without pieces.
+    std::shared_ptr<engine::ResourceRequest<engine::Template>> request;
+    try {
+        request = engine::Resources::LoadAsync<engine::Template>(LevelPath(levelId));
+    } catch (const std::exception& e) {
+        FailLevel(levelId, LevelPath(levelId) + " could not be read: " + e.what());
+        co_return;
+    }
     co_await request;
     Corvel::XLog::Warn(this, "done ...");
 

@@ -38,14 +38,16 @@ TEST(TapfallProgram, RejectsUnknownArguments) {
 }
 
 // What the program says on standard error, and its exit status; its standard output goes
-// to `out`.
+// to `out`. `env` comes before the program: "env -u DISPLAY".
 struct Heard {
     int status = -1;
     std::string errors;
 };
-Heard RunHearing(const std::string& args, const std::string& out = "/dev/null") {
+Heard RunHearing(const std::string& args, const std::string& out = "/dev/null",
+                 const std::string& env = "") {
     Heard heard;
-    FILE* pipe = popen((Program().string() + " " + args + " 2>&1 >" + out).c_str(), "r");
+    FILE* pipe =
+        popen((env + " " + Program().string() + " " + args + " 2>&1 >" + out).c_str(), "r");
     if (!pipe) return heard;
     char buffer[4096];
     for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
@@ -67,6 +69,7 @@ TEST(TapfallProgram, SaysWhatFailsAndOnlyThat) {
         std::string out;
         int status;
         std::vector<std::string> says;  // empty: nothing at all on standard error
+        std::string env = "";
     } cases[] = {
         {"normal play", "--headless --frames 30 --data-dir " + data, "/dev/null", 0, {}},
         {"debugging lines asked for",
@@ -78,7 +81,7 @@ TEST(TapfallProgram, SaysWhatFailsAndOnlyThat) {
          "--headless --frames 3 --data-dir " + (temp / "damaged").string(),
          "/dev/null",
          0,
-         {"[error] <ERROR>-", "nothing is saved to it in this run"}},
+         {"[error] <ERROR>-", "nothing is saved over it until it can be read again"}},
         {"a screenshot into a missing folder",
          "--frames 3 --screenshot " + (temp / "missing" / "shot.png").string(),
          "/dev/null",
@@ -89,10 +92,22 @@ TEST(TapfallProgram, SaysWhatFailsAndOnlyThat) {
          "/dev/full",
          1,
          {"could not write standard output"}},
+        {"the options to a full disk",
+         "--help",
+         "/dev/full",
+         1,
+         {"could not write standard output"}},
+        // A window nobody can see would run for ever: the game says so and stops.
+        {"no display and no --headless",
+         "--frames 3 --data-dir " + data,
+         "/dev/null",
+         1,
+         {"no display can be opened", "run with --headless"},
+         "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Heard heard = RunHearing(c.args, c.out);
+        const Heard heard = RunHearing(c.args, c.out, c.env);
         EXPECT_EQ(heard.status, c.status) << heard.errors;
         if (c.says.empty()) {
             EXPECT_EQ(heard.errors, "");

@@ -270,8 +270,9 @@ TEST(PlatformPlainRules, DataFolderFollowsTheBaseDirectoryRuleAsTheWindowLibrary
         {root + "/data", root + "/home", "/data/Org/app", true},
         {root + "/slash/", root + "/home", "/slash/Org/app", true},
         {std::nullopt, root + "/home", "/home/.local/share/Org/app", true},
-        // The rule counts an empty variable as unset.
-        {"", root + "/home", "/home/.local/share/Org/app", false},
+        // The rule counts an empty variable as unset, and a relative one as invalid.
+        {"", root + "/home", "/home/.local/share/Org/app", true},
+        {"relative/data", root + "/home", "/home/.local/share/Org/app", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("XDG_DATA_HOME=" + c.xdg.value_or("(unset)"));

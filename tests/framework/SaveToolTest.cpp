@@ -126,6 +126,13 @@ TEST_F(SaveToolTest, WritesWhatTheGameWritesAndReadsItBack) {
     ASSERT_EQ(Tool({"write", file, "--sound", "on", "--level", "4", "--key", kOtherKey}).status, 0);
     EXPECT_EQ(Tool({"show", file, "--key", kOtherKey}).out,
               "LevelId=4\nIsOpenSound=true\nGameComplete=false\n");
+    ASSERT_EQ(Tool({"write", file, "--level", "28", "--sound", "on", "--complete", "on"}).status,
+              0);
+    EXPECT_EQ(Tool({"show", file}).out, "LevelId=28\nIsOpenSound=true\nGameComplete=true\n");
+    ASSERT_EQ(Tool({"write", file, "--level", "2", "--sound", "on", "--complete", "off", "--key",
+                    kOtherKey})
+                  .status,
+              0);
     const ToolRun wrongKey = Tool({"show", file});
     EXPECT_EQ(wrongKey.status, 1);
     EXPECT_NE(wrongKey.err.find("another key"), std::string::npos) << wrongKey.err;
@@ -177,6 +184,10 @@ TEST_F(SaveToolTest, WrongCommandsGiveUsageAndStatus2) {
         {"write", file, "--level", "-3", "--sound", "on"},
         {"write", file, "--level", "29", "--sound", "off"},
         {"write", file, "--level", "2147483647", "--sound", "on"},
+        {"write", file, "--level", "3", "--sound", "on", "--complete", "yes"},
+        // An option the command does not know is named, with a value after it or none.
+        {"write", file, "--level", "3", "--sound", "on", "--bogus"},
+        {"show", file, "--complete", "on"},
     };
     for (const auto& args : cases) {
         const ToolRun run = Tool(args);
@@ -186,6 +197,13 @@ TEST_F(SaveToolTest, WrongCommandsGiveUsageAndStatus2) {
         const bool noLevel = args.size() > 3 && args[2] == "--level" &&
                              args[3].find_first_not_of("-0123456789") == std::string::npos &&
                              (std::stoll(args[3]) < 1 || std::stoll(args[3]) > 28);
+        if (args.size() > 2 && (args.back() == "--bogus" || args[0] == "show") &&
+            args[2] != "--key") {
+            const std::string& option = args.back() == "--bogus" ? args.back() : args[2];
+            EXPECT_NE(run.err.find("unknown option '" + option + "' for " + args[0]),
+                      std::string::npos)
+                << run.err;
+        }
         if (noLevel) {
             EXPECT_NE(run.err.find("--level needs a level from 1 to 28, not " + args[3]),
                       std::string::npos)

@@ -165,6 +165,35 @@ TEST_F(StorageManagerTest, AFailedWriteIsLoggedAndKeepsTheOldFile) {
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"data"});
 }
 
+// A record without a value the game always writes reads with its default, as ever; the
+// stored file is copied aside before a save can write that default over it.
+TEST_F(StorageManagerTest, ARecordLackingAValueIsCopiedAsideBeforeItIsSavedOver) {
+    const std::string full = XStorageCodec::SerializeObject(Record(9, true));
+    const std::string level = "<LevelId>9</LevelId>";
+    ASSERT_NE(full.find(level), std::string::npos) << full;
+    const std::string stored =
+        XStorageCodec::Encrypt(std::string(full).erase(full.find(level), level.size()), kKey);
+    Put(stored);
+    for (int i = 0; i < 2; ++i) {
+        const std::optional<XGameData> read = storage.Read<XGameData>("data", true);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->LevelId, 1) << "the default, as before";
+        EXPECT_TRUE(read->IsOpenSound);
+    }
+    const auto errors = Errors();
+    ASSERT_EQ(errors.size(), 1u) << "said once";
+    EXPECT_TRUE(
+        errors[0].starts_with("Read fileName : data: the record has no LevelId, which is "
+                              "read as its default. A copy of " +
+                              (dir / "data").string() + " is kept as data.unreadable-"))
+        << errors[0];
+    storage.Write(Record(1, false), "data", true);
+    std::vector<std::string> entries = dir.Entries();
+    ASSERT_EQ(entries.size(), 2u) << testing::PrintToString(entries);
+    EXPECT_EQ(Corvel::XStorageFile::Read(dir / entries[1]), stored)
+        << "the copy is the stored file";
+}
+
 TEST_F(StorageManagerTest, EveryUnreadableVersionIsCopiedAsideAndSaidInOneLine) {
     const std::string versions[] = {"damaged once!", "damaged again!", "and a third time!"};
     std::vector<std::string> copies;
@@ -227,7 +256,8 @@ TEST_F(StorageManagerTest, AFileThatCannotBeCopiedIsNeverWrittenOver) {
         EXPECT_NE(errors[0].find(file.string() + " cannot be copied aside either"),
                   std::string::npos)
             << errors[0];
-        EXPECT_NE(errors[0].find("nothing is saved to it in this run"), std::string::npos)
+        EXPECT_NE(errors[0].find("nothing is saved over it until it can be read again"),
+                  std::string::npos)
             << errors[0];
     }
     EXPECT_TRUE(fs::is_directory(dir / "folder" / "inside"));
@@ -235,6 +265,12 @@ TEST_F(StorageManagerTest, AFileThatCannotBeCopiedIsNeverWrittenOver) {
     fs::permissions(dir / "locked", fs::perms::owner_read);
     EXPECT_EQ(Corvel::XStorageFile::Read(dir / "locked"), saved)
         << "the progress in the file is still there";
+    // Once it reads again (the failure was the moment's), the next save is made.
+    fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_write);
+    console.Clear();
+    storage.Write(Record(4, true), "locked", true);
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+    EXPECT_EQ(storage.Read<XGameData>("locked", true)->LevelId, 4);
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"folder", "locked"}));
 }
 

@@ -212,9 +212,10 @@ TEST_F(SpecialFilesTest, EveryReaderRefusesWhatIsNotARegularFileOfItsKind) {
              engine::Resources::SetRoot(root);
              return ResourceError("1/3", typeid(engine::Texture));
          })},
+        // A sound that cannot be read is played as silence: the reason is on the console.
         {"sound", root / "Sound" / "Tap.wav", "the sound file", inProcess([root] {
              engine::Resources::SetRoot(root);
-             return ResourceError("Sound/Tap", typeid(engine::AudioClip));
+             return ConsoleDuring([] { engine::Resources::Load<engine::AudioClip>("Sound/Tap"); });
          })},
         {"tapfall-save show", dataDir / "shown", "the save file",
          [](const fs::path& at) {

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <exception>
+#include <new>
 #include <numbers>
 
 #include "GamePanelFixture.h"
 #include "engine/core/Console.h"
+#include "engine/core/Task.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
@@ -246,6 +249,54 @@ TEST_F(XGamePanelTest, ATemplateWithoutAMapOrAMissingTemplateIsReportedAndOffers
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
         return l.find("Level 8 cannot be played") != std::string::npos;
     }));
+}
+
+// The system refusing the loader its thread costs nothing but the thread: the level is
+// read on the game's own thread. Any other failure to start the load (memory for its
+// state) is the level's error: the level list, never a level without pieces.
+TEST_F(XGamePanelTest, ALoadWhoseTaskCannotStartPlaysOnTheGamesThreadOrOffersTheLevelList) {
+    struct Case {
+        const char* what;
+        std::exception_ptr failure;  // null: the thread is refused as by EAGAIN
+        bool plays;
+        int level;  // a level of its own, read afresh, not from the cache
+    };
+    const Case cases[] = {
+        {"no thread to spare", nullptr, true, 4},
+        {"no memory for the task", std::make_exception_ptr(std::bad_alloc()), false, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> lines;
+        engine::ScopedConsoleSink sink(
+            [&](engine::LogLevel level, const std::string& message, const engine::Object*) {
+                if (level == engine::LogLevel::Error) lines.push_back(message);
+            });
+        WriteLevel(c.level, 2);
+        {
+            const engine::ScopedTaskStartFailure refused(c.failure);
+            if (&c == &cases[0]) {
+                EnterAndLoad(c.level);
+            } else {
+                Model().CurrentLevelID = c.level;
+                panel->OnEnter(Corvel::XContext::Create("GamePanel"));
+                Frames(4);
+            }
+        }
+        if (c.plays) {
+            ASSERT_NE(panel->Map(), nullptr);
+            EXPECT_EQ(panel->m_leftInfo->GetText(), "2");
+            EXPECT_TRUE(lines.empty()) << lines.front();
+            EXPECT_EQ(TopView(), "GamePanel");
+        } else {
+            EXPECT_EQ(panel->Map(), nullptr);
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find("Level 5 cannot be played: Level/Map5 could not be read: "),
+                      std::string::npos)
+                << lines[0];
+            EXPECT_EQ(TopView(), "SelectLevelPanel");
+        }
+    }
 }
 
 // A win bursts stars from the landed pieces, where the camera shows them, and the burst

@@ -187,7 +187,9 @@ TEST_F(XModelGameTest, AFileThePlayerCannotReadIsKeptAndTheGamePlaysOnWithoutSav
         EXPECT_EQ(model.LastLevelID(), 2) << "the run goes on";
     });
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("nothing is saved to it in this run"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("nothing is saved over it until it can be read again"),
+              std::string::npos)
+        << errors[0];
     std::filesystem::permissions(dataDir / "data", std::filesystem::perms::owner_read);
     EXPECT_EQ(Restart().LastLevelID(), 17) << "the progress in the file is untouched";
 }

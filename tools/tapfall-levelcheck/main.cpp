@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -28,6 +29,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/app/SystemError.h"
 #include "engine/core/Console.h"
 #include "engine/core/Format.h"
 #include "engine/render/ImageFile.h"
@@ -634,9 +636,15 @@ int Run(int argc, char** argv) {
                 difficultyMs = ParseMs(a, value("a time in milliseconds"));
             else if (a == "--out")
                 generateDir = value("a folder");
-            else if (a == "--content-dir")
-                engine::Resources::SetRoot(fs::path(value("a folder")) / "resources");
-            else if (a == "-h" || a == "--help")
+            else if (a == "--content-dir") {
+                // A folder that is not there would check nothing and pass.
+                const fs::path folder = value("a folder");
+                std::error_code ec;
+                if (!fs::is_directory(folder, ec))
+                    throw UsageError("--content-dir " + folder.string() + ": " +
+                                     (ec ? ec.message() : std::string("not a folder")));
+                engine::Resources::SetRoot(folder / "resources");
+            } else if (a == "-h" || a == "--help")
                 return Usage("checks and plays level templates");
             else if (!a.empty() && a[0] == '-')
                 return Usage("unknown option " + a);
@@ -739,11 +747,23 @@ int Run(int argc, char** argv) {
         }
     }
     if (!reportFile.empty()) {
-        std::ofstream out(reportFile, std::ios::binary | std::ios::trunc);
-        out << ReportSvg(verdicts, minWindowMs, all);
-        if (!out) {
-            std::cerr << "tapfall-levelcheck: cannot write the report to " << reportFile
-                      << "; check that its folder exists and is writable\n";
+        // The system's own reason ("No space left on device"), and advice only where
+        // the folder is what is wrong.
+        const std::string svg = ReportSvg(verdicts, minWindowMs, all);
+        errno = 0;
+        FILE* out = std::fopen(reportFile.c_str(), "wb");
+        bool written = out && std::fwrite(svg.data(), 1, svg.size(), out) == svg.size();
+        int error = errno;
+        if (out && std::fclose(out) != 0 && written) {
+            written = false;
+            error = errno;
+        }
+        if (!written) {
+            const bool folder = error == ENOENT || error == ENOTDIR || error == EACCES ||
+                                error == EROFS || error == EPERM;
+            std::cerr << "tapfall-levelcheck: cannot write the report to " << reportFile << ": "
+                      << (error ? engine::SystemErrorText(error) : std::string("write error"))
+                      << (folder ? "; check that its folder exists and is writable" : "") << "\n";
             return 1;
         }
     }

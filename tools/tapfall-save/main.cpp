@@ -1,7 +1,7 @@
 // tapfall-save: reads and writes the game's progress file for players and support.
 //
 //   tapfall-save show FILE [--key K]
-//   tapfall-save write FILE --level N --sound on|off [--key K]
+//   tapfall-save write FILE --level N --sound on|off [--complete on|off] [--key K]
 //
 // Exit status: 0 done, 1 the file could not be read or written, 2 the command is wrong.
 
@@ -25,13 +25,15 @@ constexpr int kUsageError = 2;
 
 std::string Usage() {
     return "usage: tapfall-save show FILE [--key K]\n"
-           "       tapfall-save write FILE --level N --sound on|off [--key K]\n"
+           "       tapfall-save write FILE --level N --sound on|off [--complete on|off] "
+           "[--key K]\n"
            "\n"
            "show   prints the stored values, one per line (LevelId=3)\n"
            "write  replaces FILE with a record as the game writes it; N is a level from " +
            std::to_string(XGameData::FirstLevelId) + " to " +
            std::to_string(XGameData::LastLevelId) +
            "\n"
+           "--complete  whether the last level has been won (off when not given)\n"
            "--key  the 32-character key, when the file was not written with the game's own\n";
 }
 
@@ -45,7 +47,15 @@ struct Options {
     std::string key = Corvel::DefaultStorageKey();
     std::optional<int32_t> level;
     std::optional<bool> sound;
+    bool complete = false;
 };
+
+// "on" or "off" for a switch; anything else is a usage error naming the option.
+bool Switch(const std::string& name, const std::string& value) {
+    if (value != "on" && value != "off")
+        throw UsageError{name + " needs on or off, not '" + value + "'"};
+    return value == "on";
+}
 
 Options Parse(const std::vector<std::string>& args) {
     if (args.size() < 2) throw UsageError{"a command and a file are needed"};
@@ -56,6 +66,11 @@ Options Parse(const std::vector<std::string>& args) {
         throw UsageError{"unknown command '" + options.command + "'"};
     for (size_t i = 2; i < args.size(); ++i) {
         const std::string& name = args[i];
+        // An option this command does not know is named as such, value or not.
+        const bool known =
+            name == "--key" || (options.command == "write" &&
+                                (name == "--level" || name == "--sound" || name == "--complete"));
+        if (!known) throw UsageError{"unknown option '" + name + "' for " + options.command};
         if (i + 1 >= args.size()) throw UsageError{name + " needs a value"};
         const std::string& value = args[++i];
         if (name == "--key") {
@@ -67,7 +82,7 @@ Options Parse(const std::vector<std::string>& args) {
                                  std::to_string(value.size()) + " bytes)"};
             }
             options.key = value;
-        } else if (name == "--level" && options.command == "write") {
+        } else if (name == "--level") {
             int32_t level = 0;
             auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), level);
             if (ec != std::errc() || end != value.data() + value.size())
@@ -80,12 +95,10 @@ Options Parse(const std::vector<std::string>& args) {
                                  std::to_string(XGameData::LastLevelId) + ", not " + value};
             }
             options.level = level;
-        } else if (name == "--sound" && options.command == "write") {
-            if (value != "on" && value != "off")
-                throw UsageError{"--sound needs on or off, not '" + value + "'"};
-            options.sound = value == "on";
+        } else if (name == "--sound") {
+            options.sound = Switch(name, value);
         } else {
-            throw UsageError{"unknown option '" + name + "' for " + options.command};
+            options.complete = Switch(name, value);
         }
     }
     if (options.command == "write" && (!options.level || !options.sound))
@@ -110,6 +123,7 @@ int Write(const Options& options) {
     XGameData data;
     data.LevelId = *options.level;
     data.IsOpenSound = *options.sound;
+    data.GameComplete = options.complete;
     Corvel::XStorageFile::Write(options.file,
                                 Corvel::XStorageCodec::EncodeFile(data, true, options.key));
     return 0;
@@ -121,7 +135,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         std::cout << Usage();
-        return 0;
+        return engine::StandardOutputDelivered("tapfall-save") ? 0 : kFileError;
     }
     Options options;
     try {

@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     const CommandLine command = ParseCommandLine(argc, argv);
     if (command.help) {
         std::fputs(CommandLineUsage(), stdout);
-        return 0;
+        return engine::StandardOutputDelivered("tapfall") ? 0 : 1;
     }
     if (!command.error.empty()) {
         std::fprintf(stderr, "tapfall: %s (tapfall --help lists the options)\n",
@@ -50,9 +50,6 @@ int main(int argc, char** argv) {
     const engine::ApplicationOptions& options = command.run;
     if (options.dataDir) engine::SetDataDirectory(*options.dataDir);
     if (!command.levelsDir.empty()) engine::Resources::SetOverlay("Level", command.levelsDir);
-    // A headless run has no sound card to look for: the audio library's silent device keeps
-    // it from probing (and complaining about) the system's. A driver chosen by the caller wins.
-    if (options.headless) setenv("ALSOFT_DRIVERS", "null", 0);
 #if defined(__EMSCRIPTEN__)
     // The page's tests read the game's events through a page query.
     engine::Trace::SetSink(PageTraceSink());

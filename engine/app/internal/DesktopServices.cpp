@@ -7,6 +7,11 @@
 namespace engine {
 
 std::optional<std::filesystem::path> UserDataFolder(std::string& why) {
+#if defined(__linux__)
+    // The window library's folder by the same base-directory rule, but one that ignores a
+    // relative XDG_DATA_HOME as the rule says and names the folder it could not make.
+    return XdgDataFolder("Tapfall", "tapfall", why);
+#else
     // Creates the folder as a side effect, which is what we want of it.
     char* pref = SDL_GetPrefPath("Tapfall", "tapfall");
     if (!pref) {
@@ -17,6 +22,7 @@ std::optional<std::filesystem::path> UserDataFolder(std::string& why) {
     SDL_free(pref);
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     return std::filesystem::path(path);
+#endif
 }
 
 std::vector<std::string> PreferredLocales() {

@@ -3,6 +3,7 @@
 #include "engine/app/Application.h"
 #include "engine/app/internal/FrameTimings.h"
 #include "engine/app/internal/RunScript.h"
+#include "engine/audio/AudioOutput.h"
 #include "engine/core/Console.h"
 #include "engine/render/ImageFile.h"
 #include "engine/render/Screen.h"
@@ -23,6 +24,12 @@ int RunHeadless(World& world, const ApplicationOptions& options,
         DecodeOnFirstUse() { SetPictureDecoding(PictureDecoding::AtFirstUse); }
         ~DecodeOnFirstUse() { SetPictureDecoding(before); }
     } decoding;
+    // Nothing is heard either: no sound device, no mixing thread, none of its memory.
+    struct NoSoundDevice {
+        bool before = SoundDeviceAllowed();
+        NoSoundDevice() { SetSoundDeviceAllowed(false); }
+        ~NoSoundDevice() { SetSoundDeviceAllowed(before); }
+    } silence;
     if (setup) setup(world);
     for (uint64_t frame = 0; !world.QuitRequested();) {
         if (options.frameLimit && frame >= *options.frameLimit) break;

@@ -28,6 +28,9 @@ std::optional<std::filesystem::path> XdgDataFolder(const std::string& organisati
                                                    const std::string& application,
                                                    std::string& why) {
     std::string base = Variable("XDG_DATA_HOME");
+    // The rule holds only absolute paths valid: a relative one would put the player's
+    // progress wherever the game happened to be started from.
+    if (!base.starts_with('/')) base.clear();
     if (base.empty()) {
         const std::string home = Variable("HOME");
         if (home.empty()) {

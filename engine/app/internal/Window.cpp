@@ -2,15 +2,55 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "engine/render/Screen.h"
 
 namespace engine {
 
+namespace {
+
+const char* const kNoDisplayAdvice =
+    "; run with --headless, or under xvfb-run on a machine without one";
+
+bool IsSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// The video library's own choice of driver, or nothing. Without one it tries every driver
+// it has, down to those that show nothing; a window nobody sees would leave the game
+// running for ever, so those are used only when asked for by name.
+void StartVideo() {
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return;
+    const bool chosen = IsSet("SDL_VIDEODRIVER");
+#if !defined(__EMSCRIPTEN__)
+    // A page's canvas is its display; a desktop's is named by these.
+    if (!chosen && !IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY"))
+        throw WindowError(std::string("no display can be opened (neither DISPLAY nor "
+                                      "WAYLAND_DISPLAY is set)") +
+                          kNoDisplayAdvice);
+#endif
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        throw WindowError(std::string("no display can be opened (") + SDL_GetError() + ")" +
+                          kNoDisplayAdvice);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver ? driver : "";
+    if (!chosen && (name == "offscreen" || name == "dummy")) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        const std::string display = IsSet("DISPLAY") ? std::getenv("DISPLAY") : "";
+        throw WindowError("no display can be opened (" +
+                          (display.empty() ? std::string("the Wayland display did not open")
+                                           : "the display " + display + " did not open") +
+                          ")" + kNoDisplayAdvice);
+    }
+}
+
+}  // namespace
+
 Window::Window(const WindowSettings& settings) : m_es(settings.es) {
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 &&
-        SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-        throw WindowError(std::string("no display can be opened (") + SDL_GetError() +
-                          "); run with --headless, or under xvfb-run on a machine without one");
+    StartVideo();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
                         m_es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

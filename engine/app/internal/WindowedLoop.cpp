@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <exception>
 #include <future>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "engine/app/internal/WindowIcon.h"
 #include "engine/audio/QuietSoundLibraries.h"
 #include "engine/core/Console.h"
+#include "engine/core/Task.h"
 #include "engine/render/ImageFile.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
@@ -37,6 +39,11 @@ int RunWindowed(World& world, const ApplicationOptions& options,
     // where the memory stays with the process.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
+    // The software GL driver draws on threads of its own and, when it could make none,
+    // waits for them for ever at the first swap: where the system gives no thread, it is
+    // told to draw on this one. Said before any other thread exists, as an environment
+    // change must be.
+    if (!std::getenv("LP_NUM_THREADS") && !CanStartThread()) setenv("LP_NUM_THREADS", "0", 1);
     FrameTimings timings(options.printTimings);
     const RunScript script(options);
     std::unique_ptr<Window> window;
@@ -54,7 +61,8 @@ int RunWindowed(World& world, const ApplicationOptions& options,
     std::future<void> loading;
     if (setup) {
         quiet.emplace();
-        loading = std::async(std::launch::async, [&world, &setup] {
+        // Without a thread to spare the scene loads here once the window is made.
+        loading = StartTask([&world, &setup] {
             const World::ThreadScope current(world);
             setup(world);
         });
@@ -65,7 +73,8 @@ int RunWindowed(World& world, const ApplicationOptions& options,
         render.AttachGraphics(window->IsEs());
     } catch (const std::exception& e) {
         Console::Error(e.what());
-        if (loading.valid()) loading.wait();  // the scene is dropped with the world
+        // The scene is dropped with the world; one not started yet is never loaded.
+        if (loading.valid() && !IsDeferred(loading)) loading.wait();
         quiet.reset();
         return 1;
     }

@@ -24,6 +24,7 @@
 #endif
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioOutput.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/QuietSoundLibraries.h"
 #include "engine/core/Console.h"
@@ -60,6 +61,7 @@ void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 std::shared_ptr<AudioDevice> AcquireDevice() {
     std::lock_guard lock(s_deviceMutex);
     if (auto device = s_device.lock()) return device;
+    if (!SoundDeviceAllowed()) return nullptr;
     static bool s_firstOpen = true;
     std::optional<QuietSoundLibraries> quiet;
     if (std::exchange(s_firstOpen, false)) quiet.emplace();

@@ -6,8 +6,7 @@
 // world. Without one (no sound card, or the device cannot be opened) the game runs
 // silent and says so once in the log (one line through the Console; the sound libraries'
 // own messages are kept off standard error unless ALSOFT_LOGLEVEL is set); sources keep
-// their state all the same. Headless runs set ALSOFT_DRIVERS=null, which gives a device
-// named "No Output".
+// their state all the same. Headless runs open no device at all (AudioOutput.h).
 
 #include <memory>
 #include <string>
