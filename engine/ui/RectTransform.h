@@ -54,6 +54,8 @@ public:
     void SetPivot(glm::vec2 v) { m_pivot = v; }
     void SetSizeDelta(glm::vec2 v) { m_sizeDelta = v; }
     void SetAnchoredPosition(glm::vec2 v) { m_anchoredPosition = v; }
+    // The size and place the element takes on a landscape canvas (see above).
+    void SetLandscapeSizeDelta(glm::vec2 v) { m_landscapeSizeDelta = v; }
     void SetLandscapeAnchoredPosition(glm::vec2 v) { m_landscapeAnchoredPosition = v; }
 
     bool FillScreen() const { return m_fillScreen; }

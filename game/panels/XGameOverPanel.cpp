@@ -37,6 +37,7 @@ void XGameOverPanel::Reflect(engine::TypeBuilder<XGameOverPanel>& type) {
 void XGameOverPanel::OnEnter(const std::shared_ptr<Corvel::XContext>& context) {
     XView::OnEnter(context);
     XLeaderboardControls::Apply(GetGameObject());
+    FitCard();
     if (m_levelInfo && context && context->Bundle()) {
         const int level = context->Bundle()->GetInt("LevelId");
         auto* texts = XGame::Il18Manager();
@@ -107,6 +108,49 @@ void XGameOverPanel::OnExit(const std::shared_ptr<Corvel::XContext>& context) {
         group->SetInteractable(true);
     }
     (m_card ? m_card->GetTransform() : GetTransform()).SetLocalScale(glm::vec3(1.0f));
+}
+
+namespace {
+engine::RectTransform* ChildRect(engine::GameObject& panel, const char* name) {
+    engine::RectTransform* found = nullptr;
+    panel.GetTransform().ForEachChild([&](engine::Transform& child) {
+        if (!found && child.GetGameObject().Name() == name)
+            found = child.GetGameObject().GetComponent<engine::RectTransform>();
+    });
+    return found;
+}
+float Bottom(const engine::RectTransform::Layout& l) {
+    return l.anchoredPosition.y - l.sizeDelta.y * l.pivot.y;
+}
+}  // namespace
+
+void XGameOverPanel::FitCard() {
+    engine::RectTransform* card = ChildRect(GetGameObject(), "Card");
+    engine::RectTransform* rank = ChildRect(GetGameObject(), "RankButton");
+    engine::RectTransform* levels = ChildRect(GetGameObject(), "LevelsButton");
+    if (!card || !rank || !levels) return;
+    if (!m_cardMeasured) {
+        m_cardLayout[0] = card->LayoutFor(false);
+        m_cardLayout[1] = card->LayoutFor(true);
+        m_cardMeasured = true;
+    }
+    const bool hidden = !rank->GetGameObject().ActiveSelf();
+    for (bool landscape : {false, true}) {
+        engine::RectTransform::Layout l = m_cardLayout[landscape ? 1 : 0];
+        if (hidden) {
+            const float gap =
+                Bottom(levels->LayoutFor(landscape)) - Bottom(rank->LayoutFor(landscape));
+            l.sizeDelta.y -= gap;
+            l.anchoredPosition.y += gap * (1.0f - l.pivot.y);
+        }
+        if (landscape) {
+            card->SetLandscapeSizeDelta(l.sizeDelta);
+            card->SetLandscapeAnchoredPosition(l.anchoredPosition);
+        } else {
+            card->SetSizeDelta(l.sizeDelta);
+            card->SetAnchoredPosition(l.anchoredPosition);
+        }
+    }
 }
 
 bool XGameOverPanel::Accepts() const {

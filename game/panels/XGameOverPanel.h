@@ -9,6 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/routine/Routine.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "framework/ui/XView.h"
 
@@ -46,11 +47,17 @@ public:
 
 private:
     engine::Routine CrontabEnterCard();
+    // The card ends under its last shown control: a leaderboard button hidden (no
+    // leaderboard behind the hub) leaves no empty room at the card's foot.
+    void FitCard();
     // Whether the controls may act: the panel in front and its card in.
     bool Accepts() const;
 
     bool m_cardIn = false;
     bool m_cardShown = false;
+    // The card's layout as the scene gives it, portrait and landscape, taken once.
+    bool m_cardMeasured = false;
+    engine::RectTransform::Layout m_cardLayout[2]{};
     // A restart asked for this entry: a key and a press in one frame restart once.
     bool m_restarting = false;
 };
