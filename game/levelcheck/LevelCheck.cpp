@@ -138,18 +138,10 @@ void JudgeRest(const engine::GameObject& piece, const engine::GameObject& ground
     const float share = std::clamp(covered / (self->max - self->min), 0.0f, 1.0f);
     r.overlap = r.overlap < 0.0f ? share : std::min(r.overlap, share);
     r.centred = r.centred && centred;
-    // The stars' view: the span of everything landed on the ground against the ground.
+    // The stars' view, as the game judges a win: the ground against all landed on it.
     r.offCentre = std::max(r.offCentre, 0.0f);
-    if (auto groundSpan = last ? SpanOf(ground) : std::nullopt) {
-        GroundLanding landing{groundSpan->min, groundSpan->max, self->min, self->max};
-        for (int i = 0; i < g.ChildCount(); ++i) {
-            if (auto span = SpanOf(g.GetChild(i).GetGameObject())) {
-                landing.piecesLeft = std::min(landing.piecesLeft, span->min);
-                landing.piecesRight = std::max(landing.piecesRight, span->max);
-            }
-        }
-        r.offCentre = std::max(r.offCentre, StarRule::OffCentre(landing));
-    }
+    if (auto landing = last ? StarRule::Measure(ground) : std::nullopt)
+        r.offCentre = std::max(r.offCentre, StarRule::OffCentre(*landing));
 }
 
 // Taps of an ascending schedule due at one frame, walked once from the start.

@@ -6,7 +6,12 @@
 // so a level of many grounds asks for every drop to be clean: on the later levels, with
 // several grounds and fast pieces, three stars take a steady hand rather than luck.
 
+#include <optional>
 #include <vector>
+
+namespace engine {
+class GameObject;
+}
 
 struct GroundLanding {
     // The ground's left and right edge, and the span its landed pieces cover, in x.
@@ -29,4 +34,7 @@ public:
     static int Stars(const std::vector<GroundLanding>& landings);
     // The stars one off-centre share earns.
     static int StarsFor(float offCentre);
+    // How a ground holds the pieces landed on it (they rest as its children), by their box
+    // colliders as the physics sees them; nothing when the ground has no box or no piece.
+    static std::optional<GroundLanding> Measure(const engine::GameObject& ground);
 };

@@ -10,7 +10,6 @@
 #include "engine/core/Trace.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
-#include "engine/physics/Collider.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/Template.h"
@@ -52,44 +51,13 @@ std::vector<glm::vec3> LandedPieces(const XMap& map) {
     }
     return points;
 }
-// Landed pieces keep their colliders under the ground; the ground's own drawing has none.
-bool IsLandedPiece(const engine::GameObject& object) {
-    return object.GetComponent<engine::MeshRenderer>() && object.GetComponent<engine::Collider>();
-}
-// The x span the ground draws, its landed pieces left out.
-bool GroundSpan(const XItemGroup& group, float& low, float& high) {
-    low = 1e30f;
-    high = -1e30f;
-    for (auto* renderer :
-         group.m_ground->GetGameObject().GetComponentsInChildren<engine::MeshRenderer>(true)) {
-        if (IsLandedPiece(renderer->GetGameObject())) continue;
-        const glm::mat4 m = renderer->GetTransform().LocalToWorldMatrix();
-        for (float side : {-0.5f, 0.5f}) {
-            const float x = (m * glm::vec4(side, 0.0f, 0.0f, 1.0f)).x;
-            low = std::min(low, x);
-            high = std::max(high, x);
-        }
-    }
-    return low < high;
-}
 // How each ground of the won map holds its landed pieces, for the stars.
 std::vector<GroundLanding> GroundLandings(const XMap& map) {
     std::vector<GroundLanding> landings;
     for (const auto& group : map.ItemGroups()) {
         if (!group || !group->m_ground) continue;
-        GroundLanding landing;
-        if (!GroundSpan(*group, landing.groundLeft, landing.groundRight)) continue;
-        float low = 1e30f, high = -1e30f;
-        group->m_ground->GetTransform().ForEachChild([&](engine::Transform& piece) {
-            if (!IsLandedPiece(piece.GetGameObject())) return;
-            const float half = 0.5f * piece.LossyScale().x;
-            low = std::min(low, piece.Position().x - half);
-            high = std::max(high, piece.Position().x + half);
-        });
-        if (!(low < high)) continue;
-        landing.piecesLeft = low;
-        landing.piecesRight = high;
-        landings.push_back(landing);
+        if (auto landing = StarRule::Measure(group->m_ground->GetGameObject()))
+            landings.push_back(*landing);
     }
     return landings;
 }
