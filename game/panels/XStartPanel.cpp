@@ -24,6 +24,7 @@ void XStartPanel::OnEnter(const std::shared_ptr<Corvel::XContext>& context) {
     m_initStart = true;
     ShowStarTotal();
     StartRoutine(CrontabLog());
+    StartRoutine(CrontabMusic());
 }
 
 void XStartPanel::ShowStarTotal() {
@@ -37,6 +38,15 @@ void XStartPanel::ShowStarTotal() {
 void XStartPanel::OnResume(const std::shared_ptr<Corvel::XContext>& context) {
     XView::OnResume(context);
     ShowStarTotal();
+}
+
+// The sound controller gathers its clips a frame after start: two frames on, the music is
+// heard (asked again on a later entry, it plays on).
+engine::Routine XStartPanel::CrontabMusic() {
+    co_await engine::NextFrame{};
+    co_await engine::NextFrame{};
+    if (XGame::GetModel<XModelGame>().IsOpenSound())
+        XGame::Controller().SendEvent("PlayMusic", std::string("Music"));
 }
 
 engine::Routine XStartPanel::CrontabLog() {

@@ -29,6 +29,7 @@ public:
 
 private:
     engine::Routine CrontabLog();
+    engine::Routine CrontabMusic();
     void ShowStarTotal();
 
     bool m_initStart = false;

@@ -7,7 +7,8 @@
 // The clip map is built one frame after start: until then sound events are not heard,
 // and sources added or activated later are never found. When two clips share a name the
 // first source in hierarchy order keeps it. A request for a clip that is still playing
-// and at most half played is dropped; past half way the clip starts again.
+// and at most half played is dropped; past half way the clip starts again. Music asked for
+// while it plays is never started again.
 
 #include <map>
 #include <string>
