@@ -21,7 +21,7 @@ target_link_options(tapfall-levelcheck-page PRIVATE
   -O2
   -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web
-  -sEXPORTED_FUNCTIONS=_main,_tapfall_check_level,_tapfall_check_resource
+  -sEXPORTED_FUNCTIONS=_main,_tapfall_check_level,_tapfall_check_resource,_tapfall_generate_level
   -sEXPORTED_RUNTIME_METHODS=ccall
   -lidbfs.js
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/engine/app/web/WebPlatform.js"

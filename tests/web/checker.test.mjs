@@ -6,6 +6,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 
 import { launch, servePage, top, waitFor, watchProblems } from './lib.mjs';
@@ -47,5 +48,30 @@ test('the checker page proves a shipped level as the desktop checker does', asyn
   const missing = await page.evaluate(() => window.checkLevel(29));
   assert.equal(missing.proven, false);
   assert.match(missing.failures[0], /Map29\.json/);
+  assert.deepEqual(problems, []);
+});
+
+// A level made from a seed is the same level everywhere: the page (WebAssembly, its own C++
+// library, every tap tried in one process) writes the very bytes the desktop generator does.
+test('the checker page makes the level the desktop generator makes for the seed', async (t) => {
+  const desktop = desktopChecker();
+  assert.ok(desktop, 'no desktop tapfall-levelcheck in build/*/bin: build one (scripts/test does)');
+  const out = fs.mkdtempSync(path.join(fs.realpathSync(os.tmpdir()), 'generated-'));
+  t.after(() => fs.rmSync(out, { recursive: true, force: true }));
+  execFileSync(desktop, ['--generate', '3', '--seed', '5', '--difficulty', '133', '--out', out],
+    { stdio: 'ignore' });
+
+  const { url } = await servePage(t, { root: checkerDir });
+  const browser = await launch(t);
+  const page = await (await browser.newContext()).newPage();
+  const problems = watchProblems(page);
+  await page.goto(url);
+  await waitFor('the checker to load', () => page.evaluate(() => window.checkerReady === true), 60);
+  for (const n of [1, 3]) {
+    const made = await page.evaluate((n) => window.generateLevel(5, 133, n), n);
+    assert.equal(made.made, true, JSON.stringify(made));
+    assert.equal(made.level, fs.readFileSync(path.join(out, `Map${n}.json`), 'utf8'), `Map${n}`);
+    assert.ok(Math.abs(made.narrowestWindowMs - 133) <= 0.2 * 133, `${made.narrowestWindowMs} ms`);
+  }
   assert.deepEqual(problems, []);
 });

@@ -4,14 +4,17 @@
 // in-process sweep makes, so the verdicts are the desktop's to the frame.
 
 #include <chrono>
+#include <cstdint>
 #include <exception>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "engine/render/ImageFile.h"
 #include "engine/resources/RegularFile.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/Template.h"
+#include "game/levelcheck/LevelGenerator.h"
 #include "game/levelcheck/Proof.h"
 
 namespace {
@@ -87,6 +90,45 @@ __attribute__((used, visibility("default"))) const char* tapfall_check_resource(
         return s_answer.c_str();
     }
     s_answer = Verdict(text, path, minWindowMs, number);
+    return s_answer.c_str();
+}
+}
+
+extern "C" {
+// A level made from `seed` for a narrowest window of `targetMs`, as level `number` of a run of
+// `tapfall-levelcheck --generate` from that seed writes it, with every tap tried in this
+// process: {"made", "level" (the template's text), "narrowestWindowMs", "mechanics",
+// "compositions", "proofs", "seconds"}. The answer lives until the next call.
+__attribute__((used, visibility("default"))) const char* tapfall_generate_level(double seed,
+                                                                                double targetMs,
+                                                                                int number) {
+    const auto started = std::chrono::steady_clock::now();
+    levelcheck::GeneratorOptions options;
+    options.seed = levelcheck::LevelSeed(static_cast<uint64_t>(seed), number - 1);
+    options.targetWindowMs = targetMs;
+    options.levelNumber = number;
+    options.inProcess = true;
+    nlohmann::json out;
+    try {
+        const std::optional<levelcheck::GeneratedLevel> level = levelcheck::GenerateLevel(options);
+        out["made"] = level.has_value();
+        if (level) {
+            nlohmann::json mechanics = nlohmann::json::array();
+            for (levelcheck::Mechanic m : level->mechanics)
+                mechanics.push_back(levelcheck::MechanicName(m));
+            out["level"] = level->json;
+            out["narrowestWindowMs"] = level->NarrowestMs();
+            out["mechanics"] = mechanics;
+            out["compositions"] = level->compositions;
+            out["proofs"] = level->checks;
+        }
+    } catch (const std::exception& e) {
+        out["made"] = false;
+        out["error"] = e.what();
+    }
+    out["seconds"] =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    s_answer = out.dump();
     return s_answer.c_str();
 }
 }
