@@ -4,8 +4,10 @@
 #include <cmath>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "engine/app/Platform.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 #include "engine/core/Transform.h"
@@ -37,7 +39,19 @@ constexpr float kClickLifetime = 0.6f;
 const engine::TraceEvent kLevelLoad("level.load");
 const engine::TraceEvent kLevelFail("level.fail");
 const engine::TraceEvent kTapRefused("tap.refused");
+// A vibration asked of the device: the drop, a win, a loss.
+const engine::TraceEvent kHaptic("haptic");
 constexpr float kIntroWait = 3.0f;
+
+// The feel of play on a phone, which the sound switch silences with the sounds: a short
+// tick as the pieces drop, a light triple on a win, two long buzzes on a loss.
+void Buzz(const char* what) {
+    if (!XGame::GetModel<XModelGame>().IsOpenSound()) return;
+    static const std::vector<int> kDrop{12}, kWin{30, 60, 30, 60, 60}, kLoss{160, 90, 160};
+    const std::string_view name(what);
+    engine::Vibrate(name == "drop" ? kDrop : name == "win" ? kWin : kLoss);
+    kHaptic.Emit({{"what", what}});
+}
 
 // Where the won map's pieces came to rest: a landed piece is moved under its ground.
 std::vector<glm::vec3> LandedPieces(const XMap& map) {
@@ -361,6 +375,7 @@ void XGamePanel::OnPointerClick(const engine::PointerEventData& eventData) {
         if (m_leftInfo) m_leftInfo->GetGameObject().SetActive(true);
     }
     const bool valid = m_map->OnStop();
+    if (valid) Buzz("drop");
 
     glm::vec2 local(0.0f);
     if (auto* rect = GetComponent<engine::RectTransform>())
@@ -400,6 +415,7 @@ bool XGamePanel::OnBack(const std::shared_ptr<Corvel::XContext>& /*context*/) {
 void XGamePanel::OnGameOver(const Corvel::XEventParams& args) {
     const bool won = args.GetArgv<bool>(0);
     auto& model = XGame::GetModel<XModelGame>();
+    Buzz(won ? "win" : "loss");
     if (!won) {
         model.RecordPlay(model.CurrentLevelID, false, 0, SecondsPlayed());
         auto bundle = Corvel::XBundle::Create();
