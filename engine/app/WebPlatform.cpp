@@ -124,8 +124,8 @@ void Vibrate(const std::vector<int>& pattern) {
     // Browsers without it (desktops, some phones) have no navigator.vibrate.
     EM_ASM(
         {
-            if (typeof navigator.vibrate != = 'function') return;
-            navigator.vibrate(Array.from(HEAP32.subarray($0 >> 2, ($0 >> 2) + $1)));
+            if (typeof navigator.vibrate == 'function')
+                navigator.vibrate(Array.from(HEAP32.subarray($0 >> 2, ($0 >> 2) + $1)));
         },
         pattern.data(), static_cast<int>(pattern.size()));
 }

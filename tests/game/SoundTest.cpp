@@ -207,6 +207,7 @@ TEST_F(SoundTest, MusicFollowsTheSoundSwitch) {
         SCOPED_TRACE(testing::Message()
                      << "sound " << c.soundBefore << ", music " << c.musicBefore);
         Model().SetIsOpenSound(c.soundBefore);
+        Frames(1);  // a clip starts at most once a frame
         if (c.musicBefore)
             Send("PlayMusic", "Music");
         else
