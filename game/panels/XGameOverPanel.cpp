@@ -11,6 +11,8 @@
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -18,7 +20,6 @@
 #include "framework/il8n/XI18NLabel.h"
 #include "framework/il8n/XIl8NManager.h"
 #include "framework/log/XLog.h"
-#include "game/play/XFailFlash.h"
 #include "game/startup/XGame.h"
 #include "game/startup/XLeaderboardControls.h"
 
@@ -275,9 +276,15 @@ std::optional<engine::Rect2D> XGameOverPanel::FailedPieceOnScreen() {
         camera->ProjectionMatrix(size.x / size.y) * camera->ViewMatrix();
     glm::vec2 lo(1e30f), hi(-1e30f);
     for (engine::Transform* root : world.Roots()) {
-        for (XFailFlash* flash : root->GetGameObject().GetComponentsInChildren<XFailFlash>(false)) {
-            // A piece is the unit cube scaled and placed by its transform.
-            const glm::mat4 toClip = viewProjection * flash->GetTransform().LocalToWorldMatrix();
+        for (engine::MeshRenderer* renderer :
+             root->GetGameObject().GetComponentsInChildren<engine::MeshRenderer>(false)) {
+            // A failed piece wears the failed shade: a box, the unit cube as its
+            // transform scales and places it.
+            const auto& material = renderer->SharedMaterial();
+            if (renderer->Mesh() != engine::MeshKind::Box || !material ||
+                material->GetFloat("_IsFail") < 0.5f)
+                continue;
+            const glm::mat4 toClip = viewProjection * renderer->GetTransform().LocalToWorldMatrix();
             for (int corner = 0; corner < 8; ++corner) {
                 const glm::vec4 clip =
                     toClip * glm::vec4((corner & 1) ? 0.5f : -0.5f, (corner & 2) ? 0.5f : -0.5f,

@@ -322,11 +322,14 @@ INSTANTIATE_TEST_SUITE_P(
                      << o.Text();
              }},
         // This build has no leaderboard behind its stand-in: the three panels show no
-        // leaderboard button, and a tap where one would be does nothing.
+        // leaderboard button, and a tap where one would be does nothing. The game panel's
+        // tap goes to its play area, so the level may already be lost at the losing tap:
+        // that one is made low on the screen, under the game-over card wherever it stands.
         Flow{"TheLeaderboardButtonsAreHiddenOnAllThreePanels",
              nullptr,
              {Tap(kStartTap, kStartRank), Tap(kStartTap + 10, kStart),
-              Tap(kStartTap + 30, kGameRank), Tap(kStartTap + 12 + kLoseAfterMap, kPlayArea),
+              Tap(kStartTap + 30, kGameRank),
+              "--tap " + std::to_string(kStartTap + 12 + kLoseAfterMap) + ":360,200",
               Tap(kStartTap + 12 + kLoseAfterMap + kGameOverAfterLoss, kOverRank)},
              kStartTap + 12 + kLoseAfterMap + kGameOverAfterLoss + 10,
              [](const Outcome& o) {
