@@ -55,8 +55,12 @@ void CallLog::Append(const std::string& text) {
     const int fd = ::open(file.c_str(),
                           O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
     if (fd < 0) {
-        return report(std::string(std::strerror(errno)) +
-                      "; check that the data directory is writable");
+        // Advice only where the folder is what refused: too many open files is not.
+        const int error = errno;
+        const bool folder = error == EACCES || error == EPERM || error == EROFS ||
+                            error == ENOENT || error == ENOTDIR;
+        return report(std::string(std::strerror(error)) +
+                      (folder ? "; check that the data directory is writable" : ""));
     }
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);

@@ -157,9 +157,12 @@ std::string Units(int cu) {
     return out;
 }
 
-// A whole number of frames at 60 per second in seconds, to the microsecond.
-std::string Seconds(int frames) {
-    const long long micro = (static_cast<long long>(frames) * 1000000 + 30) / 60;
+// The pass time that lasts exactly `frames` frames: the motion ends a pass at the first frame
+// whose float sum of 1/60 s steps reaches the time, so the time is put half a step before the
+// last frame, out of reach of the sum's rounding. Passes of two speeds then stay in step (2:1
+// in frames, not 121:241), and the joint period is the slower one's. To the microsecond.
+std::string PassSeconds(int frames) {
+    const long long micro = (static_cast<long long>(2 * frames - 1) * 1000000 + 60) / 120;
     std::string out = std::to_string(micro / 1000000);
     std::string part = std::to_string(1000000 + micro % 1000000).substr(1);
     while (!part.empty() && part.back() == '0') part.pop_back();
@@ -663,7 +666,7 @@ std::string Write(const Composition& c, int level, int base) {
                  {"components",
                   Json::Arr({Json::Obj({{"type", Json::Str("XItemUp")},
                                         {"m_paths", Json::Arr(std::move(points))},
-                                        {"m_totalTime", Json::Raw(Seconds(base * g.speed))}}),
+                                        {"m_totalTime", Json::Raw(PassSeconds(base * g.speed))}}),
                              Type("BoxCollider"), Material(tint, "tex/piece", true),
                              Type("XItemMaterial")})}}));
         }

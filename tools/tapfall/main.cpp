@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <new>
 #include <string>
 
 #include "engine/app/Application.h"
@@ -88,6 +89,13 @@ int main(int argc, char** argv) {
             const std::filesystem::path file = SceneFile();
             XMain::EntryOf(engine::LoadScene(file, w), file.string())
                 .Configure(command.logFrom, command.showFps);
+        } catch (const std::bad_alloc&) {
+            // Said in words, with the limit that most often causes it.
+            std::fprintf(stderr,
+                         "tapfall: cannot start: there is not enough memory to load the "
+                         "scene (is the address space limited with ulimit -v?)\n");
+            loaded = false;
+            w.RequestQuit();
         } catch (const std::exception& e) {
             std::fprintf(stderr, "tapfall: cannot start: %s\n", e.what());
             loaded = false;

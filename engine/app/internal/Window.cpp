@@ -1,6 +1,8 @@
 #include "engine/app/internal/Window.h"
 
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
+#include <sys/resource.h>
 
 #include <cstdlib>
 #include <string>
@@ -47,10 +49,55 @@ void StartVideo() {
     }
 }
 
+#if !defined(__EMSCRIPTEN__)
+// While the window and its context are made, a request the X server refuses (a GL driver
+// that did not load asks for what the server lacks) would end the process inside the
+// display library with its own words. The handler keeps the first refusal instead, so
+// that the failed step is reported as the game's error. The library is reached by name
+// at run time: only the window library itself links it.
+class XErrorGuard {
+public:
+    using Handler = int (*)(void*, void*);
+    XErrorGuard() {
+        m_set = reinterpret_cast<Handler (*)(Handler)>(dlsym(RTLD_DEFAULT, "XSetErrorHandler"));
+        if (m_set) m_previous = m_set(&Refused);
+    }
+    ~XErrorGuard() {
+        if (m_set) m_set(m_previous);
+    }
+    XErrorGuard(const XErrorGuard&) = delete;
+    XErrorGuard& operator=(const XErrorGuard&) = delete;
+    static bool Refused() { return s_refused; }
+
+private:
+    static int Refused(void*, void*) {
+        s_refused = true;
+        return 0;
+    }
+    static inline bool s_refused = false;
+    Handler (*m_set)(Handler) = nullptr;
+    Handler m_previous = nullptr;
+};
+#endif
+
+// What a failed window or context says beyond the library's words: a limit on the
+// address space (ulimit -v) is the likeliest cause when one is set, as the GL driver
+// alone maps hundreds of megabytes.
+std::string LimitNote() {
+    struct rlimit limit {};
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return {};
+    return "; the address space is limited to " + std::to_string(limit.rlim_cur >> 20) +
+           " MB (ulimit -v), which may be too little for the GL driver: raise the limit, or run "
+           "with --headless";
+}
+
 }  // namespace
 
 Window::Window(const WindowSettings& settings) : m_es(settings.es) {
     StartVideo();
+#if !defined(__EMSCRIPTEN__)
+    const XErrorGuard guard;
+#endif
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
                         m_es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -65,14 +112,22 @@ Window::Window(const WindowSettings& settings) : m_es(settings.es) {
     m_window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                 SDL_WINDOWPOS_CENTERED, settings.width, settings.height, flags);
     if (!m_window) {
-        throw WindowError(std::string("cannot create the window: ") + SDL_GetError());
+        throw WindowError(std::string("cannot create the window: ") + SDL_GetError() + LimitNote());
     }
     m_context = SDL_GL_CreateContext(m_window);
+#if !defined(__EMSCRIPTEN__)
+    if (m_context && XErrorGuard::Refused()) {
+        SDL_GL_DeleteContext(m_context);
+        m_context = nullptr;
+        SDL_SetError("the display refused a request of the GL driver");
+    }
+#endif
     if (!m_context) {
         std::string why = SDL_GetError();
         SDL_DestroyWindow(m_window);
         throw WindowError(std::string("cannot create an OpenGL ") + (m_es ? "ES 3.0" : "3.3 core") +
-                          " context: " + why);
+                          " context: " + why + LimitNote() +
+                          " (LIBGL_DEBUG=verbose shows the GL driver's own messages)");
     }
     SDL_GL_MakeCurrent(m_window, m_context);
     int w = 0, h = 0;

@@ -6,6 +6,8 @@
 #include <malloc.h>
 #endif
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -44,6 +46,21 @@ int RunWindowed(World& world, const ApplicationOptions& options,
     // told to draw on this one. Said before any other thread exists, as an environment
     // change must be.
     if (!std::getenv("LP_NUM_THREADS") && !CanStartThread()) setenv("LP_NUM_THREADS", "0", 1);
+    // Under a limit on the address space (ulimit -v) every thread's stack and heap arena
+    // counts in full, and the software GL driver makes a thread for every core: below a
+    // few gigabytes it draws on this thread and the threads share two arenas, which is the
+    // difference between running and failing inside the driver.
+    struct rlimit addressSpace {};
+    if (getrlimit(RLIMIT_AS, &addressSpace) == 0 && addressSpace.rlim_cur != RLIM_INFINITY &&
+        addressSpace.rlim_cur < (rlim_t{4} << 30)) {
+#if defined(__GLIBC__)
+        mallopt(M_ARENA_MAX, 2);
+#endif
+        setenv("LP_NUM_THREADS", "0", 0);
+    }
+    // The GL loader's own lines would come before the game's message when a driver does
+    // not load; the message says how to see them.
+    setenv("LIBGL_DEBUG", "quiet", 0);
     FrameTimings timings(options.printTimings);
     const RunScript script(options);
     std::unique_ptr<Window> window;
