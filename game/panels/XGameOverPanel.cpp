@@ -278,11 +278,11 @@ std::optional<engine::Rect2D> XGameOverPanel::FailedPieceOnScreen() {
     for (engine::Transform* root : world.Roots()) {
         for (engine::MeshRenderer* renderer :
              root->GetGameObject().GetComponentsInChildren<engine::MeshRenderer>(false)) {
-            // A failed piece wears the failed shade: a box, the unit cube as its
-            // transform scales and places it.
+            // A failed piece wears the failed shade (pulsing, never off): a box, the unit cube as
+            // its transform scales and places it.
             const auto& material = renderer->SharedMaterial();
             if (renderer->Mesh() != engine::MeshKind::Box || !material ||
-                material->GetFloat("_IsFail") < 0.5f)
+                material->GetFloat("_IsFail") <= 0.0f)
                 continue;
             const glm::mat4 toClip = viewProjection * renderer->GetTransform().LocalToWorldMatrix();
             for (int corner = 0; corner < 8; ++corner) {
