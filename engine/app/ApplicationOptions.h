@@ -20,6 +20,10 @@ struct ScriptedTap {
     // bottom-left, mapped to the screen the way a root Canvas with default settings maps
     // them (the reference's middle is the screen's centre).
     glm::vec2 position{0.0f};
+    // A tap is a press and a release in one frame; a press and a later release hold the
+    // finger down in between (a release goes up where the last press before it went down).
+    enum class Kind { Tap, Press, Release };
+    Kind kind = Kind::Tap;
 };
 
 struct ScheduledScreenshot {

@@ -1,5 +1,7 @@
 #include "engine/core/Time.h"
 
+#include <algorithm>
+
 #include "engine/core/World.h"
 
 namespace engine {
@@ -24,7 +26,20 @@ void Time::SetClock(std::shared_ptr<Clock> clock) {
     m_realStart = m_clock->Seconds();
 }
 
+void Time::SetHeld(bool held) {
+    if (held == m_held) return;
+    m_held = held;
+    m_released = !held;
+}
+
 void Time::BeginFrame(float deltaTime) {
+    if (m_held) {
+        deltaTime = 0.0f;
+    } else if (m_released) {
+        m_released = false;
+        const float oneFrame = 1.0f / float(m_targetFrameRate > 0 ? m_targetFrameRate : 60);
+        deltaTime = std::min(deltaTime, oneFrame);
+    }
     m_deltaTime = deltaTime;
     m_frameTime += deltaTime;
     ++m_frameCount;

@@ -61,10 +61,18 @@ public:
     int TargetFrameRate() const { return m_targetFrameRate; }
     void SetTargetFrameRate(int fps) { m_targetFrameRate = fps; }
 
+    // While held (the game is away: hidden, minimised, out of focus) frames are stepped by
+    // nothing, so whatever moves with frame time waits where it was last shown. The first
+    // frame after is stepped by one frame at the target rate (1/60 s when none is set) at
+    // most, so nothing jumps by the time spent away.
+    void SetHeld(bool held);
+    bool IsHeld() const { return m_held; }
+
     // Replaces the real-time clock; real time restarts at 0.
     void SetClock(std::shared_ptr<Clock> clock);
     Clock& GetClock() const { return *m_clock; }
 
+    // The frame's step is the one given, as holding allows (DeltaTime reads what it was).
     void BeginFrame(float deltaTime);
 
     // The current world's time.
@@ -77,6 +85,8 @@ private:
     double m_frameTime = 0.0;
     uint64_t m_frameCount = 0;
     int m_targetFrameRate = 0;
+    bool m_held = false;
+    bool m_released = false;  // the next frame is the first after a hold
 };
 
 }  // namespace engine

@@ -263,6 +263,8 @@ void World::UnloadScene() {
 
 void World::Step(float deltaTime) {
     m_time.BeginFrame(deltaTime);
+    // What the time allows this frame (nothing while held): every phase steps by it.
+    deltaTime = m_time.DeltaTime();
     RunStarts();
     {
         struct WalkScope {

@@ -157,7 +157,6 @@ struct LivePlay::State {
     PlayOptions options;
     std::unique_ptr<Session> session;
     PlayResult result;
-    glm::vec3 restingPosition{0.0f};  // where the map's slide-in ends
     int frame = 0;
     int stopFrame = -1;
     bool over = false;
@@ -179,11 +178,10 @@ LivePlay::LivePlay(const engine::Template& level, const PlayOptions& options)
             s.Fail("the template has no XMap on an active object");
             return;
         }
-        // The game panel slides every new map in; pieces already travel meanwhile.
-        s.restingPosition = map->GetTransform().Position();
+        // The game panel slides every new map in; pieces already travel meanwhile. Taps
+        // count from the first frame the map itself takes them.
         map->OnAppear();
-        if (glm::distance(map->GetTransform().Position(), s.restingPosition) < 1e-4f)
-            s.result.inViewFrame = 0;
+        if (map->IsInView()) s.result.inViewFrame = 0;
     } catch (const std::exception& e) {
         s.Fail(e.what());
     }
@@ -244,9 +242,7 @@ bool LivePlay::Step(int taps) {
         }
         if (s.frame >= s.options.maxFrames) s.over = true;
         result.leftCount = map->LeftCount();
-        if (result.inViewFrame < 0 &&
-            glm::distance(map->GetTransform().Position(), s.restingPosition) < 1e-4f)
-            result.inViewFrame = s.frame;
+        if (result.inViewFrame < 0 && map->IsInView()) result.inViewFrame = s.frame;
     } catch (const std::exception& e) {
         s.Fail(e.what());
     }

@@ -61,7 +61,8 @@ struct PlayResult {
     std::vector<TurnRecord> turns;
     std::vector<int> refusedTaps;  // taps that came while no piece travelled
     std::string error;             // set when the level could not be played at all
-    // The first frame at which the map has slid fully into view; -1 while it has not.
+    // The first frame whose tap the map takes for being in view (XMap::IsInView), the same
+    // frame from which the game takes a player's tap; -1 while it has not come.
     int inViewFrame = -1;
 };
 

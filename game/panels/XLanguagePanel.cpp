@@ -82,3 +82,8 @@ void XLanguagePanel::OnEnter(const std::shared_ptr<Corvel::XContext>& context) {
 void XLanguagePanel::OnClose() {
     if (auto* ui = XGame::UIManager()) ui->Pop();
 }
+
+bool XLanguagePanel::OnBack(const std::shared_ptr<Corvel::XContext>& /*context*/) {
+    OnClose();
+    return true;
+}

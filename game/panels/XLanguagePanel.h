@@ -2,7 +2,7 @@
 // "LanguagePanel": the languages the game offers, each written in its own language and
 // font, the current one marked, after a row that follows the device's language. Pushed
 // over the start panel or the game panel; choosing a row stores the choice, turns every
-// label to it at once and closes the list.
+// label to it at once and closes the list. Back closes it too.
 //
 // The scene holds the device's row (m_deviceItem) and one language row (m_item); the panel
 // copies the latter for every further language when it first opens, in the order of
@@ -38,6 +38,8 @@ public:
 
     // Bound to the close button.
     void OnClose();
+    // Back closes the list, as its close button does.
+    bool OnBack(const std::shared_ptr<Corvel::XContext>& context) override;
 
     const std::vector<engine::Ref<XLanguageItem>>& Items() const { return m_items; }
 

@@ -103,6 +103,8 @@ void XGamePanel::Init() {
                       Corvel::XEventHandler(this, &XGamePanel::OnUpdateLeft));
     m_events.Register(controller, "DestroyMap",
                       Corvel::XEventHandler(this, &XGamePanel::OnDestroyMap));
+    m_events.Register(controller, "AppPause", Corvel::XEventHandler(this, &XGamePanel::OnAppPause));
+    m_events.Register(controller, "AppFocus", Corvel::XEventHandler(this, &XGamePanel::OnAppFocus));
 
     Corvel::XCacheManager* caches = XGame::CacheManager();
     Corvel::ObjectExtension::Assert(this, caches != nullptr,
@@ -123,6 +125,8 @@ void XGamePanel::Init() {
 
 void XGamePanel::OnDestroy() {
     m_events.RemoveAll();
+    // A hold outlasting the panel would stop the world for good.
+    if (engine::World::HasCurrent()) engine::Time::Current().SetHeld(false);
 }
 
 void XGamePanel::OnEnter(const std::shared_ptr<Corvel::XContext>& context) {
@@ -236,7 +240,10 @@ void XGamePanel::LoadLevel(int levelId) {
 engine::Routine XGamePanel::CrontabLoadLevel(int levelId) {
     if (auto* plugins = XGame::PluginsSDK())
         plugins->LogEvent("PlayCount", {{"LevelId", Corvel::XValue(int32_t{levelId})}});
-    if (m_map) m_map->OnDisappear();
+    if (m_map) {
+        m_map->OnDisappear();
+        m_leavingMap = m_map;
+    }
     m_map = engine::Ref<XMap>();
     // No count until the level's map is in: the last one's "0" is not this level's.
     if (m_leftInfo) m_leftInfo->GetGameObject().SetActive(false);
@@ -310,10 +317,12 @@ engine::Routine XGamePanel::CrontabIntroWait() {
     if (!m_isClick) XGame::Controller().SendEvent("OpenIntro");
 }
 
-void XGamePanel::OnPointerClick(const engine::PointerEventData& eventData) {
-    if (!m_map || !IsFront()) {
+void XGamePanel::OnPointerDown(const engine::PointerEventData& eventData) {
+    // While only the old map is there (sliding out) a tap is refused as one on a map still
+    // sliding in is, and marked; with no map at all (the first load) there is nothing to tap.
+    if ((!m_map && !m_leavingMap) || !IsFront()) {
         kTapRefused.Emit(
-            {{"why", !m_map ? "no level is loaded" : "the game panel is not in front"}});
+            {{"why", !IsFront() ? "the game panel is not in front" : "no level is loaded"}});
         return;
     }
     m_isClick = true;
@@ -322,7 +331,8 @@ void XGamePanel::OnPointerClick(const engine::PointerEventData& eventData) {
         m_setting->SetActive(false);
         if (m_leftInfo) m_leftInfo->GetGameObject().SetActive(true);
     }
-    const bool valid = m_map->OnStop();
+    if (!m_map) kTapRefused.Emit({{"why", "the won level is sliding out"}});
+    const bool valid = m_map && m_map->OnStop();
 
     glm::vec2 local(0.0f);
     if (auto* rect = GetComponent<engine::RectTransform>())
@@ -407,4 +417,12 @@ void XGamePanel::OnDestroyMap(const Corvel::XEventParams&) {
     if (!m_map) return;
     engine::Destroy(m_map->GetGameObject());
     m_map = engine::Ref<XMap>();
+}
+
+void XGamePanel::OnAppPause(const Corvel::XEventParams&) {
+    engine::Time::Current().SetHeld(true);
+}
+
+void XGamePanel::OnAppFocus(const Corvel::XEventParams&) {
+    engine::Time::Current().SetHeld(false);
 }

@@ -6,6 +6,10 @@
 // and a banner naming the level just won ("Level 1 complete!") with the next one below
 // it, apart ("Next: Level 2"); neither moves the outcome's frame.
 //
+// The play area acts when the finger (or mouse button) goes down, so the moment of the
+// drop is the moment of the touch, however long the finger rests; buttons act on release.
+// A tap while the level slides in or out is refused and marked as refused.
+//
 // An outcome that comes while the panel is not in front (the level list open over it, or
 // the panel on its way back in) waits until the panel is in front again; a new level
 // entered meanwhile drops it.
@@ -26,7 +30,7 @@
 #include "game/play/XMap.h"
 #include "game/play/XStarBurst.h"
 
-class XGamePanel : public Corvel::XView, public engine::PointerClickHandler {
+class XGamePanel : public Corvel::XView, public engine::PointerDownHandler {
 public:
     static void Reflect(engine::TypeBuilder<XGamePanel>& type);
 
@@ -49,7 +53,7 @@ public:
     void OnResume(const std::shared_ptr<Corvel::XContext>& context) override;
     void OnDestroy() override;
 
-    void OnPointerClick(const engine::PointerEventData& eventData) override;
+    void OnPointerDown(const engine::PointerEventData& eventData) override;
 
     void OnClickSetting();
     void OnOpenRank();
@@ -60,6 +64,10 @@ public:
     void OnGameOver(const Corvel::XEventParams& args);
     void OnUpdateLeft(const Corvel::XEventParams& args);
     void OnDestroyMap(const Corvel::XEventParams& args);
+    // Away (hidden, minimised, out of focus) the level waits where the player last saw it,
+    // and with it everything else that moves; back, it goes on from there.
+    void OnAppPause(const Corvel::XEventParams& args);
+    void OnAppFocus(const Corvel::XEventParams& args);
 
     // The current level's map; nullptr while none is loaded.
     XMap* Map() const { return m_map.Get(); }
@@ -84,6 +92,8 @@ private:
 
     std::shared_ptr<Corvel::XCache<XCircle>> m_clicks;
     engine::Ref<XMap> m_map;
+    // The map sliding out after a win, until it destroys itself.
+    engine::Ref<XMap> m_leavingMap;
     bool m_isClick = true;
     Corvel::XEventSubscriptions m_events;
     std::shared_ptr<Corvel::XContext> m_pendingOutcome;

@@ -85,9 +85,20 @@ void XMap::OnRun() {
     SetMapState(EMapState::Run);
 }
 
+bool XMap::IsInView() const {
+    // The slide-in's last frame puts the map exactly where it plays; from then on nothing
+    // moves it until it is sent away.
+    return !m_leaving && !engine::Tween::IsMoving(GetGameObject());
+}
+
 bool XMap::OnStop() {
     if (m_mapState != EMapState::Run) {
         kTapRefused.Emit({{"why", "no turn is running"}, {"state", StateName(m_mapState)}});
+        return false;
+    }
+    // A tap on pieces still sliding in stops them where the player could not see them.
+    if (!IsInView()) {
+        kTapRefused.Emit({{"why", "the map is not in view"}, {"state", StateName(m_mapState)}});
         return false;
     }
     kTapTaken.Emit({{"left", LeftCount()}});
@@ -188,6 +199,7 @@ void XMap::OnAppear() {
 }
 
 void XMap::OnDisappear() {
+    m_leaving = true;
     glm::vec3 to = GetTransform().Position() + glm::vec3(100.0f, 0.0f, 0.0f);
     engine::Tween::MoveTo(GetGameObject(), {.position = to,
                                             .time = m_disappearTime,

@@ -38,7 +38,12 @@ public:
     // Pieces not yet landed, travelling, falling and failed ones included.
     int LeftCount() const;
 
-    // The tap: stops the turn when pieces are travelling; tells whether it was taken.
+    // Whether the player sees the level where it plays: not sliding in, not sliding out.
+    // The one rule for when a tap may count: the map refuses taps otherwise, and the level
+    // checker counts tap frames from the first frame this holds.
+    bool IsInView() const;
+    // The tap: stops the turn when pieces are travelling and the map is in view; tells
+    // whether it was taken.
     bool OnStop();
     // Slides in from the left; slides out to the right and then destroys the map.
     void OnAppear();
@@ -76,4 +81,5 @@ private:
     // Where the map was made: the place it slides into and out of.
     glm::vec3 m_restPosition{0.0f};
     EMapState m_mapState = EMapState::None;
+    bool m_leaving = false;
 };

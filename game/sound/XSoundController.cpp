@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Trace.h"
+#include "engine/core/World.h"
 #include "framework/core/DictionaryExtension.h"
 #include "framework/log/XLog.h"
 #include "game/startup/XGame.h"
@@ -70,12 +71,17 @@ void XSoundController::OnPlay(const Corvel::XEventParams& args) {
     const std::string name = args.GetArgv<std::string>(0);
     engine::Ref<engine::AudioSource> source = GetAudioSource(name);
     if (!source) return;
-    Corvel::XLog::Debug(this, "Play : {0}", name);
+    // Two senders of one moment (the last piece landing, the level won) make one sound, not
+    // the same clip twice over itself, however the clip's position reads.
+    const uint64_t frame = GetWorld().GetTime().FrameCount();
+    if (auto it = m_startedInFrame.find(name); it != m_startedInFrame.end() && it->second == frame)
+        return;
     if (source->IsPlaying()) {
         // Effects that follow each other quickly do not restart a clip still in its first half.
         if (!(source->Time() / source->Clip()->Length() > 0.5f)) return;
         source->Stop();
     }
+    m_startedInFrame[name] = frame;
     kSound.Emit({{"clip", name}});
     source->Play();
 }

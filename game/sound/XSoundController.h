@@ -7,8 +7,10 @@
 // The clip map is built one frame after start: until then sound events are not heard,
 // and sources added or activated later are never found. When two clips share a name the
 // first source in hierarchy order keeps it. A request for a clip that is still playing
-// and at most half played is dropped; past half way the clip starts again.
+// and at most half played is dropped; past half way the clip starts again. A clip starts
+// at most once a frame.
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -39,4 +41,6 @@ private:
     void OnStop(const Corvel::XEventParams& args);
 
     std::map<std::string, engine::Ref<engine::AudioSource>> m_audioMap;
+    // The frame each clip last started in: a clip starts at most once a frame.
+    std::map<std::string, uint64_t> m_startedInFrame;
 };

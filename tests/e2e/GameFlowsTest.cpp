@@ -47,6 +47,7 @@ constexpr const char* kSettings = "GamePanel/SettingButton";
 constexpr const char* kGameRank = "GamePanel/RankButton";
 constexpr const char* kGameLevels = "GamePanel/CloseButton";
 constexpr const char* kSound = "GamePanel/Setting/Sound";
+constexpr const char* kLanguage = "GamePanel/Setting/Language";
 constexpr const char* kListClose = "SelectLevelPanel/CloseButton";
 std::string LevelButton(int level) {
     return "SelectLevelPanel/Pages/Page1/Level" + std::to_string(level);
@@ -77,7 +78,8 @@ fixtures::SceneLayout& Scene() {
 std::string PlaceTap(const std::string& arg) {
     fixtures::SceneLayout& scene = Scene();
     const size_t at = arg.find(":@");
-    if (arg.rfind("--tap ", 0) != 0 || at == std::string::npos) return arg;
+    const bool placed = arg.rfind("--tap ", 0) == 0 || arg.rfind("--press ", 0) == 0;
+    if (!placed || at == std::string::npos) return arg;
     const glm::vec2 p = glm::round(scene.TapPoint(arg.substr(at + 2)));
     return arg.substr(0, at + 1) + std::to_string(int(p.x)) + "," + std::to_string(int(p.y));
 }
@@ -500,6 +502,18 @@ INSTANTIATE_TEST_SUITE_P(
                  EXPECT_EQ(o.FrameOf("view.pop", json::object(), 41), 60) << o.Text();
                  EXPECT_EQ(o.Count("view.replace", {{"view", "StartPanel"}}), 0u) << o.Text();
              }},
+        Flow{"TheLanguageListCloses",
+             nullptr,
+             {Tap(kStartTap, kStart), Tap(30, kSettings), Tap(40, kLanguage), Back(60),
+              Tap(80, kGameLevels)},
+             100,
+             [](const Outcome& o) {
+                 EXPECT_EQ(o.FrameOf("view.push", {{"view", "LanguagePanel"}}), 40) << o.Text();
+                 EXPECT_EQ(o.FrameOf("view.pop", json::object(), 41), 60) << o.Text();
+                 EXPECT_EQ(o.FrameOf("view.push", {{"view", "SelectLevelPanel"}}), 80)
+                     << "nothing quit";
+                 EXPECT_EQ(o.Count("view.replace", {{"view", "StartPanel"}}), 0u) << o.Text();
+             }},
         Flow{"TheGameOverPanelGoesToTheStartPanel",
              nullptr,
              {Tap(kStartTap, kStart), Tap(kLoseTap, kPlayArea), Back(kGameOver),
@@ -512,6 +526,53 @@ INSTANTIATE_TEST_SUITE_P(
                      << "the start panel is in front";
              }}),
     FlowName);
+
+// Where the Back table shows each panel the scene registers: a flow of BackKey, or another
+// test of this file. A panel added to the scene without its Back case fails here.
+TEST(BackKeyTable, CoversEveryPanelTheSceneRegisters) {
+    const std::map<std::string, std::string> backOf = {
+        {"InitPanel", ""},  // never in front: the background of every other view
+        {"StartPanel", "Tapfall/BackKey.GoesOneStepBack/TheStartPanelQuits"},
+        {"GamePanel", "Tapfall/BackKey.GoesOneStepBack/TheGamePanelGoesToTheStartPanel"},
+        {"SelectLevelPanel",
+         "Tapfall/BackKey.GoesOneStepBack/TheLevelListClosesThenTheStartPanelQuits"},
+        {"GameOverPanel", "Tapfall/BackKey.GoesOneStepBack/TheGameOverPanelGoesToTheStartPanel"},
+        {"LanguagePanel", "Tapfall/BackKey.GoesOneStepBack/TheLanguageListCloses"},
+        {"EndingPanel", "GameFlows.WinningTheLastLevelEndsTheGame"},
+    };
+    std::vector<std::string> tests;
+    const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
+    for (int i = 0; i < unit.total_test_suite_count(); ++i) {
+        const ::testing::TestSuite& suite = *unit.GetTestSuite(i);
+        for (int j = 0; j < suite.total_test_count(); ++j)
+            tests.push_back(std::string(suite.name()) + "." + suite.GetTestInfo(j)->name());
+    }
+    // The scene's view register lists its panels by id; each id is a panel's template.
+    const json scene = json::parse(std::ifstream(fixtures::SceneLayout::SceneFile()));
+    std::map<std::string, std::string> templateOf;
+    json views;
+    std::function<void(const json&)> walk = [&](const json& object) {
+        if (object.contains("id") && object.contains("template"))
+            templateOf[object["id"]] = object["template"];
+        for (const json& c : object.value("components", json::array()))
+            if (c.value("type", "") == "XUIRegister") views = c["m_views"];
+        for (const json& child : object.value("children", json::array())) walk(child);
+    };
+    for (const json& root : scene.value("roots", json::array())) walk(root);
+    ASSERT_FALSE(views.empty()) << "the scene registers no panel";
+    for (const json& view : views) {
+        const std::string id = view.value("ref", "");
+        ASSERT_TRUE(templateOf.count(id)) << "no template for the view " << id;
+        const json panelFile = json::parse(
+            std::ifstream(engine::Resources::DefaultRoot() / (templateOf[id] + ".json")));
+        const std::string panel = panelFile.value("name", "");
+        const auto it = backOf.find(panel);
+        ASSERT_NE(it, backOf.end()) << panel << " has no Back case: add a flow to BackKey";
+        if (it->second.empty()) continue;
+        EXPECT_NE(std::find(tests.begin(), tests.end(), it->second), tests.end())
+            << panel << ": no test " << it->second;
+    }
+}
 
 // A loss shows its failed piece first: the game-over panel replaces the game panel on the
 // frame of the failure, its buttons act only once its card has come in.
@@ -580,9 +641,14 @@ TEST_F(GameFlows, WinningTheLastLevelEndsTheGame) {
         last = kMapOfStart + frame.get<int>();
         taps.push_back(Tap(last, kPlayArea));
     }
+    // Back on the ending goes to the start panel.
+    taps.push_back(Back(last + 200));
     const Outcome o = Play(taps, last + 240);
     ASSERT_EQ(o.status, 0) << o.Text();
-    EXPECT_GT(o.FrameOf("view.replace", {{"view", "EndingPanel"}}), last) << o.Text();
+    const int ending = o.FrameOf("view.replace", {{"view", "EndingPanel"}});
+    EXPECT_GT(ending, last) << o.Text();
+    EXPECT_LT(ending, last + 200) << o.Text();
+    EXPECT_EQ(o.FrameOf("view.replace", {{"view", "StartPanel"}}, last), last + 200) << o.Text();
     EXPECT_EQ(LevelsPlayed(o), (std::vector<int>{28})) << "no reload of level 28";
     EXPECT_NE(o.save.find("GameComplete=true"), std::string::npos) << o.save;
     EXPECT_EQ(o.Calls("analytics", "LogEvent", "CompleteLevel").size(), 1u);
@@ -729,12 +795,43 @@ TEST_F(GameFlows, TheDeviceLanguageComesFirstAndThePlayersChoiceStays) {
 // A quick retry: Try again acts from the first frame the card is drawn, well within 0.6 s
 // of the touch that lost the level, and the new try's map comes at once. A press a frame
 // before that does nothing (the card is not drawn yet), one at it restarts.
+// The play area acts when the finger goes down: a finger that rests on the screen stops
+// the pieces on the frame it touched, and level 1's winning moment wins however long it
+// rests; lifting it does nothing more.
+TEST_F(GameFlows, AFingerStopsThePiecesOnTheFrameItTouches) {
+    const int touch = kMapOfStart + kWinAfterMap;
+    const struct {
+        const char* name;
+        std::vector<std::string> finger;
+    } cases[] = {
+        {"a tap", {Tap(touch, kPlayArea)}},
+        {"a finger resting nine frames",
+         {"--press " + std::to_string(touch) + ":@" + kPlayArea,
+          "--release " + std::to_string(touch + 9)}},
+        {"a finger resting a second",
+         {"--press " + std::to_string(touch) + ":@" + kPlayArea,
+          "--release " + std::to_string(touch + 60)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {Tap(kStartTap, kStart)};
+        args.insert(args.end(), c.finger.begin(), c.finger.end());
+        const Outcome o = Play(args, touch + 120);
+        ASSERT_EQ(o.status, 0) << o.Text();
+        EXPECT_EQ(o.FrameOf("tap.taken"), touch) << o.Text();
+        EXPECT_EQ(o.Count("tap.taken"), 1u) << o.Text();
+        EXPECT_EQ(o.Calls("analytics", "LogEvent", "CompleteLevel").size(), 1u) << o.Text();
+    }
+}
+
 TEST_F(GameFlows, TryAgainActsWithinHalfASecondOfTheFailingTouch) {
     const int lost = Play({Tap(kStartTap, kStart), Tap(kLoseTap, kPlayArea)}, kLoseTap + 120)
                          .FrameOf("piece.touch", {{"other", "Floor"}}, kLoseTap);
     ASSERT_GT(lost, kLoseTap);
-    constexpr int kActsAfterTouch = 13;  // the panel enters a frame after, its card 0.2 s later
-    ASSERT_LE(kActsAfterTouch, 36);      // 0.6 s
+    // The panel enters a frame after, its card 0.2 s later; a tap acts from the frame after
+    // the first one that showed the card ready, as every tap meets what was last shown.
+    constexpr int kActsAfterTouch = 14;
+    ASSERT_LE(kActsAfterTouch, 36);  // 0.6 s
     struct Case {
         int after;
         bool restarts;

@@ -294,6 +294,16 @@ TEST_F(AppEvents, PauseAndFocusAreSentOnlyOnChange) {
     EXPECT_EQ(n.seen, (std::vector<std::string>{"blur", "pause", "resume", "focus", "pause",
                                                 "resume", "pause", "resume"}));
 
+    // A scripted run follows the window's state but tells the world nothing of it.
+    n.seen.clear();
+    events.SetTellsAppState(false);
+    for (Uint8 what : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_HIDDEN})
+        EXPECT_TRUE(events.Handle(Window(what), world));
+    EXPECT_TRUE(n.seen.empty());
+    EXPECT_TRUE(events.Paused());
+    EXPECT_FALSE(events.Focused());
+    events.SetTellsAppState(true);
+
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     EXPECT_FALSE(events.Handle(quit, world));

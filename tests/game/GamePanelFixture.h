@@ -111,13 +111,18 @@ protected:
             Model().CompleteLevel();
         }
     }
-    // Enters the panel on `level`, runs until its map is loaded and its first turn runs.
-    void EnterAndLoad(int level) {
+    // Enters the panel on `level`, runs until its map is loaded, its first turn runs and the
+    // map has slid into view (taps count from then on); the frames stepped.
+    int EnterAndLoad(int level) {
         Model().CurrentLevelID = level;
         ui->Push("GamePanel");
         Frames(4);
+        int frames = 4;
+        for (; frames < 600 && panel->Map() && !panel->Map()->IsInView(); ++frames) Frames(1);
+        return frames;
     }
-    void Tap() { panel->OnPointerClick(engine::PointerEventData{}); }
+    // A finger down on the play area.
+    void Tap() { panel->OnPointerDown(engine::PointerEventData{}); }
     // The markers handed out so far, the template excluded.
     std::vector<XCircle*> Markers() {
         std::vector<XCircle*> out;

@@ -401,9 +401,9 @@ int ExpectSweepMatchesReplays(const engine::Template& level, const std::vector<i
 TEST(LevelCheck, BranchedSweepAgreesWithReplaysFromTheFirstFrame) {
     auto level = Load(Fixture("two_turns.json"));
     levelcheck::LivePlay probe(*level);
-    ASSERT_TRUE(probe.RunToTurn({15}, 1));
+    ASSERT_TRUE(probe.RunToTurn({74}, 1));
     const int period = probe.Result().turns[1].periodFrames;
-    const int landed = ExpectSweepMatchesReplays(*level, {15}, 1, 1);
+    const int landed = ExpectSweepMatchesReplays(*level, {74}, 1, 1);
     EXPECT_GT(landed, 0);
     EXPECT_LT(landed, period) << "the turn both lands and fails somewhere";
 }

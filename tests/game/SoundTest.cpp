@@ -12,6 +12,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Console.h"
+#include "engine/core/Trace.h"
 #include "engine/core/Transform.h"
 #include "engine/resources/Resources.h"
 #include "engine/ui/Button.h"
@@ -112,6 +113,38 @@ TEST_F(SoundTest, APlayingClipRestartsOnlyPastItsHalf) {
         Send("PlayEffect", "Success");
         EXPECT_TRUE(success.IsPlaying());
         EXPECT_EQ(success.Time(), c.restarts ? 0.0f : before);
+    }
+}
+
+// Senders of one moment (the last piece landing and the level won) start the clip once,
+// whatever it was doing before that frame.
+TEST_F(SoundTest, AClipStartsAtMostOnceAFrame) {
+    auto& success = AddSource("Success", "Success", 1.0f);
+    StartController();
+    int starts = 0;
+    engine::ScopedTraceSink sink([&](const std::string& line) {
+        starts += line.find("\"event\":\"sound\"") != std::string::npos &&
+                  line.find("\"clip\":\"Success\"") != std::string::npos;
+    });
+    const struct {
+        const char* name;
+        float playedFor;  // seconds the clip has played before the frame; < 0: stopped
+        int starts;
+    } cases[] = {{"stopped", -1.0f, 1}, {"in its first half", 0.2f, 0}, {"past its half", 0.6f, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.Step(kFrameStep);  // a frame of its own for each case
+        success.Stop();
+        if (c.playedFor >= 0.0f) {
+            Send("PlayEffect", "Success");
+            world.Step(c.playedFor);
+            ASSERT_NEAR(success.Time(), c.playedFor, 1e-4f);
+        }
+        world.Step(kFrameStep);
+        starts = 0;
+        for (int i = 0; i < 3; ++i) Send("PlayEffect", "Success");
+        EXPECT_EQ(starts, c.starts);
+        EXPECT_TRUE(success.IsPlaying());
     }
 }
 

@@ -6,12 +6,16 @@
 #include <numbers>
 
 #include "GamePanelFixture.h"
+#include "engine/app/Input.h"
 #include "engine/core/Console.h"
 #include "engine/core/Task.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
+#include "game/levelcheck/LevelCheck.h"
+#include "game/play/XItemUp.h"
 
 namespace {
 
@@ -19,7 +23,140 @@ using namespace gametest;
 using MapState = XMap::EMapState;
 using Events = std::vector<std::string>;
 
-class XGamePanelTest : public GamePanelFixture {};
+// Two pieces, one a turn, travelling along x over a wide ground, 2 s a pass.
+json TravellingLevel() {
+    const PieceSpec travel{{{-4, 3, 0}, {4, 3, 0}}};
+    return Map({Ground("ground", 0, 20),
+                Group("g", "ground", {Piece("p1", travel), Piece("p2", travel)})});
+}
+
+class XGamePanelTest : public GamePanelFixture {
+protected:
+    // The level checker's first counted frame of TravellingLevel(), from a play of its own
+    // (which owns the game's facade while it runs, so it runs before any test's scene).
+    static void SetUpTestSuite() {
+        const auto level = engine::Template::Parse(TravellingLevel().dump(), "travelling.json");
+        levelcheck::PlayOptions options;
+        options.maxFrames = 120;
+        s_checkerFirst = levelcheck::Play(*level, {}, options).inViewFrame;
+    }
+    static inline int s_checkerFirst = -1;
+
+    void WriteTravellingLevel() { WriteTemplate(3, TravellingLevel()); }
+    // Enters (or enters again) level 3 and steps until its map exists: the next step is
+    // the map's first frame, as the level checker counts them.
+    XMap& EnterUntilMade() {
+        Model().CurrentLevelID = 3;
+        if (ui->IsOpen("GamePanel"))
+            panel->OnEnter(Corvel::XContext::Create("GamePanel"));
+        else
+            ui->Push("GamePanel");
+        for (int i = 0; i < 60 && !panel->Map(); ++i) Frames(1);
+        EXPECT_NE(panel->Map(), nullptr);
+        return *panel->Map();
+    }
+    // Stretches a UI element over its parent.
+    static void Cover(engine::GameObject& o) {
+        auto* rect = o.GetComponent<engine::RectTransform>();
+        if (!rect) rect = &o.AddComponent<engine::RectTransform>();
+        rect->SetAnchors({0, 0}, {1, 1});
+        rect->SetSizeDelta({0, 0});
+    }
+    // A 720 x 1280 screen whose canvas the panel covers.
+    void CoverScreen() {
+        world.GetSystem<engine::Screen>().SetSize(720, 1280);
+        engine::GameObject& canvas = *world.Find("Canvas");
+        Cover(canvas);
+        canvas.AddComponent<engine::Canvas>();
+        Cover(panel->GetGameObject());
+    }
+    // The panel takes touches through the UI as a screen does: its image is what they hit.
+    void MakeTouchable() {
+        CoverScreen();
+        panel->GetGameObject().AddComponent<engine::Image>().SetColor({1, 1, 1, 0});
+        world.Find("EventSystem")->AddComponent<engine::EventSystem>();
+    }
+    static XItemUp* Traveller(XMap& map) {
+        return map.GetGameObject().GetComponentInChildren<XItemUp>();
+    }
+};
+
+// The map takes a tap from the first frame it is in view, the first frame the level
+// checker counts; a tap before it (while the map slides in) is refused, marked as refused,
+// and costs nothing: the pieces travel on and the next tap in view is taken.
+TEST_F(XGamePanelTest, TapsCountFromTheFirstFrameTheCheckerCounts) {
+    WriteTravellingLevel();
+    const int first = s_checkerFirst;
+    ASSERT_GT(first, 10) << "the map slides in over several frames";
+
+    const struct {
+        int frame;
+        bool taken;
+    } cases[] = {
+        {1, false}, {first - 2, false}, {first - 1, false}, {first, true}, {first + 1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("a tap on the map's frame " + std::to_string(c.frame) + " of " +
+                     std::to_string(first));
+        XMap& map = EnterUntilMade();
+        Frames(c.frame);
+        const int left = map.LeftCount();
+        const size_t before = Markers().size();
+        Tap();
+        EXPECT_EQ(map.MapState(), c.taken ? MapState::Stop : MapState::Run);
+        const auto markers = Markers();
+        ASSERT_GT(markers.size(), before);
+        XCircle* marker = nullptr;
+        for (XCircle* m : markers)
+            if (m->GetGameObject().ActiveSelf() && m->GetTransform().LocalScale().x < 0.31f)
+                marker = m;
+        ASSERT_NE(marker, nullptr);
+        EXPECT_EQ(marker->GetComponent<engine::Image>()->Color(),
+                  c.taken ? glm::vec4(1.0f) : marker->m_invalidColor);
+        EXPECT_EQ(map.LeftCount(), left);
+        if (c.taken) continue;
+        Frames(first - c.frame);
+        Tap();
+        EXPECT_EQ(map.MapState(), MapState::Stop) << "the refused tap cost nothing";
+    }
+}
+
+// The tap stops the pieces where the last presented frame showed them: on the finger's
+// press however long it rests, and before a long step (a stall, a return from elsewhere)
+// moves anything.
+TEST_F(XGamePanelTest, TheTapStopsThePiecesWhereTheLastFrameShowedThem) {
+    WriteTravellingLevel();
+    MakeTouchable();
+    const struct {
+        const char* name;
+        int releaseAfter;  // frames the finger rests; 0: a press and release in one frame
+        float step;        // the step of the frame the press comes before
+    } cases[] = {{"a tap", 0, kFrameStep},
+                 {"a finger resting nine frames", 9, kFrameStep},
+                 {"a tap before a stall of a third of a second", 0, 1.0f / 3.0f}};
+    const glm::vec2 middle(360.0f, 640.0f);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XMap& map = EnterUntilMade();
+        for (int i = 0; i < 200 && !map.IsInView(); ++i) Frames(1);
+        Frames(20);
+        ASSERT_EQ(map.MapState(), MapState::Run);
+        XItemUp* piece = Traveller(map);
+        ASSERT_NE(piece, nullptr);
+        const float shown = piece->GetTransform().LocalPosition().x;
+        auto& input = engine::Input::Current();
+        input.Push({engine::PointerEvent::Kind::Down, middle, 1});
+        if (c.releaseAfter == 0) input.Push({engine::PointerEvent::Kind::Up, middle, 1});
+        world.Step(c.step);
+        EXPECT_EQ(map.MapState(), MapState::Stop) << "stopped on the press's frame";
+        EXPECT_FLOAT_EQ(piece->GetTransform().LocalPosition().x, shown);
+        if (c.releaseAfter > 0) {
+            Frames(c.releaseAfter - 1);
+            input.Push({engine::PointerEvent::Kind::Up, middle, 1});
+            Frames(1);
+        }
+        Frames(120);
+    }
+}
 
 TEST_F(XGamePanelTest, EnteringLoadsTheCurrentLevelAndShowsItsCount) {
     WriteLevel(3, 2);
@@ -67,10 +204,35 @@ TEST_F(XGamePanelTest, TapsAreMarkedWhiteWhenTakenAndRefusedWhileThePiecesFall) 
     EXPECT_FALSE(panel->m_click->GetGameObject().ActiveSelf());
 }
 
+// Away (hidden, minimised, out of focus) the level waits where the player last saw it;
+// back, it goes on from there with no step longer than a frame, and a tap stops it there.
+TEST_F(XGamePanelTest, AwayTheLevelWaitsAndGoesOnFromWhereItWas) {
+    WriteTravellingLevel();
+    XMap& map = EnterUntilMade();
+    for (int i = 0; i < 200 && !map.IsInView(); ++i) Frames(1);
+    Frames(20);
+    XItemUp* piece = Traveller(map);
+    ASSERT_NE(piece, nullptr);
+    auto x = [&] { return piece->GetTransform().LocalPosition().x; };
+    const float shown = x();
+    XGame::Controller().SendEvent("AppPause");
+    for (int i = 0; i < 10; ++i) world.Step(1.0f / 3.0f);
+    EXPECT_FLOAT_EQ(x(), shown) << "nothing moved while away";
+    EXPECT_EQ(map.MapState(), MapState::Run);
+    XGame::Controller().SendEvent("AppFocus");
+    world.Step(1.0f / 3.0f);          // the first frame back comes after the whole gap
+    const float speed = 8.0f / 2.0f;  // the path's length over its pass time
+    EXPECT_NEAR(std::abs(x() - shown), speed * kFrameStep, 1e-4f) << "one frame on";
+    const float back = x();
+    Tap();
+    world.Step(1.0f / 3.0f);
+    EXPECT_EQ(map.MapState(), MapState::Stop);
+    EXPECT_FLOAT_EQ(x(), back);
+}
+
 TEST_F(XGamePanelTest, LevelOneShowsTheHandOnlyAfterThreeSecondsWithoutATap) {
     WriteLevel(1);
-    EnterAndLoad(1);
-    Frames(170);
+    Frames(174 - EnterAndLoad(1));
     EXPECT_EQ(Count(events.Take(), "OpenIntro"), 0);
     Frames(20);
     EXPECT_EQ(events.Take(), Events{"OpenIntro"});
@@ -305,22 +467,12 @@ TEST_F(XGamePanelTest, AWinBurstsStarsFromTheLandedPiecesAndKeepsTheOutcomesFram
     // A 720 x 1280 screen seen by a camera at (0, 1, 22) looking down -z, 60 degrees high:
     // a world point (x, y, 0) is at (360 + x f, 640 + (y - 1) f) pixels.
     const float f = 640.0f / (22.0f * std::tan(std::numbers::pi_v<float> / 6.0f));
-    world.GetSystem<engine::Screen>().SetSize(720, 1280);
     auto& camera = world.CreateObject("Camera");
     camera.AddComponent<engine::Camera>();
     camera.GetTransform().SetLocalPosition({0, 1, 22});
-    auto full = [](engine::GameObject& o) {
-        auto* rect = o.GetComponent<engine::RectTransform>();
-        if (!rect) rect = &o.AddComponent<engine::RectTransform>();
-        rect->SetAnchors({0, 0}, {1, 1});
-        rect->SetSizeDelta({0, 0});
-    };
-    engine::GameObject& canvas = *world.Find("Canvas");
-    full(canvas);
-    canvas.AddComponent<engine::Canvas>();
-    full(panel->GetGameObject());
+    CoverScreen();
     auto& burstObject = world.CreateObject("Burst", &panel->GetGameObject().GetTransform());
-    full(burstObject);
+    Cover(burstObject);
     for (int i = 0; i < 6; ++i) {
         auto& star = world.CreateObject("Star", &burstObject.GetTransform());
         star.AddComponent<engine::RectTransform>().SetSizeDelta({40, 40});
@@ -333,7 +485,7 @@ TEST_F(XGamePanelTest, AWinBurstsStarsFromTheLandedPiecesAndKeepsTheOutcomesFram
     WriteLevel(4);
     UnlockTo(3);
     struct Win {
-        int frames = -1;  // from the entry's third frame to the outcome
+        int frames = -1;  // from the map's first frame in view to the outcome
         int load = -1;    // from the outcome to the next level's map
     };
     // Plays level 3, tapping each turn as it starts; the burst is read on the outcome's frame.
@@ -345,6 +497,7 @@ TEST_F(XGamePanelTest, AWinBurstsStarsFromTheLandedPiecesAndKeepsTheOutcomesFram
             Model().CurrentLevelID = 3;
             panel->OnEnter(Corvel::XContext::Create("GamePanel"));
             Frames(4);
+            while (panel->Map() && !panel->Map()->IsInView()) Frames(1);
         }
         bus.Take();
         events.Take();

@@ -22,16 +22,40 @@ TEST(CommandLine, ParsesWhatTheCommandLineSays) {
     const std::string data = (temp.Path() / "saves" / "deeper").string();
     const std::string out = (temp / "out.png").string(), two = (temp / "two.png").string(),
                       again = (temp / "again.png").string();
-    auto p = ParseCommandLine({"--headless",   "--size",       "1080x1920",
-                               "--data-dir",   data,           "--frames",
-                               "30",           "--screenshot", out,
-                               "--gles",       "--tap",        "3:360,640",
-                               "--tap",        "3:10.5,-20",   "--tap",
-                               "30:0,1280",    "--screenshot", "2:" + two,
-                               "--screenshot", "2:" + again,   "--print-timings",
-                               "--show-fps",   "--log",        "debug",
-                               "--resize",     "5:1280x720",   "--resize",
-                               "20:390x844",   "--trace",      (temp / "t.jsonl").string(),
+    auto p = ParseCommandLine({"--headless",
+                               "--size",
+                               "1080x1920",
+                               "--data-dir",
+                               data,
+                               "--frames",
+                               "30",
+                               "--screenshot",
+                               out,
+                               "--gles",
+                               "--tap",
+                               "3:360,640",
+                               "--tap",
+                               "3:10.5,-20",
+                               "--tap",
+                               "30:0,1280",
+                               "--press",
+                               "7:100,200",
+                               "--release",
+                               "16",
+                               "--screenshot",
+                               "2:" + two,
+                               "--screenshot",
+                               "2:" + again,
+                               "--print-timings",
+                               "--show-fps",
+                               "--log",
+                               "debug",
+                               "--resize",
+                               "5:1280x720",
+                               "--resize",
+                               "20:390x844",
+                               "--trace",
+                               (temp / "t.jsonl").string(),
                                "--unpaced"});
     ASSERT_EQ(p.error, "");
     EXPECT_TRUE(p.run.headless);
@@ -43,11 +67,17 @@ TEST(CommandLine, ParsesWhatTheCommandLineSays) {
     EXPECT_EQ(p.run.frameLimit, 30u);
     EXPECT_EQ(p.run.screenshotPath, out);
     EXPECT_TRUE(p.run.es);
-    ASSERT_EQ(p.run.taps.size(), 3u);
+    ASSERT_EQ(p.run.taps.size(), 5u);
     EXPECT_EQ(p.run.taps[0].frame, 3u);
     EXPECT_EQ(p.run.taps[0].position, glm::vec2(360, 640));
+    EXPECT_EQ(p.run.taps[0].kind, engine::ScriptedTap::Kind::Tap);
     EXPECT_EQ(p.run.taps[1].position, glm::vec2(10.5f, -20));
     EXPECT_EQ(p.run.taps[2].frame, 30u);
+    EXPECT_EQ(p.run.taps[3].kind, engine::ScriptedTap::Kind::Press);
+    EXPECT_EQ(p.run.taps[3].frame, 7u);
+    EXPECT_EQ(p.run.taps[3].position, glm::vec2(100, 200));
+    EXPECT_EQ(p.run.taps[4].kind, engine::ScriptedTap::Kind::Release);
+    EXPECT_EQ(p.run.taps[4].frame, 16u);
     ASSERT_EQ(p.run.screenshots.size(), 2u);
     EXPECT_EQ(p.run.screenshots[0].frame, 2u);
     EXPECT_EQ(p.run.screenshots[0].path, two);
@@ -83,9 +113,10 @@ TEST(CommandLine, ParsesWhatTheCommandLineSays) {
 
 TEST(CommandLine, EveryOptionIsInTheUsage) {
     const std::string usage = CommandLineUsage();
-    for (const char* option : {"--headless", "--windowed", "--size", "--data-dir", "--frames",
-                               "--tap", "--screenshot", "--print-timings", "--show-fps", "--log",
-                               "--gles", "--help", "--resize", "--trace", "--unpaced"})
+    for (const char* option :
+         {"--headless", "--windowed", "--size", "--data-dir", "--frames", "--tap", "--screenshot",
+          "--print-timings", "--show-fps", "--log", "--gles", "--help", "--resize", "--trace",
+          "--unpaced", "--press", "--release"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
@@ -132,6 +163,12 @@ TEST(CommandLine, RejectsMalformedArgumentsInOneLineNamingTheOption) {
         {{"--tap", "5:nan,640"}, "--tap expects"},
         {{"--tap", "5:360,640,1"}, "--tap expects"},
         {{"--tap", "5:360,640", "--frames", "4"}, "--tap on frame 5"},
+        {{"--press", "5:360"}, "--press expects"},
+        {{"--release", "0"}, "--release expects"},
+        {{"--release", "9"}, "--release on frame 9 has no --press"},
+        {{"--press", "9:1,2", "--release", "9"}, "--release on frame 9 has no --press"},
+        {{"--press", "2:1,2", "--release", "9", "--frames", "8"},
+         "--release on frame 9 comes after"},
         {{"--resize"}, "--resize needs"},
         {{"--resize", "1280x720"}, "--resize expects"},
         {{"--resize", "0:1280x720"}, "--resize expects"},

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -119,6 +120,9 @@ const char* CommandLineUsage() {
            "                         middle is the screen's centre at any size); frames count\n"
            "                         from 1, the first frame the game steps;\n"
            "                         repeatable, several taps may share a frame\n"
+           "  --press FRAME:X,Y      put a finger down at X,Y on frame FRAME (as --tap) and keep\n"
+           "                         it there until --release\n"
+           "  --release FRAME        lift the finger of the last --press on frame FRAME\n"
            "  --back FRAME           press the back key (Escape, Android's back) on frame FRAME\n"
            "                         (repeatable)\n"
            "  --resize FRAME:WxH     resize the window (in points, as --size) on frame FRAME,\n"
@@ -213,19 +217,30 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
                 return parsed;
             }
             o.frameLimit = n;
-        } else if (a == "--tap") {
+        } else if (a == "--tap" || a == "--press") {
             const std::string* v = value("FRAME:X,Y, such as 30:360,640");
             if (!v) return parsed;
             engine::ScriptedTap tap;
+            if (a == "--press") tap.kind = engine::ScriptedTap::Kind::Press;
             std::string point;
             if (!SplitFrame(*v, tap.frame, point) || !ParsePoint(point, tap.position)) {
-                parsed.error =
-                    "--tap expects FRAME:X,Y (a frame from 1, canvas units), such as "
-                    "30:360,640, not '" +
-                    *v + "'";
+                parsed.error = a +
+                               " expects FRAME:X,Y (a frame from 1, canvas units), such as "
+                               "30:360,640, not '" +
+                               *v + "'";
                 return parsed;
             }
             o.taps.push_back(tap);
+        } else if (a == "--release") {
+            const std::string* v = value("a frame number, such as 40");
+            if (!v) return parsed;
+            engine::ScriptedTap release;
+            release.kind = engine::ScriptedTap::Kind::Release;
+            if (!ParseNumber(*v, release.frame) || release.frame == 0) {
+                parsed.error = "--release expects a frame from 1, such as 40, not '" + *v + "'";
+                return parsed;
+            }
+            o.taps.push_back(release);
         } else if (a == "--back") {
             const std::string* v = value("a frame number, such as 120");
             if (!v) return parsed;
@@ -324,13 +339,28 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             return parsed;
         }
     }
+    // A release lifts a finger put down before it.
+    for (const engine::ScriptedTap& r : o.taps) {
+        if (r.kind != engine::ScriptedTap::Kind::Release) continue;
+        const bool pressed = std::any_of(o.taps.begin(), o.taps.end(), [&](const auto& t) {
+            return t.kind == engine::ScriptedTap::Kind::Press && t.frame < r.frame;
+        });
+        if (!pressed) {
+            parsed.error = "--release on frame " + std::to_string(r.frame) +
+                           " has no --press on an earlier frame to lift";
+            return parsed;
+        }
+    }
     // What is planned after the last frame would silently never happen.
     if (o.frameLimit) {
         for (const engine::ScriptedTap& t : o.taps)
             if (t.frame > *o.frameLimit) {
-                parsed.error = "--tap on frame " + std::to_string(t.frame) +
-                               " comes after the last frame (--frames " +
-                               std::to_string(*o.frameLimit) + ")";
+                parsed.error =
+                    std::string(t.kind == engine::ScriptedTap::Kind::Tap     ? "--tap"
+                                : t.kind == engine::ScriptedTap::Kind::Press ? "--press"
+                                                                             : "--release") +
+                    " on frame " + std::to_string(t.frame) +
+                    " comes after the last frame (--frames " + std::to_string(*o.frameLimit) + ")";
                 return parsed;
             }
         for (const engine::ScriptedResize& r : o.resizes)

@@ -18,6 +18,17 @@ std::optional<glm::ivec2> RunScript::ResizeOn(uint64_t frame) const {
     return size;
 }
 
+glm::vec2 RunScript::PlaceOf(const ScriptedTap& tap) const {
+    if (tap.kind != ScriptedTap::Kind::Release) return tap.position;
+    // Where the last press before it went down.
+    const ScriptedTap* press = nullptr;
+    for (const ScriptedTap& t : m_options.taps)
+        if (t.kind == ScriptedTap::Kind::Press && t.frame <= tap.frame &&
+            (!press || t.frame >= press->frame))
+            press = &t;
+    return press ? press->position : tap.position;
+}
+
 void RunScript::BeforeStep(World& world, uint64_t frame) const {
     const Screen& screen = world.GetSystem<Screen>();
     for (const ScriptedBackground& away : m_options.backgrounds) {
@@ -31,11 +42,23 @@ void RunScript::BeforeStep(World& world, uint64_t frame) const {
     }
     for (uint64_t back : m_options.backs)
         if (back == frame) world.GetSystem<Input>().PushBack();
-    for (const ScriptedTap& tap : m_options.taps)
-        if (tap.frame == frame)
-            world.GetSystem<Input>().Tap(
-                ReferencePointToScreen(tap.position, {screen.Width(), screen.Height()}),
-                Input::kScriptedPointer);
+    Input& input = world.GetSystem<Input>();
+    for (const ScriptedTap& tap : m_options.taps) {
+        if (tap.frame != frame) continue;
+        const glm::vec2 at =
+            ReferencePointToScreen(PlaceOf(tap), {screen.Width(), screen.Height()});
+        switch (tap.kind) {
+            case ScriptedTap::Kind::Tap:
+                input.Tap(at, Input::kScriptedPointer);
+                break;
+            case ScriptedTap::Kind::Press:
+                input.Push({PointerEvent::Kind::Down, at, Input::kScriptedPointer});
+                break;
+            case ScriptedTap::Kind::Release:
+                input.Push({PointerEvent::Kind::Up, at, Input::kScriptedPointer});
+                break;
+        }
+    }
 }
 
 }  // namespace engine

@@ -30,6 +30,8 @@ public:
     void BeforeStep(World& world, uint64_t frame) const;
 
 private:
+    glm::vec2 PlaceOf(const ScriptedTap& tap) const;
+
     const ApplicationOptions& m_options;
 };
 

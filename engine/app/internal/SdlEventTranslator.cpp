@@ -24,13 +24,13 @@ glm::vec2 SdlEventTranslator::FingerToPixels(float x, float y) const {
 void SdlEventTranslator::SetPaused(World& world, bool paused) {
     if (paused == m_paused) return;
     m_paused = paused;
-    world.SendApplicationPause(paused);
+    if (m_tellsAppState) world.SendApplicationPause(paused);
 }
 
 void SdlEventTranslator::SetFocused(World& world, bool focused) {
     if (focused == m_focused) return;
     m_focused = focused;
-    world.SendApplicationFocus(focused);
+    if (m_tellsAppState) world.SendApplicationFocus(focused);
 }
 
 namespace {

@@ -25,6 +25,10 @@ public:
 
     bool Paused() const { return m_paused; }
     bool Focused() const { return m_focused; }
+    // A scripted run keeps to its script: the window's own pause and focus changes (another
+    // window taking the focus, a desktop hiding it) are still followed here but not told to
+    // the world, so the run means the same on every machine. The script plans its own.
+    void SetTellsAppState(bool tells) { m_tellsAppState = tells; }
 
 private:
     glm::vec2 MouseToPixels(int x, int y) const;
@@ -37,6 +41,7 @@ private:
     bool m_paused = false;
     bool m_focused = true;
     bool m_mouseDown = false;
+    bool m_tellsAppState = true;
 };
 
 }  // namespace engine

@@ -96,6 +96,9 @@ int RunWindowed(World& world, const ApplicationOptions& options,
         return 1;
     }
     ApplyWindowIcon(*window);
+    // Another window taking the focus would hold a scripted run's time where the script
+    // says nothing of it.
+    window->Events().SetTellsAppState(!script.Scripted());
     if (loading.valid()) {
         try {
             loading.get();

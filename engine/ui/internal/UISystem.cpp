@@ -190,11 +190,14 @@ GameObject* UISystem::Raycast(glm::vec2 screenPoint) const {
     return nullptr;
 }
 
-void UISystem::AfterRoutines(float deltaTime) {
+void UISystem::BeforeUpdate(float /*deltaTime*/) {
     if (Input* input = m_world.FindSystem<Input>()) {
         const std::vector<PointerEvent> events = input->Events();
         for (const PointerEvent& e : events) Dispatch(e);
     }
+}
+
+void UISystem::AfterRoutines(float deltaTime) {
     const auto animations = m_animations;
     for (const Ref<Animation>& ref : animations)
         if (Animation* a = ref.Get(); a && a->IsActiveAndEnabled()) a->Advance(deltaTime);

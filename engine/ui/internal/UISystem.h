@@ -1,8 +1,11 @@
 #pragma once
 // The UI of one world: it knows the canvases, event systems, buttons and animations,
 // and each frame
-//   - after routines: dispatches the frame's pointer events (Input.h) to the elements
-//     under them, then moves animations on;
+//   - before anything moves (right after Input takes the frame's events, before physics,
+//     updates, routines and tweens): dispatches the frame's pointer events (Input.h) to the
+//     elements under them, so a handler acts on the world as the last presented frame
+//     showed it, whatever the length of the step that follows;
+//   - after routines: moves animations on;
 //   - at render: lays the button tints on their graphics and, when the world keeps it
 //     filled (it has a renderer, or a test reads it), fills the canvas draw list
 //     (CanvasDrawList.h) with every layer in drawing order, those behind the 3D world
@@ -31,6 +34,9 @@ public:
     explicit UISystem(World& world);
     static UISystem& Of(World& world) { return world.GetSystem<UISystem>(); }
 
+    // After Input (-1000), before physics and tweens (-100).
+    int Order() const override { return -950; }
+    void BeforeUpdate(float deltaTime) override;
     void AfterRoutines(float deltaTime) override;
     void Render() override;
 
