@@ -7,7 +7,9 @@
 #   bench/compare_levelcheck.sh OTHER_CHECKER [RUNS=5]
 #
 # OTHER_CHECKER is another build's tapfall-levelcheck (with its content folder beside it);
-# ours is build/default/bin/tapfall-levelcheck. Ratios are ours over the other.
+# ours is build/default/bin/tapfall-levelcheck. Ratios are ours over the other. Where the
+# verdicts are meant to differ (the rules changed between the builds), DIFFERENT_VERDICTS=1
+# times them all the same and says that they differ.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 other="${1:?usage: $0 OTHER_CHECKER [RUNS]}"
@@ -37,12 +39,14 @@ for level in d.get("levels", []): level.pop("seconds", None)
 print(json.dumps(d, sort_keys=True))' "$1"
 }
 
+same="verdicts identical"
 for round in $(seq 1 "$runs"); do
     run ours "$ours" "$round"
     run other "$other" "$round"
     if [ "$(verdicts "$out/ours.$round.json")" != "$(verdicts "$out/other.$round.json")" ]; then
         echo "round $round: the two checkers' verdicts differ" >&2
-        exit 1
+        [ "${DIFFERENT_VERDICTS:-0}" = 1 ] || exit 1
+        same="verdicts differ"
     fi
 done
 paste "$out/ours" "$out/other" | awk '{ print $1 / $4 }' >"$out/ratio"
@@ -51,5 +55,5 @@ for name in ours other; do
         "$(cut -d' ' -f1 "$out/$name" | median)" "$(cut -d' ' -f2 "$out/$name" | median)" \
         "$(cut -d' ' -f3 "$out/$name" | median)" "$runs"
 done
-printf 'wall ratio ours/other: %.3f (median of per-round ratios); verdicts identical\n' \
-    "$(median <"$out/ratio")"
+printf 'wall ratio ours/other: %.3f (median of per-round ratios); %s\n' \
+    "$(median <"$out/ratio")" "$same"

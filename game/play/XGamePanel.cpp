@@ -398,8 +398,9 @@ void XGamePanel::OnGameOver(const Corvel::XEventParams& args) {
         return;
     }
     const int wonLevel = model.CurrentLevelID;
-    LoadLevel(model.LastLevelID());
+    // The model names the level first and the panel loads what it names, as on entry.
     model.CurrentLevelID = model.LastLevelID();
+    LoadLevel(model.CurrentLevelID);
     ShowLevelNumber(model.CurrentLevelID);
     if (m_bannerRoutine.IsRunning()) StopRoutine(m_bannerRoutine);
     m_bannerRoutine = StartRoutine(CrontabBanner(wonLevel, model.CurrentLevelID));

@@ -68,13 +68,16 @@ int XMap::LeftCount() const {
 
 void XMap::SetMapState(EMapState state) {
     m_mapState = state;
-    if (state == EMapState::Start) OnRun();
-    // OnRun wrote the state again; read it afresh.
-    if (m_mapState == EMapState::Success || m_mapState == EMapState::Fail) {
-        kOutcome.Emit({{"won", m_mapState == EMapState::Success},
+    // A turn that starts runs at once: OnRun moves the map on to Run, and nothing is told.
+    if (state == EMapState::Start) {
+        OnRun();
+        return;
+    }
+    if (state == EMapState::Success || state == EMapState::Fail) {
+        kOutcome.Emit({{"won", state == EMapState::Success},
                        {"level", XGame::GetModel<XModelGame>().CurrentLevelID},
                        {"left", LeftCount()}});
-        XGame::Controller().SendEvent("GameOver", m_mapState == EMapState::Success);
+        XGame::Controller().SendEvent("GameOver", state == EMapState::Success);
     }
 }
 

@@ -1,10 +1,13 @@
 #include "engine/render/internal/GlRenderer.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <glm/gtc/type_ptr.hpp>
 #include <stdexcept>
 #include <string>
@@ -200,9 +203,34 @@ void Face(std::vector<float>& v, std::vector<uint16_t>& idx, glm::vec3 normal, g
                            uint16_t(base + 3)});
 }
 
+// The software GL driver turns each shader into machine code in memory it maps as it
+// goes; when an address-space limit (ulimit -v) leaves it too little, it ends the process
+// from inside a draw. Measured on it: at 350 MB the game plays, at 325 MB the driver aborts.
+// Below the floor the window is refused with the reason instead.
+#if !defined(__EMSCRIPTEN__)
+constexpr rlim_t kSoftwareDriverFloor = rlim_t{384} << 20;
+
+void RefuseSoftwareDriverBelowItsFloor() {
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    struct rlimit limit {};
+    if (!renderer || !std::strstr(renderer, "llvmpipe") || getrlimit(RLIMIT_AS, &limit) != 0 ||
+        limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= kSoftwareDriverFloor)
+        return;
+    throw std::runtime_error("the software GL driver (" + std::string(renderer) + ") needs about " +
+                             std::to_string(kSoftwareDriverFloor >> 20) +
+                             " MB of address space, and it is limited to " +
+                             std::to_string(limit.rlim_cur >> 20) +
+                             " MB (ulimit -v): raise the limit, or run with "
+                             "--headless");
+}
+#endif
+
 }  // namespace
 
 GlRenderer::GlRenderer(bool es) : m_es(es) {
+#if !defined(__EMSCRIPTEN__)
+    RefuseSoftwareDriverBelowItsFloor();
+#endif
     m_meshProgram = Link(es, kMeshVertex, kMeshFragment, "lit mesh");
     m_canvasProgram = Link(es, kCanvasVertex, kCanvasFragment, "canvas");
     m_copyProgram = Link(es, kCanvasVertex, kCopyFragment, "screen copy");
