@@ -4,6 +4,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <typeindex>
 #include <utility>
@@ -137,6 +138,8 @@ LoadResult LoadFromDisk(const std::string& path, const std::type_info& type,
                 return {nullptr, e.what()};  // already names the file and the place
             } catch (const RegularFileError& e) {
                 return {nullptr, "resource \"" + path + "\": " + e.what()};
+            } catch (const std::bad_alloc&) {
+                return {nullptr, name + ": there is not enough memory to load it"};
             } catch (const std::exception& e) {
                 return {nullptr, name + ": " + e.what()};
             }
