@@ -87,19 +87,39 @@ namespace {
 
 // A JSON value kept as written: a number or string already in its text form, an array, or
 // an object whose keys keep their order.
+// The members are a struct of their own, not std::pair: a pair of a type still being
+// defined is refused by some compilers' library checks (clang on libstdc++).
+struct JsonMember;
+
 struct Json {
     enum class Kind { Text, Array, Object } kind = Kind::Text;
     std::string text;
     std::vector<Json> items;
-    std::vector<std::pair<std::string, Json>> members;
+    std::vector<JsonMember> members;
 
-    static Json Raw(std::string t) { return {Kind::Text, std::move(t), {}, {}}; }
-    static Json Str(const std::string& s) { return Raw("\"" + s + "\""); }
-    static Json Arr(std::vector<Json> items) { return {Kind::Array, {}, std::move(items), {}}; }
-    static Json Obj(std::vector<std::pair<std::string, Json>> m) {
-        return {Kind::Object, {}, {}, std::move(m)};
-    }
+    static Json Raw(std::string t);
+    static Json Str(const std::string& s);
+    static Json Arr(std::vector<Json> items);
+    static Json Obj(std::vector<JsonMember> m);
 };
+
+struct JsonMember {
+    std::string first;
+    Json second;
+};
+
+Json Json::Raw(std::string t) {
+    return {Kind::Text, std::move(t), {}, {}};
+}
+Json Json::Str(const std::string& s) {
+    return Raw("\"" + s + "\"");
+}
+Json Json::Arr(std::vector<Json> items) {
+    return {Kind::Array, {}, std::move(items), {}};
+}
+Json Json::Obj(std::vector<JsonMember> m) {
+    return {Kind::Object, {}, {}, std::move(m)};
+}
 
 std::string Inline(const Json& j) {
     switch (j.kind) {
@@ -186,11 +206,10 @@ Json Vec3(int x, int y, int z) {
 }
 
 Json Material(Colour c, const char* texture, bool piece) {
-    std::vector<std::pair<std::string, Json>> m{
-        {"color", Json::Arr({Json::Raw(Milli(c.r)), Json::Raw(Milli(c.g)), Json::Raw(Milli(c.b)),
-                             Json::Raw("1")})}};
-    if (piece) m.emplace_back("floats", Json::Obj({{"_IsFail", Json::Raw("0")}}));
-    m.emplace_back("texture", Json::Str(texture));
+    std::vector<JsonMember> m{{"color", Json::Arr({Json::Raw(Milli(c.r)), Json::Raw(Milli(c.g)),
+                                                   Json::Raw(Milli(c.b)), Json::Raw("1")})}};
+    if (piece) m.push_back({"floats", Json::Obj({{"_IsFail", Json::Raw("0")}})});
+    m.push_back({"texture", Json::Str(texture)});
     return Json::Obj({{"type", Json::Str("MeshRenderer")},
                       {"m_materials", Json::Arr({Json::Obj(std::move(m))})}});
 }
