@@ -1,6 +1,7 @@
 // Writes the game's sound clips as 16-bit mono WAV files:
 //
 //   tapfall-soundgen OUTPUT_DIR      -> OUTPUT_DIR/Sound/{Common,Tap,Appear,Success,Fail}.wav
+//                                       and OUTPUT_DIR/Sound/Music.wav, the loop under play
 //   tapfall-soundgen OUTPUT_DIR --8-bit
 //
 // The browser build writes them with 8-bit samples: each clip is downloaded before the game
@@ -136,11 +137,56 @@ Samples Fail() {
     return s;
 }
 
+// The calm loop under play: four soft chords of two seconds, each a pad of sine tones
+// swelling in and out, with a slow plucked arpeggio over them. Every note starts inside the
+// loop and has died away within its length, and what rings past the end is laid over the
+// start, so the loop joins without a click. A low rate keeps it small: nothing in it is
+// high enough to need more.
+constexpr int kMusicRate = 11025;
+constexpr double kMusicLength = 8.0;
+Samples Music() {
+    // C major seventh, A minor seventh, F major seventh, G with a sixth (Hz).
+    const std::vector<std::vector<double>> chords = {{130.81, 164.81, 196.00, 246.94},
+                                                     {110.00, 164.81, 220.00, 261.63},
+                                                     {87.31, 174.61, 220.00, 261.63},
+                                                     {98.00, 146.83, 196.00, 246.94}};
+    constexpr double chordLength = kMusicLength / 4.0;
+    auto voice = [&](double t) {
+        double v = 0.0;
+        for (size_t c = 0; c < chords.size(); ++c) {
+            // Each pad swells over its two seconds and the next, overlapping the next pad.
+            const double u = (t - double(c) * chordLength) / (2.0 * chordLength);
+            if (u > 0.0 && u < 1.0) {
+                const double env = std::pow(std::sin(std::numbers::pi * u), 2.0);
+                for (double f : chords[c])
+                    v += 0.16 * env *
+                         (std::sin(kTwoPi * f * t) + 0.2 * std::sin(kTwoPi * 2.0 * f * t));
+            }
+            // Plucks on the chord's tones an octave up, one every half second.
+            for (int k = 0; k < 4; ++k) {
+                const double start = double(c) * chordLength + 0.5 * k;
+                const double p = t - start;
+                if (p <= 0.0 || p > 3.0) continue;
+                const double f = 2.0 * chords[c][size_t(k)];
+                const double env = (1.0 - std::exp(-p / 0.01)) * std::exp(-p / 0.45);
+                v += 0.3 * env * (std::sin(kTwoPi * f * p) + 0.15 * std::sin(kTwoPi * 3.0 * f * p));
+            }
+        }
+        return v;
+    };
+    Samples out(static_cast<size_t>(std::lround(kMusicLength * kMusicRate)));
+    for (size_t i = 0; i < out.size(); ++i) {
+        const double t = double(i) / kMusicRate;
+        out[i] = voice(t) + voice(t + kMusicLength);  // the tail of the loop over its start
+    }
+    return out;
+}
+
 void Put(std::ofstream& out, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.put(char((value >> (8 * i)) & 0xFF));
 }
 
-bool WriteWav(const std::filesystem::path& file, Samples samples, int bits) {
+bool WriteWav(const std::filesystem::path& file, Samples samples, int bits, int rate = kRate) {
     Normalise(samples);
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (!out) return false;
@@ -148,7 +194,8 @@ bool WriteWav(const std::filesystem::path& file, Samples samples, int bits) {
     const uint32_t dataBytes = uint32_t(samples.size() * bytes);
     out.write("RIFF", 4), Put(out, 36 + dataBytes + (dataBytes & 1), 4), out.write("WAVE", 4);
     out.write("fmt ", 4), Put(out, 16, 4), Put(out, 1, 2), Put(out, 1, 2);
-    Put(out, kRate, 4), Put(out, kRate * bytes, 4), Put(out, bytes, 2), Put(out, bits, 2);
+    Put(out, uint32_t(rate), 4), Put(out, uint32_t(rate * bytes), 4), Put(out, bytes, 2),
+        Put(out, bits, 2);
     out.write("data", 4), Put(out, dataBytes, 4);
     if (bits == 16) {
         for (double v : samples) Put(out, uint16_t(int16_t(std::lround(v * 32767.0))), 2);
@@ -189,6 +236,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "cannot write %s\n", file.string().c_str());
             return 1;
         }
+    }
+    const std::filesystem::path music = folder / "Music.wav";
+    if (!WriteWav(music, Music(), eightBit ? 8 : 16, kMusicRate)) {
+        std::fprintf(stderr, "cannot write %s\n", music.string().c_str());
+        return 1;
     }
     return 0;
 }

@@ -323,6 +323,11 @@ std::optional<bool>& QuitsOnBackOverride() {
 }
 }  // namespace
 
+#if !defined(__EMSCRIPTEN__)
+// The browser's platform layer has its own (WebPlatform.cpp).
+void Vibrate(const std::vector<int>& /*pattern*/) {}
+#endif
+
 bool QuitsOnBack() {
     if (QuitsOnBackOverride()) return *QuitsOnBackOverride();
 #if defined(__EMSCRIPTEN__)

@@ -81,6 +81,10 @@ ELanguage LanguageFromLocale(std::string_view locale);
 // Unknown.
 std::string LanguageTag(ELanguage language);
 
+// Vibrates the device where it can (the browser's navigator.vibrate, on a phone): the
+// pattern is milliseconds of vibration and of pause in turn. Elsewhere it does nothing.
+void Vibrate(const std::vector<int>& pattern);
+
 // Opens an http or https address in the system browser, without a shell in between.
 // Other schemes, blanks and control characters are refused with a logged error. Returns
 // whether the address was handed on.

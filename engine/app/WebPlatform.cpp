@@ -163,6 +163,17 @@ int RunInBrowser(World& world, const ApplicationOptions& options,
     return 0;
 }
 
+void Vibrate(const std::vector<int>& pattern) {
+    if (pattern.empty()) return;
+    // Browsers without it (desktops, some phones) have no navigator.vibrate.
+    EM_ASM(
+        {
+            if (typeof navigator.vibrate == 'function')
+                navigator.vibrate(Array.from(HEAP32.subarray($0 >> 2, ($0 >> 2) + $1)));
+        },
+        pattern.data(), static_cast<int>(pattern.size()));
+}
+
 }  // namespace engine
 
 // What the page and its tests may read of the running game.

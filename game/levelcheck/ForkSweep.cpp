@@ -23,6 +23,7 @@ struct Record {
     int32_t outcome;
     int32_t flags;  // kOnScreen | kCentred
     float overlap;
+    float offCentre;
 };
 constexpr int32_t kOnScreen = 1, kCentred = 2;
 
@@ -64,7 +65,8 @@ void Reap(pid_t pid, int* status = nullptr) {
         if (pid == 0) {
             TapResult tap = play.TapAndJudge();
             Record r{i, static_cast<int32_t>(tap.outcome),
-                     (tap.onScreen ? kOnScreen : 0) | (tap.centred ? kCentred : 0), tap.overlap};
+                     (tap.onScreen ? kOnScreen : 0) | (tap.centred ? kCentred : 0), tap.overlap,
+                     tap.offCentre};
             WriteAll(out, &r, sizeof r);
             // No destructors, no exit handlers: they belong to the checker's own state.
             g_exit(0);
@@ -115,7 +117,7 @@ void CollectSome(std::vector<Leader>& running, std::vector<TapResult>& out) {
                     r.outcome >= static_cast<int32_t>(TurnOutcome::Landed) &&
                     r.outcome <= static_cast<int32_t>(TurnOutcome::Unresolved))
                     out[r.index] = {static_cast<TurnOutcome>(r.outcome), (r.flags & kOnScreen) != 0,
-                                    (r.flags & kCentred) != 0, r.overlap};
+                                    (r.flags & kCentred) != 0, r.overlap, r.offCentre};
             }
             l.partial.erase(0, used);
             still.push_back(std::move(l));

@@ -11,6 +11,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "framework/log/XLog.h"
 #include "game/levelcheck/ForkSweep.h"
+#include "game/model/StarRule.h"
 #include "game/model/XModelGame.h"
 #include "game/play/XItemUp.h"
 #include "game/play/XMap.h"
@@ -55,6 +56,8 @@ private:
 struct Travelling {
     engine::Ref<engine::GameObject> piece;
     engine::Ref<engine::GameObject> ground;
+    // The group's last piece: its ground is complete once it lands, and the stars judge it.
+    bool last = false;
 };
 
 std::vector<Travelling> TravellingPieces(const XMap& map) {
@@ -63,8 +66,8 @@ std::vector<Travelling> TravellingPieces(const XMap& map) {
         if (!group || group->ItemState != XItemGroup::EItemState::Run || !group->CanRun()) continue;
         engine::GameObject& piece = group->GetTransform().GetChild(0).GetGameObject();
         engine::GameObject* ground = group->m_ground ? &group->m_ground->GetGameObject() : nullptr;
-        out.push_back(
-            {engine::Ref<engine::GameObject>(&piece), engine::Ref<engine::GameObject>(ground)});
+        out.push_back({engine::Ref<engine::GameObject>(&piece),
+                       engine::Ref<engine::GameObject>(ground), group->LeftCount() == 1});
     }
     return out;
 }
@@ -106,8 +109,10 @@ std::optional<Span> SpanOf(const engine::GameObject& object) {
 }
 
 // How a landed piece rests: its centre over its ground or over a piece landed on that
-// ground before it, and the share of its width over any of them.
-void JudgeRest(const engine::GameObject& piece, const engine::GameObject& ground, TapResult& r) {
+// ground before it, the share of its width over any of them, and (the group's last piece)
+// how centred the ground holds everything landed on it.
+void JudgeRest(const engine::GameObject& piece, const engine::GameObject& ground, bool last,
+               TapResult& r) {
     std::optional<Span> self = SpanOf(piece);
     if (!self || self->max <= self->min) return;
     std::vector<Span> supports;
@@ -133,6 +138,10 @@ void JudgeRest(const engine::GameObject& piece, const engine::GameObject& ground
     const float share = std::clamp(covered / (self->max - self->min), 0.0f, 1.0f);
     r.overlap = r.overlap < 0.0f ? share : std::min(r.overlap, share);
     r.centred = r.centred && centred;
+    // The stars' view, as the game judges a win: the ground against all landed on it.
+    r.offCentre = std::max(r.offCentre, 0.0f);
+    if (auto landing = last ? StarRule::Measure(ground) : std::nullopt)
+        r.offCentre = std::max(r.offCentre, StarRule::OffCentre(*landing));
 }
 
 // Taps of an ascending schedule due at one frame, walked once from the start.
@@ -297,7 +306,7 @@ TapResult LivePlay::TapAndJudge() {
             r.centred = false;
             continue;
         }
-        JudgeRest(*t.piece, *t.ground, r);
+        JudgeRest(*t.piece, *t.ground, t.last, r);
     }
     return r;
 }
@@ -418,6 +427,16 @@ public:
         if (windows.empty()) return false;
         seen.windowFirst = windows[0].first;
         seen.windowLast = windows[0].last;
+        for (int f = seen.searchFirst, run = 0; f < seen.searchFirst + seen.searchFrames; ++f) {
+            const TapResult& t = taps[f - seen.searchFirst];
+            const bool clean = t.Counts() && t.offCentre >= 0.0f &&
+                               StarRule::StarsFor(t.offCentre) == StarRule::MaxStars;
+            run = clean ? run + 1 : 0;
+            if (run > seen.ThreeStarFrames()) {
+                seen.threeStarLast = f;
+                seen.threeStarFirst = f - run + 1;
+            }
+        }
         for (int f = seen.windowFirst; f <= seen.windowLast; ++f) {
             const float overlap = taps[f - seen.searchFirst].overlap;
             if (overlap >= 0.0f &&

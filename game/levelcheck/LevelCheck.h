@@ -47,6 +47,9 @@ struct TapResult {
     // The smallest share of a landed piece's width that rests over its support; -1 when
     // nothing landed.
     float overlap = -1.0f;
+    // How far off centre the grounds this tap landed on hold their landed pieces, the
+    // worst of them, as the stars judge it (StarRule); -1 when nothing landed.
+    float offCentre = -1.0f;
     // The tap wins as the level's standard counts it: every piece landed, centred, and the
     // player could see what they tapped.
     bool Counts() const { return outcome == TurnOutcome::Landed && onScreen && centred; }
@@ -138,6 +141,11 @@ struct TurnWindow {
     int blindFrames = 0;
     int offCentreFrames = 0;
     float narrowestOverlap = -1.0f;  // the smallest landed share over the window's taps
+    // The widest run of counted tap frames that land three-star clean; first > last when
+    // none does.
+    int threeStarFirst = 0;
+    int threeStarLast = -1;
+    int ThreeStarFrames() const { return threeStarLast - threeStarFirst + 1; }
     bool Sampled() const { return searchFrames < periodFrames; }
     int WindowFrames() const { return windowLast - windowFirst + 1; }
     double WindowMs() const { return WindowFrames() * 1000.0 / kFramesPerSecond; }

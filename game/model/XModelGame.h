@@ -17,6 +17,7 @@
 #include "engine/render/Sprite.h"
 #include "framework/core/XModel.h"
 #include "game/model/XGameData.h"
+#include "game/model/XRecordData.h"
 
 namespace Corvel {
 class XController;
@@ -60,6 +61,16 @@ public:
     // another tab saved); panels read the model when they are shown.
     bool ReloadFromStorage();
 
+    // The records beside the progress (the file "records"): stars, tries and seconds per
+    // level. A level never played has the empty record.
+    LevelRecord Record(int levelId) const;
+    int TotalStars() const;
+    static constexpr int MaxTotalStars = LevelCount * 3;
+    // A play of the level came to its outcome after `seconds`: one more try, the seconds
+    // added, and on a win the stars kept when more than before. Saved at once, merged
+    // with what another game saved so nothing is lowered; returns the stars now kept.
+    int RecordPlay(int levelId, bool won, int stars, int seconds);
+
 private:
     friend class Corvel::XController;
     XModelGame() = default;
@@ -70,7 +81,14 @@ private:
     // further than this game's. Returns whether anything changed.
     bool Adopt(const XGameData& merged);
 
+    void ReadRecords();
+    void SaveRecords();
+
     XGameData m_gameData;
+    std::map<int32_t, LevelRecord> m_records;
+    // Tries and seconds added here since the last save: added to what the file holds then,
+    // so two games playing at once both count.
+    std::map<int32_t, LevelRecord> m_unsaved;
     int m_lastLevelID = 0;
     // The switch was changed here and not yet saved: that choice is newer than the file's.
     bool m_soundChanged = false;

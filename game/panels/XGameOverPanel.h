@@ -3,8 +3,11 @@
 // restart, level-selection and leaderboard buttons. It keeps nothing between entries.
 // A retry is quick: the card comes in within half a second of the failing touch, its
 // controls act from the first frame it is drawn, and Space or Enter is Try again.
+// The failed piece stays in sight while the card is in: a card that would cover it moves
+// to the side of the screen away from it, smaller where the room asks for that.
 
 #include <memory>
+#include <optional>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/TypeRegistry.h"
@@ -40,6 +43,22 @@ public:
     // The submit key (Space, Enter) is Try again.
     void Update() override;
 
+    // Where the card stands so that it keeps off `piece` (screen pixels, origin
+    // bottom-left): in the canvas's units, `offset` moves the panel's contents and `scale`
+    // shrinks them about the canvas's centre. `card` is the card's place as the scene lays
+    // it out, in canvas units from the canvas's centre, and `room` the canvas's area.
+    struct Placement {
+        glm::vec2 offset{0.0f};
+        float scale = 1.0f;
+    };
+    static Placement PlaceAwayFrom(const engine::Rect2D& piece, const engine::Rect2D& card,
+                                   const engine::Rect2D& room);
+    // The failed pieces' rectangle on the screen as the main camera draws them; empty when
+    // no piece has failed or there is no camera.
+    static std::optional<engine::Rect2D> FailedPieceOnScreen();
+    // The card's rectangle on the screen as drawn now (its entrance included).
+    std::optional<engine::Rect2D> CardOnScreen();
+
     // Button handlers, bound by the scene data.
     void OnSelectLevel();
     void OnOpenRank();
@@ -47,6 +66,10 @@ public:
 
 private:
     engine::Routine CrontabEnterCard();
+    // Moves the card clear of the failed piece for the current screen.
+    void PlaceCard();
+    // The panel's scale for the entrance's progress `t` (0 to 1), the placement's included.
+    void ShowAt(float t);
     // The card ends under its last shown control: a leaderboard button hidden (no
     // leaderboard behind the hub) leaves no empty room at the card's foot.
     void FitCard();
@@ -60,4 +83,7 @@ private:
     engine::RectTransform::Layout m_cardLayout[2]{};
     // A restart asked for this entry: a key and a press in one frame restart once.
     bool m_restarting = false;
+    // Where PlaceCard put the contents, and the entrance's progress.
+    Placement m_placement;
+    float m_shown = 1.0f;
 };

@@ -26,6 +26,7 @@ void XLevelItem::Reflect(engine::TypeBuilder<XLevelItem>& type) {
         .Field("m_doneMark", &XLevelItem::m_doneMark)
         .Field("m_currentColor", &XLevelItem::m_currentColor)
         .Field("m_doneColor", &XLevelItem::m_doneColor)
+        .Field("m_stars", &XLevelItem::m_stars)
         .Method("OnSelect", &XLevelItem::OnSelect);
 }
 
@@ -40,6 +41,14 @@ void XLevelItem::InitLevel(int id) {
     if (m_lock) m_lock->SetActive(!playable);
     if (m_button) m_button->SetInteractable(playable);
     m_done = model.IsLevelDone(id);
+    m_starCount = model.Record(id).stars;
+    for (size_t i = 0; i < m_stars.size(); ++i) {
+        engine::Image* star = m_stars[i].Get();
+        if (!star) continue;
+        star->GetGameObject().SetActive(playable && m_starCount > 0);
+        star->SetColor(static_cast<int>(i) < m_starCount ? glm::vec4(1.0f, 0.85f, 0.3f, 1.0f)
+                                                         : glm::vec4(0.3f, 0.3f, 0.42f, 0.8f));
+    }
     ApplyColors();
 }
 

@@ -5,12 +5,14 @@
 // locked level shakes the button and sounds.
 
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/routine/Routine.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/Text.h"
 
@@ -25,6 +27,9 @@ public:
     // Optional marks shown on the level the player is at and on the levels won.
     engine::Ref<engine::GameObject> m_currentMark;
     engine::Ref<engine::GameObject> m_doneMark;
+    // Optional: the tile's stars, the best earned on the level lit, the others dimmed
+    // (hidden until the level is won).
+    std::vector<engine::Ref<engine::Image>> m_stars;
     glm::vec4 m_currentColor{1.0f, 0.82f, 0.3f, 1.0f};
     glm::vec4 m_doneColor{0.6f, 0.92f, 0.68f, 1.0f};
 
@@ -34,6 +39,7 @@ public:
     void Mark(bool current);
     bool IsCurrent() const { return m_current; }
     bool IsDone() const { return m_done; }
+    int Stars() const { return m_starCount; }
     // Bound to the button: sends "SelectLevel" with m_id.
     void OnSelect();
     // Every tap on the button, the locked ones too (those shake).
@@ -48,6 +54,7 @@ private:
 
     bool m_current = false;
     bool m_done = false;
+    int m_starCount = 0;
     bool m_baseTaken = false;
     glm::vec4 m_baseNormal{1.0f};
     glm::vec4 m_basePressed{0.78f, 0.78f, 0.78f, 1.0f};

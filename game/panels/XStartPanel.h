@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/core/TypeRegistry.h"
+#include "engine/ui/Text.h"
 #include "framework/ui/XView.h"
 
 class XStartPanel : public Corvel::XView {
@@ -23,8 +24,13 @@ public:
 
     bool InitStart() const { return m_initStart; }
 
+    // Optional: the stars earned over all levels, "12 / 84".
+    engine::Ref<engine::Text> m_starTotal;
+
 private:
     engine::Routine CrontabLog();
+    engine::Routine CrontabMusic();
+    void ShowStarTotal();
 
     bool m_initStart = false;
 };

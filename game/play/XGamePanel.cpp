@@ -4,8 +4,10 @@
 #include <cmath>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "engine/app/Platform.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 #include "engine/core/Transform.h"
@@ -22,6 +24,7 @@
 #include "framework/log/XLog.h"
 #include "framework/plugins/XPluginSDK.h"
 #include "framework/ui/XUIManager.h"
+#include "game/model/StarRule.h"
 #include "game/model/XModelGame.h"
 #include "game/startup/XGame.h"
 #include "game/startup/XLeaderboardControls.h"
@@ -36,7 +39,19 @@ constexpr float kClickLifetime = 0.6f;
 const engine::TraceEvent kLevelLoad("level.load");
 const engine::TraceEvent kLevelFail("level.fail");
 const engine::TraceEvent kTapRefused("tap.refused");
+// A vibration asked of the device: the drop, a win, a loss.
+const engine::TraceEvent kHaptic("haptic");
 constexpr float kIntroWait = 3.0f;
+
+// The feel of play on a phone, which the sound switch silences with the sounds: a short
+// tick as the pieces drop, a light triple on a win, two long buzzes on a loss.
+void Buzz(const char* what) {
+    if (!XGame::GetModel<XModelGame>().IsOpenSound()) return;
+    static const std::vector<int> kDrop{12}, kWin{30, 60, 30, 60, 60}, kLoss{160, 90, 160};
+    const std::string_view name(what);
+    engine::Vibrate(name == "drop" ? kDrop : name == "win" ? kWin : kLoss);
+    kHaptic.Emit({{"what", what}});
+}
 
 // Where the won map's pieces came to rest: a landed piece is moved under its ground.
 std::vector<glm::vec3> LandedPieces(const XMap& map) {
@@ -49,6 +64,16 @@ std::vector<glm::vec3> LandedPieces(const XMap& map) {
         });
     }
     return points;
+}
+// How each ground of the won map holds its landed pieces, for the stars.
+std::vector<GroundLanding> GroundLandings(const XMap& map) {
+    std::vector<GroundLanding> landings;
+    for (const auto& group : map.ItemGroups()) {
+        if (!group || !group->m_ground) continue;
+        if (auto landing = StarRule::Measure(group->m_ground->GetGameObject()))
+            landings.push_back(*landing);
+    }
+    return landings;
 }
 // Whether the piece that lost the level came to rest near its own ground: over it, or
 // within half its width beside it (a wall's top, the ground's edge). Further off, the
@@ -90,6 +115,7 @@ void XGamePanel::Reflect(engine::TypeBuilder<XGamePanel>& type) {
         .Field("m_bannerCaption", &XGamePanel::m_bannerCaption)
         .Field("m_bannerTime", &XGamePanel::m_bannerTime)
         .Field("m_burst", &XGamePanel::m_burst)
+        .Field("m_bannerStars", &XGamePanel::m_bannerStars)
         .Method("OnClickSetting", &XGamePanel::OnClickSetting)
         .Method("OnOpenRank", &XGamePanel::OnOpenRank)
         .Method("OnClose", &XGamePanel::OnClose);
@@ -202,7 +228,12 @@ void XGamePanel::ShowLevelNumber(int levelId) {
                                : std::to_string(levelId));
 }
 
-engine::Routine XGamePanel::CrontabBanner(int wonLevel, int nextLevel) {
+int XGamePanel::SecondsPlayed() const {
+    const double seconds = engine::Time::Current().FrameTime() - m_levelStart;
+    return seconds > 0.0 ? static_cast<int>(seconds) : 0;
+}
+
+engine::Routine XGamePanel::CrontabBanner(int wonLevel, int nextLevel, int stars) {
     if (!m_banner) co_return;
     // Their labels keep the numbers, so the banner follows a change of language at once;
     // without one a text is set here, in the language's font as a label would.
@@ -221,13 +252,33 @@ engine::Routine XGamePanel::CrontabBanner(int wonLevel, int nextLevel) {
     group->SetBlocksRaycasts(false);
     const engine::Ref<engine::CanvasGroup> fade(group);
     banner.SetActive(true);
+    // The earned stars are lit, the others dimmed; each one arrives after the one before.
+    constexpr glm::vec4 kLit{1.0f, 0.85f, 0.3f, 1.0f};
+    constexpr glm::vec4 kDim{0.25f, 0.24f, 0.32f, 0.75f};
+    constexpr float kStarDelay = 0.22f, kStarPop = 0.18f;
+    for (size_t i = 0; i < m_bannerStars.size(); ++i) {
+        if (engine::Image* star = m_bannerStars[i].Get()) {
+            star->SetColor(static_cast<int>(i) < stars ? kLit : kDim);
+            star->GetTransform().SetLocalScale(glm::vec3(0.0f));
+        }
+    }
     // Pops in, holds while the next map slides in, fades away.
-    const float total = std::max(0.3f, m_bannerTime);
+    const float total =
+        std::max(0.3f + kStarDelay * static_cast<float>(m_bannerStars.size()), m_bannerTime);
     for (float t = 0.0f; t < total && m_banner; t += engine::Time::Current().DeltaTime()) {
         const float in = std::min(1.0f, t / 0.2f);
         const float out = std::clamp((total - t) / 0.35f, 0.0f, 1.0f);
         if (fade) fade->SetAlpha(std::min(in, out));
         m_banner->GetTransform().SetLocalScale(glm::vec3(0.6f + 0.4f * std::sqrt(in)));
+        for (size_t i = 0; i < m_bannerStars.size(); ++i) {
+            engine::Image* star = m_bannerStars[i].Get();
+            if (!star) continue;
+            const float s =
+                std::clamp((t - kStarDelay * static_cast<float>(i + 1)) / kStarPop, 0.0f, 1.0f);
+            // A little past full size, then back: the star lands.
+            const float pop = s < 1.0f ? 1.25f * std::sin(s * 1.5707964f) : 1.0f;
+            star->GetTransform().SetLocalScale(glm::vec3(pop));
+        }
         co_await engine::NextFrame{};
     }
     if (m_banner) m_banner->SetActive(false);
@@ -281,6 +332,7 @@ engine::Routine XGamePanel::CrontabLoadLevel(int levelId) {
         co_return;
     }
     m_map = engine::Ref<XMap>(map);
+    m_levelStart = engine::Time::Current().FrameTime();
     map->OnAppear();
     kLevelLoad.Emit({{"level", levelId}, {"pieces", map->LeftCount()}});
     XGame::Controller().SendEvent("ChangeLevel", int32_t{levelId});
@@ -333,6 +385,7 @@ void XGamePanel::OnPointerDown(const engine::PointerEventData& eventData) {
     }
     if (!m_map) kTapRefused.Emit({{"why", "the won level is sliding out"}});
     const bool valid = m_map && m_map->OnStop();
+    if (valid) Buzz("drop");
 
     glm::vec2 local(0.0f);
     if (auto* rect = GetComponent<engine::RectTransform>())
@@ -372,7 +425,9 @@ bool XGamePanel::OnBack(const std::shared_ptr<Corvel::XContext>& /*context*/) {
 void XGamePanel::OnGameOver(const Corvel::XEventParams& args) {
     const bool won = args.GetArgv<bool>(0);
     auto& model = XGame::GetModel<XModelGame>();
+    Buzz(won ? "win" : "loss");
     if (!won) {
+        model.RecordPlay(model.CurrentLevelID, false, 0, SecondsPlayed());
         auto bundle = Corvel::XBundle::Create();
         bundle->SetInt("LeftCount", m_map ? m_map->LeftCount() : 0);
         bundle->SetInt("LevelId", model.CurrentLevelID);
@@ -390,6 +445,8 @@ void XGamePanel::OnGameOver(const Corvel::XEventParams& args) {
     }
     if (model.IsOpenSound()) XGame::Controller().SendEvent("PlayEffect", std::string("Success"));
     if (m_burst && m_map) m_burst->Play(LandedPieces(*m_map));
+    m_lastStars = m_map ? StarRule::Stars(GroundLandings(*m_map)) : 1;
+    model.RecordPlay(model.CurrentLevelID, true, m_lastStars, SecondsPlayed());
     const bool lastLevel = model.CurrentLevelID >= XModelGame::LevelCount;
     model.CompleteLevel();
     // The last level won ends the game: the ending panel, not the same level again.
@@ -403,7 +460,7 @@ void XGamePanel::OnGameOver(const Corvel::XEventParams& args) {
     LoadLevel(model.CurrentLevelID);
     ShowLevelNumber(model.CurrentLevelID);
     if (m_bannerRoutine.IsRunning()) StopRoutine(m_bannerRoutine);
-    m_bannerRoutine = StartRoutine(CrontabBanner(wonLevel, model.CurrentLevelID));
+    m_bannerRoutine = StartRoutine(CrontabBanner(wonLevel, model.CurrentLevelID, m_lastStars));
 }
 
 void XGamePanel::OnUpdateLeft(const Corvel::XEventParams&) {

@@ -16,10 +16,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/Text.h"
 #include "framework/cache/XCache.h"
@@ -47,6 +49,8 @@ public:
     float m_bannerTime = 1.6f;
     // Optional: the stars that burst from the landed pieces on a win.
     engine::Ref<XStarBurst> m_burst;
+    // Optional: the banner's stars, earned ones lit one after another, the rest dimmed.
+    std::vector<engine::Ref<engine::Image>> m_bannerStars;
 
     void Init() override;
     void OnEnter(const std::shared_ptr<Corvel::XContext>& context) override;
@@ -74,6 +78,8 @@ public:
     // The outcome panel waiting for this panel to be in front again, if any.
     const std::shared_ptr<Corvel::XContext>& PendingOutcome() const { return m_pendingOutcome; }
     bool IsBannerShown() const { return m_banner && m_banner->ActiveSelf(); }
+    // The stars the last win earned (0 before any win in this panel).
+    int LastStars() const { return m_lastStars; }
 
 private:
     static std::string LevelPath(int levelId);
@@ -88,7 +94,9 @@ private:
     void ShowOutcome(std::shared_ptr<Corvel::XContext> outcome);
     engine::Routine CrontabPendingOutcome();
     void ShowLevelNumber(int levelId);
-    engine::Routine CrontabBanner(int wonLevel, int nextLevel);
+    engine::Routine CrontabBanner(int wonLevel, int nextLevel, int stars);
+    // The seconds since the level's map came in, whole.
+    int SecondsPlayed() const;
 
     std::shared_ptr<Corvel::XCache<XCircle>> m_clicks;
     engine::Ref<XMap> m_map;
@@ -98,4 +106,6 @@ private:
     Corvel::XEventSubscriptions m_events;
     std::shared_ptr<Corvel::XContext> m_pendingOutcome;
     engine::RoutineHandle m_bannerRoutine;
+    double m_levelStart = 0.0;
+    int m_lastStars = 0;
 };

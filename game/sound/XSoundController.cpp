@@ -55,7 +55,10 @@ engine::Ref<engine::AudioSource> XSoundController::GetAudioSource(
     return Corvel::DictionaryExtension::TryGet(m_audioMap, audioName);
 }
 
+// Music asked for while it plays goes on where it is: a loop started again would stumble.
 void XSoundController::OnPlayMusic(const Corvel::XEventParams& args) {
+    engine::Ref<engine::AudioSource> source = GetAudioSource(args.GetArgv<std::string>(0));
+    if (source && source->IsPlaying()) return;
     OnPlay(args);
 }
 

@@ -8,7 +8,7 @@
 // and sources added or activated later are never found. When two clips share a name the
 // first source in hierarchy order keeps it. A request for a clip that is still playing
 // and at most half played is dropped; past half way the clip starts again. A clip starts
-// at most once a frame.
+// at most once a frame. Music asked for while it plays is never started again.
 
 #include <cstdint>
 #include <map>

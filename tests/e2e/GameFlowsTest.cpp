@@ -24,6 +24,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -323,11 +324,14 @@ INSTANTIATE_TEST_SUITE_P(
                      << o.Text();
              }},
         // This build has no leaderboard behind its stand-in: the three panels show no
-        // leaderboard button, and a tap where one would be does nothing.
+        // leaderboard button, and a tap where one would be does nothing. The game panel's
+        // tap goes to its play area, so the level may already be lost at the losing tap:
+        // that one is made low on the screen, under the game-over card wherever it stands.
         Flow{"TheLeaderboardButtonsAreHiddenOnAllThreePanels",
              nullptr,
              {Tap(kStartTap, kStartRank), Tap(kStartTap + 10, kStart),
-              Tap(kStartTap + 30, kGameRank), Tap(kStartTap + 12 + kLoseAfterMap, kPlayArea),
+              Tap(kStartTap + 30, kGameRank),
+              "--tap " + std::to_string(kStartTap + 12 + kLoseAfterMap) + ":360,200",
               Tap(kStartTap + 12 + kLoseAfterMap + kGameOverAfterLoss, kOverRank)},
              kStartTap + 12 + kLoseAfterMap + kGameOverAfterLoss + 10,
              [](const Outcome& o) {
@@ -846,3 +850,43 @@ TEST_F(GameFlows, TryAgainActsWithinHalfASecondOfTheFailingTouch) {
 }
 
 }  // namespace
+
+// A lost level keeps its failed piece in sight: once the game-over card is in, its drawn
+// rectangle and the failed pieces' rectangle (as the main camera projects them) do not
+// meet, in portrait, on a tall phone and in landscape, wherever the failure lies.
+TEST_F(GameFlows, TheGameOverCardLeavesTheFailedPieceInSight) {
+    struct Case {
+        int level, tap;
+        const char* size;
+        bool landscape;
+    };
+    const Case cases[] = {
+        {1, 132, "720x1280", false},   {5, 132, "720x1280", false},   {15, 132, "720x1280", false},
+        {28, 132, "720x1280", false},  {1, 132, "1440x3200", false},  {5, 132, "1440x3200", false},
+        {15, 132, "1440x3200", false}, {28, 132, "1440x3200", false}, {28, 100, "1440x3200", false},
+        {1, 132, "1280x720", true},    {5, 132, "1280x720", true},    {15, 132, "1280x720", true},
+        {28, 132, "1280x720", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.level) + " at " + std::to_string(c.tap) + " on " + c.size);
+        WriteSave(c.level, false);
+        // Canvas units: the start button, then the middle of the play area.
+        const std::string start = c.landscape ? "940,510" : "360,520";
+        const std::string play = c.landscape ? "640,300" : "360,529";
+        const Outcome o = Play({std::string("--size ") + c.size, "--tap 10:" + start,
+                                "--tap " + std::to_string(c.tap) + ":" + play},
+                               c.tap + 160);
+        ASSERT_EQ(o.status, 0) << o.Text();
+        const std::vector<json> in = o.Events("gameover.card");
+        ASSERT_EQ(in.size(), 1u) << o.Text();
+        ASSERT_NE(in[0]["piece"], "") << "no failed piece on the screen";
+        float card[4], piece[4];
+        std::istringstream(in[0]["card"].get<std::string>()) >> card[0] >> card[1] >> card[2] >>
+            card[3];
+        std::istringstream(in[0]["piece"].get<std::string>()) >> piece[0] >> piece[1] >> piece[2] >>
+            piece[3];
+        const bool apart = card[2] <= piece[0] || piece[2] <= card[0] || card[3] <= piece[1] ||
+                           piece[3] <= card[1];
+        EXPECT_TRUE(apart) << "card " << in[0]["card"] << ", failed piece " << in[0]["piece"];
+    }
+}

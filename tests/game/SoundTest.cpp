@@ -16,7 +16,9 @@
 #include "engine/core/Transform.h"
 #include "engine/resources/Resources.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "framework/log/XLog.h"
+#include "game/panels/XSoundItem.h"
 #include "game/sound/XButtonEffect.h"
 #include "game/sound/XSoundController.h"
 
@@ -158,9 +160,65 @@ TEST_F(SoundTest, MusicEventsPlayAndStopByName) {
     Frames(3);
     EXPECT_TRUE(music.IsPlaying());
     Send("PlayMusic", "Theme");
-    EXPECT_GT(music.Time(), 0.0f) << "music follows the same half-played rule";
+    EXPECT_GT(music.Time(), 0.0f) << "asked again, the music plays on";
+    Frames(400);  // past half of the clip: music is still not started again
+    const float playedFor = music.Time();
+    Send("PlayMusic", "Theme");
+    EXPECT_EQ(music.Time(), playedFor);
     Send("StopMusic", "Theme");
     EXPECT_FALSE(music.IsPlaying());
+}
+
+struct MusicEvents {
+    std::vector<std::string> names;
+    void OnPlay(const Corvel::XEventParams& p) {
+        names.push_back("PlayMusic:" + p.GetArgv<std::string>(0));
+    }
+    void OnStop(const Corvel::XEventParams& p) {
+        names.push_back("StopMusic:" + p.GetArgv<std::string>(0));
+    }
+};
+
+// The sound switch takes the music with it, both ways.
+TEST_F(SoundTest, MusicFollowsTheSoundSwitch) {
+    auto& music = AddSource("Music", "Music", 8.0f);
+    StartController();
+    auto& object = world.CreateObject("Sound");
+    object.AddComponent<engine::Image>();
+    auto& item = object.AddComponent<XSoundItem>();
+    world.Step(kFrameStep);
+    MusicEvents heard;
+    XGame::Controller().RegisterEvent("PlayMusic",
+                                      Corvel::XEventHandler(&heard, &MusicEvents::OnPlay));
+    XGame::Controller().RegisterEvent("StopMusic",
+                                      Corvel::XEventHandler(&heard, &MusicEvents::OnStop));
+    struct Case {
+        bool soundBefore;
+        bool musicBefore;
+        bool musicAfter;
+        const char* sent;
+    };
+    const Case cases[] = {
+        {true, true, false, "StopMusic"},
+        {false, false, true, "PlayMusic"},
+        {true, false, false, "StopMusic"},  // already silent: stays so
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "sound " << c.soundBefore << ", music " << c.musicBefore);
+        Model().SetIsOpenSound(c.soundBefore);
+        Frames(1);  // a clip starts at most once a frame
+        if (c.musicBefore)
+            Send("PlayMusic", "Music");
+        else
+            Send("StopMusic", "Music");
+        ASSERT_EQ(music.IsPlaying(), c.musicBefore);
+        heard.names.clear();
+        item.OnSelect();
+        EXPECT_EQ(Model().IsOpenSound(), !c.soundBefore);
+        EXPECT_EQ(music.IsPlaying(), c.musicAfter);
+        EXPECT_EQ(heard.names, std::vector<std::string>{std::string(c.sent) + ":Music"});
+    }
 }
 
 TEST_F(SoundTest, UnknownNamesAndSourcesWithoutAClipAreHandled) {
@@ -238,6 +296,17 @@ TEST(GeneratedSoundTest, TheClipsExistAreAudibleAndUnclipped) {
         EXPECT_LT(std::abs(int(s.front())), 200) << "starts from silence";
         EXPECT_LT(std::abs(int(s.back())), 200) << "ends in silence";
     }
+    // The loop: long enough not to tire, small enough for the page, and seamless: its last
+    // sample leads into its first as any two neighbours do.
+    auto music = engine::Resources::Load<engine::AudioClip>("Sound/Music");
+    ASSERT_TRUE(music) << "build the tapfall-sounds target";
+    EXPECT_GE(music->Length(), 6.0f);
+    EXPECT_LE(music->Samples().size(), 100000u);
+    int largestStep = 0;
+    const auto& m = music->Samples();
+    for (size_t i = 1; i < m.size(); ++i)
+        largestStep = std::max(largestStep, std::abs(int(m[i]) - int(m[i - 1])));
+    EXPECT_LE(std::abs(int(m.front()) - int(m.back())), largestStep);
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(TAPFALL_TEST_FIXTURES) /
                                          "../../content/resources/Sound"))
         << "generated content stays in the build tree";

@@ -311,8 +311,19 @@ void PrintText(const Verdict& v) {
             if (t.narrowestOverlap >= 0)
                 std::cout << engine::Format("; rests {0:f0}% over its support at the least",
                                             100.0 * t.narrowestOverlap);
+            if (t.ThreeStarFrames() > 0)
+                std::cout << "; three stars in "
+                          << Ms(t.ThreeStarFrames() * 1000.0 / kFramesPerSecond) << " (frames "
+                          << t.threeStarFirst << "-" << t.threeStarLast << ")";
+            else
+                std::cout << "; no tap lands it three-star clean";
             std::cout << "\n";
         }
+        const bool threeStars =
+            std::all_of(r.turns.begin(), r.turns.end(),
+                        [](const TurnWindow& t) { return t.ThreeStarFrames() > 0; });
+        std::cout << "  three stars: " << (threeStars ? "reachable" : "not reachable")
+                  << " along this schedule\n";
         for (const std::string& n : v.notes) std::cout << "  note: " << n << "\n";
     }
     for (const Verdict::Tint& t : v.tints)
@@ -379,6 +390,10 @@ nlohmann::json ToJson(const std::vector<Verdict>& verdicts, double minWindowMs, 
                  {"narrowestOverlap",
                   t.narrowestOverlap >= 0 ? json(Round(t.narrowestOverlap, 3)) : json()},
                  {"winningFrames", t.winningFrames},
+                 {"threeStarFirst", t.ThreeStarFrames() > 0 ? json(t.threeStarFirst) : json()},
+                 {"threeStarLast", t.ThreeStarFrames() > 0 ? json(t.threeStarLast) : json()},
+                 {"threeStarMs",
+                  Round(std::max(0, t.ThreeStarFrames()) * 1000.0 / kFramesPerSecond, 1)},
                  {"share", Round(t.Share(), 4)}});
         }
         json level = {{"name", v.name},
@@ -388,7 +403,12 @@ nlohmann::json ToJson(const std::vector<Verdict>& verdicts, double minWindowMs, 
                       {"seconds", Round(v.seconds, 2)},
                       {"failures", v.failures},
                       {"schedule", schedule},
-                      {"turns", turns}};
+                      {"turns", turns},
+                      {"threeStars",
+                       v.check.winnable && std::all_of(v.check.turns.begin(), v.check.turns.end(),
+                                                       [](const TurnWindow& t) {
+                                                           return t.ThreeStarFrames() > 0;
+                                                       })}};
         if (v.number) level["level"] = v.number;
         level["notes"] = v.notes;
         level["inViewFrame"] = v.check.inViewFrame;
