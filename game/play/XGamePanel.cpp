@@ -116,6 +116,7 @@ void XGamePanel::Reflect(engine::TypeBuilder<XGamePanel>& type) {
         .Field("m_bannerTime", &XGamePanel::m_bannerTime)
         .Field("m_burst", &XGamePanel::m_burst)
         .Field("m_bannerStars", &XGamePanel::m_bannerStars)
+        .Field("m_bannerPerfect", &XGamePanel::m_bannerPerfect)
         .Method("OnClickSetting", &XGamePanel::OnClickSetting)
         .Method("OnOpenRank", &XGamePanel::OnOpenRank)
         .Method("OnClose", &XGamePanel::OnClose);
@@ -123,6 +124,8 @@ void XGamePanel::Reflect(engine::TypeBuilder<XGamePanel>& type) {
 
 void XGamePanel::Init() {
     XView::Init();
+    // A banner cut short by the next win leaves its line hidden: the scene's colour is kept.
+    if (m_bannerLevel) m_bannerNextColor = m_bannerLevel->Color();
     auto& controller = XGame::Controller();
     m_events.Register(controller, "GameOver", Corvel::XEventHandler(this, &XGamePanel::OnGameOver));
     m_events.Register(controller, "UpdateLeftCount",
@@ -262,6 +265,14 @@ engine::Routine XGamePanel::CrontabBanner(int wonLevel, int nextLevel, int stars
             star->GetTransform().SetLocalScale(glm::vec3(0.0f));
         }
     }
+    const bool perfect = stars >= StarRule::MaxStars && m_bannerPerfect;
+    const engine::Ref<engine::Text> next = m_bannerLevel;
+    const glm::vec4 nextColor = m_bannerNextColor;
+    if (m_bannerPerfect) {
+        m_bannerPerfect->SetActive(perfect);
+        m_bannerPerfect->GetTransform().SetLocalScale(glm::vec3(0.0f));
+        if (next) next->SetColor(perfect ? glm::vec4(glm::vec3(nextColor), 0.0f) : nextColor);
+    }
     // Pops in, holds while the next map slides in, fades away.
     const float total =
         std::max(0.3f + kStarDelay * static_cast<float>(m_bannerStars.size()), m_bannerTime);
@@ -279,9 +290,18 @@ engine::Routine XGamePanel::CrontabBanner(int wonLevel, int nextLevel, int stars
             const float pop = s < 1.0f ? 1.25f * std::sin(s * 1.5707964f) : 1.0f;
             star->GetTransform().SetLocalScale(glm::vec3(pop));
         }
+        if (perfect && m_bannerPerfect) {
+            // After the last star: a bigger pop, settling to its size.
+            const float at = kStarDelay * static_cast<float>(m_bannerStars.size() + 1);
+            const float s = std::clamp((t - at) / (1.5f * kStarPop), 0.0f, 1.0f);
+            const float pop = s < 1.0f ? 1.35f * std::sin(s * 1.5707964f) : 1.0f;
+            m_bannerPerfect->GetTransform().SetLocalScale(glm::vec3(pop));
+        }
         co_await engine::NextFrame{};
     }
     if (m_banner) m_banner->SetActive(false);
+    if (m_bannerPerfect) m_bannerPerfect->SetActive(false);
+    if (next) next->SetColor(nextColor);
 }
 
 void XGamePanel::LoadLevel(int levelId) {

@@ -51,6 +51,9 @@ public:
     engine::Ref<XStarBurst> m_burst;
     // Optional: the banner's stars, earned ones lit one after another, the rest dimmed.
     std::vector<engine::Ref<engine::Image>> m_bannerStars;
+    // Optional: "Perfect!", called out in place of the next level's line on a three-star
+    // win (the level's number shows at the top all the same).
+    engine::Ref<engine::GameObject> m_bannerPerfect;
 
     void Init() override;
     void OnEnter(const std::shared_ptr<Corvel::XContext>& context) override;
@@ -108,4 +111,5 @@ private:
     engine::RoutineHandle m_bannerRoutine;
     double m_levelStart = 0.0;
     int m_lastStars = 0;
+    glm::vec4 m_bannerNextColor{1.0f};
 };
