@@ -70,6 +70,7 @@ void XGameOverPanel::OnEnter(const std::shared_ptr<Corvel::XContext>& context) {
     m_cardIn = false;
     m_cardShown = false;
     m_restarting = false;
+    m_placedFor.reset();
     PlaceCard();
     StartRoutine(CrontabEnterCard());
     // A request made without a bundle carries no count either.
@@ -136,6 +137,7 @@ void XGameOverPanel::OnExit(const std::shared_ptr<Corvel::XContext>& context) {
         group->SetInteractable(true);
     }
     m_placement = Placement{};
+    m_placedFor.reset();
     GetTransform().SetLocalPosition(glm::vec3(0.0f));
     ShowAt(1.0f);
 }
@@ -265,15 +267,29 @@ XGameOverPanel::Placement XGameOverPanel::PlaceAwayFrom(const engine::Rect2D& pi
     return {at - best * centre, best};
 }
 
-std::optional<engine::Rect2D> XGameOverPanel::FailedPieceOnScreen() {
+namespace {
+// The main camera's view and projection for the screen now, with the screen's size in pixels.
+struct ScreenView {
+    glm::mat4 viewProjection{1.0f};
+    glm::vec2 size{0.0f};
+};
+std::optional<ScreenView> MainScreenView() {
     if (!engine::World::HasCurrent()) return std::nullopt;
     engine::World& world = engine::World::Current();
     const engine::Camera* camera = engine::Camera::Main(world);
     const engine::Screen& screen = world.GetSystem<engine::Screen>();
     if (!camera || screen.Width() <= 0 || screen.Height() <= 0) return std::nullopt;
     const glm::vec2 size(float(screen.Width()), float(screen.Height()));
-    const glm::mat4 viewProjection =
-        camera->ProjectionMatrix(size.x / size.y) * camera->ViewMatrix();
+    return ScreenView{camera->ProjectionMatrix(size.x / size.y) * camera->ViewMatrix(), size};
+}
+}  // namespace
+
+std::optional<engine::Rect2D> XGameOverPanel::FailedPieceOnScreen() {
+    const auto view = MainScreenView();
+    if (!view) return std::nullopt;
+    engine::World& world = engine::World::Current();
+    const glm::mat4& viewProjection = view->viewProjection;
+    const glm::vec2 size = view->size;
     glm::vec2 lo(1e30f), hi(-1e30f);
     for (engine::Transform* root : world.Roots()) {
         for (engine::MeshRenderer* renderer :
@@ -309,10 +325,21 @@ void XGameOverPanel::PlaceCard() {
     const auto* own = GetComponent<engine::RectTransform>();
     const engine::Canvas* canvas = own ? own->GetCanvas() : nullptr;
     engine::RectTransform* card = ChildRect(GetGameObject(), "Card");
+    // A lost level's pieces stand still, so the card moves again only when the camera, the
+    // screen or its safe area does: the scene is not searched for the failed piece each frame.
+    const auto view = MainScreenView();
+    const engine::CanvasFit fit = canvas ? canvas->Fit() : engine::CanvasFit{};
+    const auto sameFit = [](const engine::CanvasFit& a, const engine::CanvasFit& b) {
+        return a.scale == b.scale && a.reference == b.reference && a.landscape == b.landscape &&
+               a.centre == b.centre && a.area == b.area;
+    };
+    if (view && m_placedFor && m_placedFor->viewProjection == view->viewProjection &&
+        sameFit(m_placedFor->fit, fit))
+        return;
+    if (view) m_placedFor = PlacedFor{view->viewProjection, fit};
     const auto piece = FailedPieceOnScreen();
     Placement placement;
     if (canvas && card && piece) {
-        const engine::CanvasFit fit = canvas->Fit();
         // Canvas units from the canvas's centre, where the panel's contents scale about.
         const engine::RectTransform::Layout l = card->LayoutFor(fit.landscape);
         const engine::Rect2D cardRect{l.anchoredPosition - l.pivot * l.sizeDelta, l.sizeDelta};

@@ -11,6 +11,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/render/Screen.h"
 #include "engine/routine/Routine.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -85,5 +86,11 @@ private:
     bool m_restarting = false;
     // Where PlaceCard put the contents, and the entrance's progress.
     Placement m_placement;
+    // The camera and canvas fit that placement was worked out for.
+    struct PlacedFor {
+        glm::mat4 viewProjection{1.0f};
+        engine::CanvasFit fit;
+    };
+    std::optional<PlacedFor> m_placedFor;
     float m_shown = 1.0f;
 };
